@@ -1,0 +1,95 @@
+// Default implementation of the dialog seam over QMessageBox and a nested event loop.
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tavimo::platform {
+
+namespace {
+
+// Quits a nested loop as soon as the watched window is hidden (or destroyed).
+class HideWatcher : public QObject {
+public:
+    HideWatcher(QWidget& window, QEventLoop& loop) : m_loop(loop) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            m_loop.quit();
+        return false;
+    }
+
+private:
+    QEventLoop& m_loop;
+};
+
+class QtDialogs final : public Dialogs {
+public:
+    void critical(const QString& title, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+        box.exec();
+    }
+
+    void runModal(QWidget& window) override
+    {
+        QPointer<QWidget> guard(&window);
+        window.setWindowModality(Qt::ApplicationModal);
+        window.show();
+        window.raise();
+        window.activateWindow();
+        if (!window.isVisible())
+            return;
+        QEventLoop loop;
+        HideWatcher watcher(window, loop);
+        QObject::connect(&window, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::DialogExec);
+        if (guard)
+            guard->setWindowModality(Qt::NonModal);
+    }
+
+    [[noreturn]] void endProgram(int code) override
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::exit(code);
+    }
+};
+
+QtDialogs& qtDialogs()
+{
+    static QtDialogs instance;
+    return instance;
+}
+
+Dialogs* g_dialogs = nullptr;
+
+} // namespace
+
+Dialogs& dialogs()
+{
+    return g_dialogs ? *g_dialogs : qtDialogs();
+}
+
+void setDialogs(Dialogs* replacement)
+{
+    g_dialogs = replacement;
+}
+
+void fatal(const QString& whatFailed)
+{
+    std::fprintf(stderr, "tavimo: %s\n", qPrintable(whatFailed));
+    dialogs().critical(QStringLiteral("Tavimo"), whatFailed);
+    dialogs().endProgram(1);
+}
+
+} // namespace tavimo::platform

@@ -1,0 +1,38 @@
+// The one seam through which the program shows message boxes, runs windows modally and ends.
+// The default answers with real Qt dialogs; tests install a recorder that answers at once.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tavimo::platform {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A box with the critical-error icon and a single OK button; returns once it is confirmed.
+    virtual void critical(const QString& title, const QString& text) = 0;
+
+    // Shows `window` modally over its owner and returns when the window is hidden again.
+    virtual void runModal(QWidget& window) = 0;
+
+    // Ends the process at once with `code`. A recorder may throw ProgramEnded instead.
+    [[noreturn]] virtual void endProgram(int code) = 0;
+};
+
+// Thrown by recorders' endProgram so that tests can observe the end of the program.
+struct ProgramEnded {
+    int code;
+};
+
+Dialogs& dialogs();
+// Installs `replacement` (not owned); nullptr restores the Qt default.
+void setDialogs(Dialogs* replacement);
+
+// Shows a critical box titled "Tavimo" that says what failed, then ends with exit code 1.
+// This is the fate of every error that no handler catches.
+[[noreturn]] void fatal(const QString& whatFailed);
+
+} // namespace tavimo::platform

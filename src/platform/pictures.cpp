@@ -1,0 +1,26 @@
+#include "platform/pictures.h"
+
+#include <QFile>
+#include <QImageReader>
+
+namespace tavimo::platform {
+
+QPixmap loadPicture(const QString& path, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return {};
+    }
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        error = reader.errorString();
+        return {};
+    }
+    return QPixmap::fromImage(image);
+}
+
+} // namespace tavimo::platform

@@ -1,0 +1,24 @@
+// Decoding the 8-bit text files of a disc.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace tavimo::platform {
+
+// Skin and catalogue files: UTF-8 when the bytes are valid UTF-8 (a leading byte-order mark is
+// dropped), else Windows-1252.
+QString decodeDiscText(const QByteArray& bytes);
+
+// Info files: CP437, the OEM character set, unless they start with a UTF-8 byte-order mark.
+QString decodeInfoText(const QByteArray& bytes);
+
+// Splits text into lines; a line ends at CR, CR LF or LF, and the end of the text ends the last
+// line (a final line end does not add an empty line).
+QStringList splitLines(const QString& text);
+
+// Reads a whole file; on failure returns false and sets `error` to the system's reason.
+bool readWholeFile(const QString& path, QByteArray& bytes, QString& error);
+
+} // namespace tavimo::platform

@@ -1,0 +1,61 @@
+// The six windows of the program. Each is created, hidden, the first time anything asks for
+// it; a window with a load step runs it at that moment. Windows live until the program ends.
+#pragma once
+
+#include "startup/services.h"
+
+#include <memory>
+
+namespace tavimo {
+
+namespace windowkit {
+class SkinWindow;
+}
+namespace menu {
+class MainFrm;
+class InitFrm;
+class ViewNfoFrm;
+}
+namespace unpack {
+class BrowseFrm;
+class MakeDirFrm;
+class UnzipFrm;
+}
+
+enum class FormId { MainFrm, InitFrm, ViewNfoFrm, BrowseFrm, MakeDirFrm, UnzipFrm };
+
+class Forms {
+public:
+    explicit Forms(const Services& services);
+    ~Forms();
+    Forms(const Forms&) = delete;
+    Forms& operator=(const Forms&) = delete;
+
+    const Services& services() const { return m_services; }
+
+    menu::MainFrm& mainFrm();
+    menu::InitFrm& initFrm();
+    menu::ViewNfoFrm& viewNfoFrm();
+    unpack::BrowseFrm& browseFrm();
+    unpack::MakeDirFrm& makeDirFrm();
+    unpack::UnzipFrm& unzipFrm();
+
+    // Touches the window: creates it (and runs its load step) if it does not exist yet.
+    windowkit::SkinWindow& form(FormId id);
+    // The window if it exists already; nullptr otherwise. Does not create it.
+    windowkit::SkinWindow* existing(FormId id) const;
+
+    // The busy guard: true while no extraction runs (the progress timer's interval is 0).
+    bool idle();
+
+private:
+    Services m_services;
+    std::unique_ptr<menu::MainFrm> m_mainFrm;
+    std::unique_ptr<menu::InitFrm> m_initFrm;
+    std::unique_ptr<menu::ViewNfoFrm> m_viewNfoFrm;
+    std::unique_ptr<unpack::BrowseFrm> m_browseFrm;
+    std::unique_ptr<unpack::MakeDirFrm> m_makeDirFrm;
+    std::unique_ptr<unpack::UnzipFrm> m_unzipFrm;
+};
+
+} // namespace tavimo

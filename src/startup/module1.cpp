@@ -1,0 +1,121 @@
+#include "startup/module1.h"
+
+#include "menu/mainfrm.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "platform/pictures.h"
+#include "platform/text.h"
+#include "skin/skinreader.h"
+#include "windowkit/skinwindow.h"
+
+namespace tavimo::startup {
+
+namespace {
+
+// clang-format off
+const BitmapLoad kBitmapLoads[] = {
+    {"MENUDATA\\GFX\\MESSAGES.BMP",  FormId::InitFrm,    ""},
+    {"MENUDATA\\GFX\\BROWSER.BMP",   FormId::BrowseFrm,  ""},
+    {"MENUDATA\\GFX\\CANCEL1.BMP",   FormId::BrowseFrm,  "Cancel1"},
+    {"MENUDATA\\GFX\\CANCEL2.BMP",   FormId::BrowseFrm,  "Cancel2"},
+    {"MENUDATA\\GFX\\OK1.BMP",       FormId::BrowseFrm,  "Ok1"},
+    {"MENUDATA\\GFX\\OK2.BMP",       FormId::BrowseFrm,  "Ok2"},
+    {"MENUDATA\\GFX\\MAKEDIR1.BMP",  FormId::BrowseFrm,  "MakeDir1"},
+    {"MENUDATA\\GFX\\MAKEDIR2.BMP",  FormId::BrowseFrm,  "Makedir2"},
+    {"MENUDATA\\GFX\\VIEWER.BMP",    FormId::ViewNfoFrm, ""},
+    {"MENUDATA\\GFX\\OK1.BMP",       FormId::ViewNfoFrm, "Ok1"},
+    {"MENUDATA\\GFX\\OK2.BMP",       FormId::ViewNfoFrm, "Ok2"},
+    {"MENUDATA\\GFX\\MAIN.BMP",      FormId::MainFrm,    ""},
+    {"MENUDATA\\GFX\\EXIT1.BMP",     FormId::MainFrm,    "Exit1"},
+    {"MENUDATA\\GFX\\EXIT2.BMP",     FormId::MainFrm,    "Exit2"},
+    {"MENUDATA\\GFX\\INFO1.BMP",     FormId::MainFrm,    "Info1"},
+    {"MENUDATA\\GFX\\INFO2.BMP",     FormId::MainFrm,    "Info2"},
+    {"MENUDATA\\GFX\\UNPACK1.BMP",   FormId::MainFrm,    "Unpack1"},
+    {"MENUDATA\\GFX\\UNPACK2.BMP",   FormId::MainFrm,    "Unpack2"},
+    {"MENUDATA\\GFX\\MAKEDIR.BMP",   FormId::MakeDirFrm, ""},
+    {"MENUDATA\\GFX\\CANCEL1.BMP",   FormId::MakeDirFrm, "Cancel1"},
+    {"MENUDATA\\GFX\\CANCEL2.BMP",   FormId::MakeDirFrm, "Cancel2"},
+    {"MENUDATA\\GFX\\OK1.BMP",       FormId::MakeDirFrm, "Ok1"},
+    {"MENUDATA\\GFX\\OK2.BMP",       FormId::MakeDirFrm, "Ok2"},
+    {"MENUDATA\\GFX\\UNZIP.BMP",     FormId::UnzipFrm,   ""},
+    {"MENUDATA\\GFX\\CANCEL1.BMP",   FormId::UnzipFrm,   "Cancel1"},
+    {"MENUDATA\\GFX\\CANCEL2.BMP",   FormId::UnzipFrm,   "Cancel2"},
+    {"MENUDATA\\GFX\\PROGRESS1.BMP", FormId::UnzipFrm,   "Picture1"},
+    {"MENUDATA\\GFX\\PROGRESS1.BMP", FormId::UnzipFrm,   "Picture2"},
+    {"MENUDATA\\GFX\\PROGRESS2.BMP", FormId::UnzipFrm,   "Picture3"},
+    {"MENUDATA\\GFX\\PROGRESS2.BMP", FormId::UnzipFrm,   "Picture4"},
+};
+// clang-format on
+
+const char kSkinFile[] = "MENUDATA\\GFX\\MENUSKIN.INI";
+
+void setBitmap(windowkit::SkinWindow& window, const char* controlName, const QPixmap& picture)
+{
+    if (!*controlName) {
+        window.setBackground(picture);
+        return;
+    }
+    windowkit::Control* control = window.control(QString::fromLatin1(controlName));
+    if (auto* image = dynamic_cast<windowkit::Image*>(control))
+        image->setPicture(picture);
+    else if (auto* box = dynamic_cast<windowkit::PictureBox*>(control))
+        box->setPicture(picture);
+}
+
+void applySkinFile(Forms& forms, const QString& baseFolder)
+{
+    const QString path = platform::resolvePath(baseFolder, QString::fromLatin1(kSkinFile));
+    QByteArray bytes;
+    QString error;
+    if (!platform::readWholeFile(path, bytes, error))
+        platform::fatal(QStringLiteral("Cannot read the skin file %1: %2").arg(path, error));
+    const QStringList lines = platform::splitLines(platform::decodeDiscText(bytes));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        try {
+            skin::ApplySkinLine(forms, lines[i]);
+        } catch (const skin::SkinValueError& e) {
+            platform::fatal(QStringLiteral("Skin file %1, line %2: \"%3\": %4")
+                                .arg(path)
+                                .arg(i + 1)
+                                .arg(lines[i], e.reason));
+        }
+    }
+}
+
+} // namespace
+
+std::span<const BitmapLoad> bitmapLoads()
+{
+    return kBitmapLoads;
+}
+
+void Main(Forms& forms)
+{
+    const QString folder = forms.services().programFolder;
+    menu::MainFrm& mainFrm = forms.mainFrm();
+
+    QString baseFolder = folder;
+    if (!baseFolder.endsWith(platform::nativeSeparator()))
+        baseFolder += platform::nativeSeparator();
+    mainFrm.Text1.setText(baseFolder);
+
+    const QString currentFolder = forms.services().currentFolder;
+    for (const BitmapLoad& load : kBitmapLoads) {
+        const QString path = platform::resolvePath(currentFolder, QString::fromLatin1(load.file));
+        QString error;
+        const QPixmap picture = platform::loadPicture(path, error);
+        if (picture.isNull())
+            platform::fatal(QStringLiteral("Cannot load the bitmap %1 (%2): %3")
+                                .arg(QString::fromLatin1(load.file), path, error));
+        setBitmap(forms.form(load.form), load.control, picture);
+    }
+
+    applySkinFile(forms, baseFolder);
+
+    mainFrm.centre();
+    mainFrm.show();
+    mainFrm.raise();
+    mainFrm.activateWindow();
+}
+
+} // namespace tavimo::startup

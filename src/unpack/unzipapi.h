@@ -1,0 +1,35 @@
+// The extraction library as the extraction run calls it. The real one forwards to the library
+// layer; tests hand in a recording stand-in.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+namespace tavimo::unpack {
+
+// What the last run did, for the report after the progress window closes.
+struct UnzipRunOutcome {
+    enum class Result { Finished, Aborted, Failed } result = Result::Finished;
+    QString entry;  // the entry the failure concerns; may be empty
+    QString reason; // the failure in words
+};
+
+class UnzipApi {
+public:
+    virtual ~UnzipApi() = default;
+    virtual std::int16_t addUNZIP_ArchiveName(const QString& archivePath) = 0;
+    virtual std::int16_t addUNZIP_RestoreStructure(std::int16_t flag) = 0;
+    virtual std::int16_t addUNZIP_ExtractTo(const QString& folder) = 0;
+    virtual std::int16_t addUNZIP_Overwrite(std::int16_t mode) = 0;
+    virtual std::int16_t addUNZIP_SetWindowHandle(QObject* statusTextBox) = 0;
+    virtual std::int32_t addUNZIP() = 0;
+    virtual void addUNZIP_Abort(std::int16_t flag) = 0;
+    virtual UnzipRunOutcome lastOutcome() = 0;
+};
+
+// The one over the library layer.
+UnzipApi& realUnzip();
+
+} // namespace tavimo::unpack

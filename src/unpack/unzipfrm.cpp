@@ -1,0 +1,49 @@
+// The progress window's pointer handlers.
+#include "unpack/unzipfrm.h"
+
+#include "startup/forms.h"
+
+namespace tavimo::unpack {
+
+using windowkit::Label;
+
+UnzipFrm::UnzipFrm(Forms& forms, QWidget* owner)
+    : windowkit::SkinWindow(windowkit::unzipFrmLayout(), owner), m_forms(forms)
+{
+    connect(this, &SkinWindow::mouseMoved, this, &UnzipFrm::Form_MouseMove);
+    connect(this, &SkinWindow::closeRequested, this, &UnzipFrm::Cancel2_Click);
+    connect(&Timer1, &windowkit::Timer::timer, this, &UnzipFrm::Timer1_Timer);
+    connect(&Cancel1, &Image::mouseMoved, this, &UnzipFrm::Cancel1_MouseMove);
+    connect(&Cancel2, &Image::clicked, this, &UnzipFrm::Cancel2_Click);
+    for (int i : {0, 1}) {
+        connect(&Cancellabel[i], &Label::mouseMoved, this, &UnzipFrm::Cancellabel_MouseMove);
+        connect(&Cancellabel[i], &Label::clicked, this, &UnzipFrm::Cancellabel_Click);
+    }
+}
+
+void UnzipFrm::Form_MouseMove()
+{
+    Cancel2.setVisible(false);
+}
+
+void UnzipFrm::Cancel1_MouseMove()
+{
+    Cancel2.setVisible(true);
+}
+
+void UnzipFrm::Cancellabel_MouseMove(int)
+{
+    Cancel2.setVisible(true);
+}
+
+void UnzipFrm::Cancel2_Click()
+{
+    cancelCommand();
+}
+
+void UnzipFrm::Cancellabel_Click(int)
+{
+    Cancel2_Click();
+}
+
+} // namespace tavimo::unpack

@@ -1,0 +1,529 @@
+// The control kinds over Qt widgets.
+#include "windowkit/controls.h"
+
+#include "windowkit/units.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStorageInfo>
+
+namespace tavimo::windowkit {
+
+namespace {
+
+// Controls take the pointer's moves themselves, so the window behind them never sees them.
+void takePointer(QWidget* widget)
+{
+    widget->setMouseTracking(true);
+    widget->setAttribute(Qt::WA_NoMousePropagation);
+}
+
+bool releasedInside(QWidget* widget, QMouseEvent* event)
+{
+    return event->button() == Qt::LeftButton && widget->rect().contains(event->position().toPoint());
+}
+
+void setRole(QWidget* widget, QPalette::ColorRole role, std::optional<std::int32_t> value)
+{
+    QPalette palette = widget->palette();
+    const QPalette defaults = widget->parentWidget() ? widget->parentWidget()->palette() : QPalette();
+    const QColor colour = value ? colorFromValue(*value, defaults) : defaults.color(role);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, role, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+// ---- Label -------------------------------------------------------------------------------
+
+Label::Label(QWidget* parent, const QString& name, int index, bool centred)
+    : QLabel(parent), Control(this, ControlKind::Label, name, index)
+{
+    takePointer(this);
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setAlignment(centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+}
+
+void Label::setCaption(const QString& text)
+{
+    Control::setCaption(text);
+    setText(text);
+}
+
+void Label::applyLook()
+{
+    Control::applyLook();
+    setRole(this, QPalette::WindowText, m_foreColor);
+}
+
+void Label::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    emit mouseMoved(Control::index());
+}
+
+void Label::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    m_pressed = event->button() == Qt::LeftButton;
+}
+
+void Label::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    const bool click = m_pressed && releasedInside(this, event);
+    m_pressed = false;
+    if (click)
+        emit clicked(Control::index());
+}
+
+// ---- Image -------------------------------------------------------------------------------
+
+Image::Image(QWidget* parent, const QString& name) : QWidget(parent), Control(this, ControlKind::Image, name, -1)
+{
+    takePointer(this);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void Image::setPicture(const QPixmap& picture)
+{
+    m_picture = picture;
+    const QSize size = picture.deviceIndependentSize().toSize();
+    m_width = pixelsToTwips(size.width());
+    m_height = pixelsToTwips(size.height());
+    applyGeometry();
+    update();
+}
+
+void Image::paintEvent(QPaintEvent*)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_picture);
+}
+
+void Image::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    emit mouseMoved();
+}
+
+void Image::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    m_pressed = event->button() == Qt::LeftButton;
+}
+
+void Image::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    const bool click = m_pressed && releasedInside(this, event);
+    m_pressed = false;
+    if (click)
+        emit clicked();
+}
+
+// ---- PictureBox --------------------------------------------------------------------------
+
+PictureBox::PictureBox(QWidget* parent, const QString& name, bool autoSize)
+    : QWidget(parent), Control(this, autoSize ? ControlKind::AutoPictureBox : ControlKind::PictureBox, name, -1),
+      m_autoSize(autoSize)
+{
+    takePointer(this);
+}
+
+void PictureBox::setPicture(const QPixmap& picture)
+{
+    m_picture = picture;
+    if (m_autoSize) {
+        const QSize size = picture.deviceIndependentSize().toSize();
+        m_width = pixelsToTwips(size.width());
+        m_height = pixelsToTwips(size.height());
+        applyGeometry();
+    }
+    update();
+}
+
+void PictureBox::clearPicture()
+{
+    m_picture = QPixmap();
+    update();
+}
+
+void PictureBox::applyLook()
+{
+    Control::applyLook();
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QPalette defaults = parentWidget() ? parentWidget()->palette() : palette();
+    painter.fillRect(rect(), m_backColor ? colorFromValue(*m_backColor, defaults) : defaults.color(QPalette::Window));
+    if (!m_picture.isNull())
+        painter.drawPixmap(0, 0, m_picture); // unscaled; the widget's rectangle cuts it off
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    emit mouseMoved();
+}
+
+// ---- ListBox -----------------------------------------------------------------------------
+
+ListBox::ListBox(QWidget* parent, const QString& name) : QListWidget(parent), Control(this, ControlKind::ListBox, name, -1)
+{
+    takePointer(this);
+    viewport()->setMouseTracking(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideRight);
+    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            emit selectionChanged();
+    });
+}
+
+void ListBox::addItem(const QString& text)
+{
+    QListWidget::addItem(text);
+}
+
+QString ListBox::listItem(int i) const
+{
+    const QListWidgetItem* it = item(i);
+    return it ? it->text() : QString();
+}
+
+void ListBox::setListIndex(int i)
+{
+    if (i < 0 || i >= count()) {
+        setCurrentRow(-1);
+        return;
+    }
+    setCurrentRow(i);
+}
+
+QString ListBox::currentText() const
+{
+    return listItem(currentRow());
+}
+
+void ListBox::mouseMoveEvent(QMouseEvent* event)
+{
+    QListWidget::mouseMoveEvent(event);
+    event->accept();
+    emit mouseMoved();
+}
+
+void ListBox::applyLook()
+{
+    Control::applyLook();
+    setRole(this, QPalette::Text, m_foreColor);
+    setRole(this, QPalette::Base, m_backColor);
+}
+
+// ---- TextBox -----------------------------------------------------------------------------
+
+TextBox::TextBox(QWidget* parent, const QString& name, bool border)
+    : QLineEdit(parent), Control(this, ControlKind::TextBox, name, -1)
+{
+    takePointer(this);
+    setFrame(border);
+}
+
+void TextBox::mouseMoveEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseMoveEvent(event);
+    event->accept();
+    emit mouseMoved();
+}
+
+void TextBox::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        emit keyPressed(13);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+    const QString typed = event->text();
+    if (typed.size() == 1)
+        emit keyPressed(typed.front().unicode());
+}
+
+void TextBox::applyLook()
+{
+    Control::applyLook();
+    setRole(this, QPalette::Text, m_foreColor);
+    setRole(this, QPalette::Base, m_backColor);
+}
+
+// ---- MultiLineTextBox --------------------------------------------------------------------
+
+MultiLineTextBox::MultiLineTextBox(QWidget* parent, const QString& name)
+    : QPlainTextEdit(parent), Control(this, ControlKind::MultiLineTextBox, name, -1)
+{
+    takePointer(this);
+    viewport()->setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void MultiLineTextBox::setText(const QString& text)
+{
+    setPlainText(text);
+}
+
+void MultiLineTextBox::mouseMoveEvent(QMouseEvent* event)
+{
+    QPlainTextEdit::mouseMoveEvent(event);
+    event->accept();
+    emit mouseMoved();
+}
+
+QStringList MultiLineTextBox::fontFamilies() const
+{
+    // Info texts are drawn for the OEM character set; where the named font is missing, a
+    // monospace font with box-drawing glyphs keeps their art intact.
+    QStringList families = Control::fontFamilies();
+    families << QStringLiteral("DejaVu Sans Mono") << QStringLiteral("Liberation Mono") << QStringLiteral("monospace");
+    return families;
+}
+
+void MultiLineTextBox::applyLook()
+{
+    Control::applyLook();
+    QFont f = font();
+    f.setStyleHint(QFont::TypeWriter);
+    setFont(f);
+    setRole(this, QPalette::Text, m_foreColor);
+    setRole(this, QPalette::Base, m_backColor);
+}
+
+// ---- Timer -------------------------------------------------------------------------------
+
+Timer::Timer(QObject* parent, const QString& name) : QObject(parent), m_name(name)
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &Timer::timer);
+}
+
+void Timer::setInterval(int milliseconds)
+{
+    m_interval = milliseconds;
+    if (milliseconds <= 0)
+        m_timer.stop();
+    else
+        m_timer.start(milliseconds);
+}
+
+// ---- DriveList ---------------------------------------------------------------------------
+
+DriveList::DriveList(QWidget* parent, const QString& name)
+    : QComboBox(parent), Control(this, ControlKind::DriveList, name, -1)
+{
+    takePointer(this);
+    refreshDrives();
+    connect(this, &QComboBox::activated, this, [this](int i) {
+        const QString root = itemData(i).toString();
+        if (root != m_drive) {
+            m_drive = root;
+            emit changed();
+        }
+    });
+}
+
+void DriveList::refreshDrives()
+{
+    m_filling = true;
+    clear();
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid())
+            continue;
+        const QString root = QDir::toNativeSeparators(volume.rootPath());
+        if (roots.contains(root))
+            continue;
+        roots << root;
+    }
+    const QString system = QDir::toNativeSeparators(QDir::rootPath());
+    roots.removeAll(system);
+    roots.sort();
+    roots.prepend(system);
+    for (const QString& root : roots)
+        addItem(root, root);
+    if (!m_drive.isEmpty()) {
+        const int i = findData(m_drive);
+        if (i >= 0)
+            setCurrentIndex(i);
+    }
+    m_filling = false;
+}
+
+bool DriveList::setDrive(const QString& root, QString* error)
+{
+    const QString native = QDir::toNativeSeparators(root);
+    int i = findData(native);
+    if (i < 0) {
+        refreshDrives();
+        i = findData(native);
+    }
+    if (i < 0) {
+        if (error)
+            *error = QStringLiteral("Device unavailable");
+        return false;
+    }
+    setCurrentIndex(i);
+    if (native != m_drive) {
+        m_drive = native;
+        emit changed();
+    }
+    return true;
+}
+
+void DriveList::mouseMoveEvent(QMouseEvent* event)
+{
+    QComboBox::mouseMoveEvent(event);
+    event->accept();
+    emit mouseMoved();
+}
+
+void DriveList::applyLook()
+{
+    Control::applyLook();
+    setRole(this, QPalette::Text, m_foreColor);
+    setRole(this, QPalette::ButtonText, m_foreColor);
+    setRole(this, QPalette::Base, m_backColor);
+    setRole(this, QPalette::Button, m_backColor);
+}
+
+// ---- DirList -----------------------------------------------------------------------------
+
+DirList::DirList(QWidget* parent, const QString& name) : QListWidget(parent), Control(this, ControlKind::DirList, name, -1)
+{
+    takePointer(this);
+    viewport()->setMouseTracking(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(this, &QListWidget::itemActivated, this, &DirList::openItem);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { fill(); });
+    setPath(QDir::currentPath());
+}
+
+bool DirList::setPath(const QString& folder, QString* error)
+{
+    const QFileInfo info(folder);
+    QString reason;
+    if (!info.exists())
+        reason = QStringLiteral("Path not found");
+    else if (!info.isDir())
+        reason = QStringLiteral("Not a folder");
+    else if (!info.isReadable() || !QDir(folder).isReadable())
+        reason = QStringLiteral("Permission denied");
+    if (!reason.isEmpty()) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    const QString cleaned = QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath()));
+    const bool changedPath = cleaned != m_path;
+    if (changedPath) {
+        if (!m_path.isEmpty())
+            m_watcher.removePath(QDir::fromNativeSeparators(m_path));
+        m_path = cleaned;
+        m_watcher.addPath(QDir::fromNativeSeparators(m_path));
+    }
+    fill();
+    if (changedPath)
+        emit changed();
+    return true;
+}
+
+void DirList::refresh()
+{
+    fill();
+}
+
+void DirList::fill()
+{
+    clear();
+    const QString current = QDir::fromNativeSeparators(m_path);
+    if (current.isEmpty())
+        return;
+    // Ancestors from the root down, then the folder itself, then its subfolders.
+    QStringList chain;
+    QDir walk(current);
+    chain.prepend(walk.absolutePath());
+    while (walk.cdUp())
+        chain.prepend(walk.absolutePath());
+    int depth = 0;
+    QListWidgetItem* currentItem = nullptr;
+    for (const QString& folder : chain) {
+        const QString label = folder == QDir::rootPath() ? QDir::toNativeSeparators(folder) : QDir(folder).dirName();
+        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + label, this);
+        item->setData(Qt::UserRole, QDir::toNativeSeparators(folder));
+        currentItem = item;
+        ++depth;
+    }
+    QStringList children = QDir(current).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::sort(children.begin(), children.end(), collator);
+    for (const QString& child : children) {
+        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + child, this);
+        item->setData(Qt::UserRole, QDir::toNativeSeparators(QDir(current).filePath(child)));
+    }
+    if (currentItem)
+        setCurrentItem(currentItem);
+}
+
+void DirList::openItem(QListWidgetItem* item)
+{
+    if (!item)
+        return;
+    setPath(item->data(Qt::UserRole).toString());
+}
+
+void DirList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        openItem(currentItem());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void DirList::mouseMoveEvent(QMouseEvent* event)
+{
+    QListWidget::mouseMoveEvent(event);
+    event->accept();
+    emit mouseMoved();
+}
+
+void DirList::applyLook()
+{
+    Control::applyLook();
+    setRole(this, QPalette::Text, m_foreColor);
+    setRole(this, QPalette::Base, m_backColor);
+}
+
+} // namespace tavimo::windowkit

@@ -1,0 +1,233 @@
+// The control kinds of the skinned windows. Every control reports pointer moves and clicks as
+// signals and keeps them from reaching the window behind it, so a move over any control is
+// never mistaken for a move over the window's background.
+#pragma once
+
+#include "windowkit/control.h"
+
+#include <QComboBox>
+#include <QFileSystemWatcher>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QWidget>
+
+namespace tavimo::windowkit {
+
+// A transparent label; one of the two labels of a shadow pair, or a plain label.
+class Label final : public QLabel, public Control {
+    Q_OBJECT
+public:
+    using Control::setVisible;
+    Label(QWidget* parent, const QString& name, int index, bool centred);
+    void setCaption(const QString& text) override;
+
+signals:
+    void mouseMoved(int index);
+    void clicked(int index);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void applyLook() override;
+
+private:
+    bool m_pressed = false;
+};
+
+// An image that takes the size of its bitmap.
+class Image final : public QWidget, public Control {
+    Q_OBJECT
+public:
+    using Control::setVisible;
+    Image(QWidget* parent, const QString& name);
+    void setPicture(const QPixmap& picture);
+    const QPixmap& picture() const { return m_picture; }
+
+signals:
+    void mouseMoved();
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QPixmap m_picture;
+    bool m_pressed = false;
+};
+
+// A borderless picture box. Its background colour shows where the picture does not reach.
+class PictureBox final : public QWidget, public Control {
+    Q_OBJECT
+public:
+    using Control::setVisible;
+    PictureBox(QWidget* parent, const QString& name, bool autoSize);
+    void setPicture(const QPixmap& picture);
+    void clearPicture();
+    const QPixmap& picture() const { return m_picture; }
+    bool autoSize() const { return m_autoSize; }
+
+signals:
+    void mouseMoved();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void applyLook() override;
+
+private:
+    QPixmap m_picture;
+    bool m_autoSize;
+};
+
+// An unsorted single-selection list; the hidden lists of the catalogue are the same kind.
+class ListBox final : public QListWidget, public Control {
+    Q_OBJECT
+public:
+    using Control::setVisible;
+    ListBox(QWidget* parent, const QString& name);
+    void addItem(const QString& text);
+    int listCount() const { return count(); }
+    QString listItem(int i) const;
+    // The current index; -1 when nothing is selected.
+    int listIndex() const { return currentRow(); }
+    void setListIndex(int i);
+    // The text of the current item; empty when nothing is selected.
+    QString currentText() const;
+
+signals:
+    void mouseMoved();
+    // The user (or code) changed the selection to a title.
+    void selectionChanged();
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void applyLook() override;
+};
+
+// A single-line text box. setText is a slot so that another thread can post text to it.
+class TextBox final : public QLineEdit, public Control {
+    Q_OBJECT
+public:
+    using Control::setVisible;
+    TextBox(QWidget* parent, const QString& name, bool border);
+    QString caption() const override { return text(); }
+    void setCaption(const QString& text) override { setText(text); }
+
+signals:
+    void mouseMoved();
+    void keyPressed(int ascii);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void applyLook() override;
+};
+
+// A text box of several lines that wraps long lines and scrolls vertically only.
+class MultiLineTextBox final : public QPlainTextEdit, public Control {
+    Q_OBJECT
+public:
+    using Control::setVisible;
+    MultiLineTextBox(QWidget* parent, const QString& name);
+    QString text() const { return toPlainText(); }
+    QString caption() const override { return text(); }
+    void setCaption(const QString& text) override { setText(text); }
+
+public slots:
+    void setText(const QString& text);
+
+signals:
+    void mouseMoved();
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void applyLook() override;
+    QStringList fontFamilies() const override;
+};
+
+// A timer whose interval is readable back; an interval of 0 means stopped.
+class Timer final : public QObject {
+    Q_OBJECT
+public:
+    Timer(QObject* parent, const QString& name);
+    int interval() const { return m_interval; }
+    void setInterval(int milliseconds);
+    const QString& name() const { return m_name; }
+
+signals:
+    void timer();
+
+private:
+    QTimer m_timer;
+    int m_interval = 0;
+    QString m_name;
+};
+
+// The mounted file systems, one entry each, with the root folder first.
+class DriveList final : public QComboBox, public Control {
+    Q_OBJECT
+public:
+    using Control::setVisible;
+    DriveList(QWidget* parent, const QString& name);
+    // The root folder of the chosen file system.
+    QString drive() const { return m_drive; }
+    // Chooses the file system whose root is `root`; false (and `error`) when it is not mounted.
+    // Emits changed() when the drive is another than before.
+    bool setDrive(const QString& root, QString* error = nullptr);
+    // Lists the mounted file systems again.
+    void refreshDrives();
+
+signals:
+    void mouseMoved();
+    void changed();
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void applyLook() override;
+
+private:
+    QString m_drive;
+    bool m_filling = false;
+};
+
+// A folder list: the ancestors of the current folder, the folder itself, then its subfolders.
+// Double-click or Enter opens an entry. The list follows changes on disk.
+class DirList final : public QListWidget, public Control {
+    Q_OBJECT
+public:
+    using Control::setVisible;
+    DirList(QWidget* parent, const QString& name);
+    // The current folder, native separators, no trailing separator except for a root.
+    QString path() const { return m_path; }
+    // Opens `folder`; false (and `error`) when it is not a readable folder. Emits changed()
+    // when the path is another than before.
+    bool setPath(const QString& folder, QString* error = nullptr);
+    // Lists the current folder's subfolders again.
+    void refresh();
+
+signals:
+    void mouseMoved();
+    void changed();
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void applyLook() override;
+
+private:
+    void openItem(QListWidgetItem* item);
+    void fill();
+
+    QString m_path;
+    QFileSystemWatcher m_watcher;
+};
+
+} // namespace tavimo::windowkit

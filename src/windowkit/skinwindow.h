@@ -1,0 +1,97 @@
+// A borderless window that draws its background bitmap unscaled from its top-left corner and
+// holds the controls of its layout by name.
+#pragma once
+
+#include "windowkit/controls.h"
+#include "windowkit/layout.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <initializer_list>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace tavimo::windowkit {
+
+// The two labels of a shadow pair: (0) the face, (1) the shadow, always with the same text.
+class LabelPair {
+public:
+    LabelPair(Label& face, Label& shadow) : m_labels{&face, &shadow} {}
+    Label& operator[](int i) const { return *m_labels[i ? 1 : 0]; }
+    // Sets the face label's caption, then the shadow's.
+    void setCaption(const QString& text) const;
+    QString caption() const { return m_labels[0]->caption(); }
+
+private:
+    Label* m_labels[2];
+};
+
+class SkinWindow : public QWidget {
+    Q_OBJECT
+public:
+    SkinWindow(const WindowLayout& layout, QWidget* owner);
+
+    const QString& formName() const { return m_name; }
+
+    // The window's own size in twips, read back exactly as set.
+    double formWidth() const { return m_width; }
+    double formHeight() const { return m_height; }
+    void setFormWidth(double twips);
+    void setFormHeight(double twips);
+
+    void setBackground(const QPixmap& picture);
+    const QPixmap& background() const { return m_background; }
+
+    // The control of that name and index (-1 for a control that is no label of a pair).
+    Control* control(const QString& name, int index = -1) const;
+    const std::vector<Control*>& controls() const { return m_controls; }
+    Timer* timer(const QString& name) const;
+
+    // Shown modeless over its owner, raised, given the focus and repainted at once.
+    void showModeless();
+    // Shown modal over its owner; returns once the window is hidden again.
+    void showModal();
+    // Repaints the window and its controls now.
+    void refresh();
+    // Centres the window as its layout says, on the size it has now.
+    void centre();
+
+signals:
+    void mouseMoved();   // over the window's own background
+    void deactivated();  // another window took the focus
+    void closeRequested(); // the system's close keystroke
+
+protected:
+    template <class T>
+    T& get(const char* name, int index = -1) const
+    {
+        return *static_cast<T*>(control(QString::fromLatin1(name), index));
+    }
+    LabelPair pair(const char* name) const { return {get<Label>(name, 0), get<Label>(name, 1)}; }
+
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QString m_name;
+    Placement m_placement;
+    double m_width = 0, m_height = 0;
+    QPixmap m_background;
+    std::vector<Control*> m_controls;
+    std::map<std::pair<QString, int>, Control*> m_byName;
+    std::map<QString, Timer*> m_timers;
+};
+
+// Shows `image` and hides the other images of its window's highlight set `set`.
+void showHighlight(Image& image, std::initializer_list<Image*> set);
+// Hides every image of the highlight set `set` that is visible.
+void hideHighlights(std::initializer_list<Image*> set);
+
+// The icon of the main window, drawn rather than shipped.
+QIcon applicationIcon();
+
+} // namespace tavimo::windowkit

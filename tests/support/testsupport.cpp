@@ -1,0 +1,64 @@
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace tavimo::test {
+
+DialogRecorder::DialogRecorder()
+{
+    platform::setDialogs(this);
+}
+
+DialogRecorder::~DialogRecorder()
+{
+    platform::setDialogs(nullptr);
+}
+
+void DialogRecorder::critical(const QString& title, const QString& text)
+{
+    boxes.push_back({title, text});
+    if (onCritical)
+        onCritical(boxes.back());
+}
+
+void DialogRecorder::runModal(QWidget& window)
+{
+    modals.push_back(&window);
+    window.show();
+    if (onModal)
+        onModal(window);
+    if (window.isVisible())
+        window.hide();
+}
+
+void DialogRecorder::endProgram(int code)
+{
+    throw platform::ProgramEnded{code};
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString dataPath(const QString& relative)
+{
+    return QDir(QStringLiteral(TAVIMO_TEST_DATA_ROOT)).filePath(relative);
+}
+
+} // namespace tavimo::test

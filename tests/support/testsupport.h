@@ -1,0 +1,46 @@
+// Helpers shared by the tests: a dialog recorder that answers at once, and temporary folders.
+#pragma once
+
+#include "platform/dialogs.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <vector>
+
+namespace tavimo::test {
+
+// Records every critical box and answers it at once. Modal windows are handed to `onModal`
+// (when set), which drives the window; the window is hidden afterwards if it is still shown.
+// endProgram throws platform::ProgramEnded.
+class DialogRecorder final : public platform::Dialogs {
+public:
+    struct Box {
+        QString title;
+        QString text;
+    };
+
+    DialogRecorder();
+    ~DialogRecorder() override;
+
+    void critical(const QString& title, const QString& text) override;
+    void runModal(QWidget& window) override;
+    [[noreturn]] void endProgram(int code) override;
+
+    std::vector<Box> boxes;
+    std::vector<QWidget*> modals;
+    std::function<void(QWidget&)> onModal;
+    std::function<void(const Box&)> onCritical;
+};
+
+// Writes `bytes` to `path`, creating parent folders.
+void writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+// The folder with the checked-in test fixtures.
+QString dataPath(const QString& relative);
+
+} // namespace tavimo::test
