@@ -1,9 +1,206 @@
+// Applies skin lines: matches a line against the key table, converts its value once by the
+// key's value kind and sets it on each of the key's targets in turn.
 #include "skin/skinreader.h"
+
+#include "skin/skinkeys.h"
+#include "startup/forms.h"
+#include "windowkit/skinwindow.h"
+
+#include <charconv>
+#include <string>
+#include <system_error>
 
 namespace tavimo::skin {
 
-void ApplySkinLine(Forms&, const QString&)
+namespace {
+
+struct Value {
+    QString text;
+    float number = 0;
+    std::int32_t colour = 0;
+    bool flag = false;
+};
+
+bool isBlank(QChar c)
 {
+    return c == u' ' || c == u'\t';
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+int hexDigit(QChar c)
+{
+    if (isDigit(c))
+        return c.unicode() - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c.unicode() - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c.unicode() - u'A' + 10;
+    return -1;
+}
+
+// Keys are plain ASCII, so only ASCII letters are folded: Unicode lower-casing could turn a
+// foreign letter into a key letter (the Kelvin sign into "k") or change the line's length and
+// so shift where the value begins.
+QString lowered(const QString& line)
+{
+    QString copy = line;
+    for (QChar& c : copy) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return copy;
+}
+
+QString quoted(const QString& value)
+{
+    return u'"' + value + u'"';
+}
+
+Value convert(const SkinKey& key, const QString& value)
+{
+    Value v;
+    switch (key.value) {
+    case ValueKind::Text: v.text = value; break;
+    case ValueKind::Number:
+        try {
+            v.number = readSkinNumber(value);
+        } catch (const SkinValueError& e) {
+            throw SkinValueError{quoted(key.key) + QStringLiteral(" needs a number: ") + e.reason};
+        }
+        break;
+    case ValueKind::Colour:
+        try {
+            v.colour = readSkinColour(value);
+        } catch (const SkinValueError& e) {
+            throw SkinValueError{quoted(key.key) + QStringLiteral(" needs a colour: ") + e.reason};
+        }
+        break;
+    case ValueKind::Flag: v.flag = key.flag; break;
+    }
+    return v;
+}
+
+// The one setter behind every key: a property of a window or of one of its controls.
+void setProperty(Forms& forms, const SkinTarget& target, const Value& v)
+{
+    windowkit::SkinWindow& window = forms.form(target.form);
+    // The shadow offset is added as a number and kept in single precision, as the value itself.
+    const float number = v.number + static_cast<float>(target.offset);
+    if (target.control.isEmpty()) {
+        if (target.property == Property::Width)
+            window.setFormWidth(number);
+        else if (target.property == Property::Height)
+            window.setFormHeight(number);
+        return;
+    }
+    windowkit::Control* control = window.control(target.control, target.index);
+    if (!control) // every target names a control of its window; the key table's test sees to it
+        return;
+    switch (target.property) {
+    case Property::FontName: control->setFontName(v.text); break;
+    case Property::FontBold: control->setFontBold(v.flag); break;
+    case Property::FontSize: control->setFontSize(number); break;
+    case Property::ForeColor: control->setForeColor(v.colour); break;
+    case Property::BackColor: control->setBackColor(v.colour); break;
+    case Property::Caption:
+    case Property::Text: control->setCaption(v.text); break;
+    case Property::Width: control->setWidth(number); break;
+    case Property::Height: control->setHeight(number); break;
+    case Property::Top: control->setTop(number); break;
+    case Property::Left: control->setLeft(number); break;
+    }
+}
+
+} // namespace
+
+float readSkinNumber(const QString& value)
+{
+    qsizetype begin = 0;
+    qsizetype end = value.size();
+    while (begin < end && isBlank(value[begin]))
+        ++begin;
+    while (end > begin && isBlank(value[end - 1]))
+        --end;
+    if (begin == end)
+        throw SkinValueError{QStringLiteral("the value is empty")};
+    const SkinValueError notANumber{quoted(value) + QStringLiteral(" is not a number")};
+
+    // Checked by hand before conversion: from_chars would also take "inf", "nan" and hex forms.
+    std::string ascii;
+    qsizetype i = begin;
+    if (value[i] == u'+' || value[i] == u'-') {
+        if (value[i] == u'-')
+            ascii += '-';
+        ++i;
+    }
+    int mantissaDigits = 0;
+    for (; i < end && isDigit(value[i]); ++i, ++mantissaDigits)
+        ascii += char(value[i].unicode());
+    if (i < end && value[i] == u'.') {
+        ascii += '.';
+        for (++i; i < end && isDigit(value[i]); ++i, ++mantissaDigits)
+            ascii += char(value[i].unicode());
+    }
+    if (mantissaDigits == 0)
+        throw notANumber;
+    if (i < end && (value[i] == u'e' || value[i] == u'E')) {
+        ascii += 'e';
+        ++i;
+        if (i < end && (value[i] == u'+' || value[i] == u'-'))
+            ascii += char(value[i++].unicode());
+        int exponentDigits = 0;
+        for (; i < end && isDigit(value[i]); ++i, ++exponentDigits)
+            ascii += char(value[i].unicode());
+        if (exponentDigits == 0)
+            throw notANumber;
+    }
+    if (i != end)
+        throw notANumber;
+
+    float number = 0;
+    const char* first = ascii.data();
+    const char* last = first + ascii.size();
+    const auto [ptr, ec] = std::from_chars(first, last, number, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range)
+        throw SkinValueError{quoted(value) + QStringLiteral(" is out of the range of a number")};
+    if (ec != std::errc() || ptr != last)
+        throw notANumber;
+    return number;
+}
+
+std::int32_t readSkinColour(const QString& value)
+{
+    if (value.isEmpty())
+        throw SkinValueError{QStringLiteral("the value is empty")};
+    std::uint32_t bits = 0;
+    for (QChar c : value) {
+        const int digit = hexDigit(c);
+        if (digit < 0)
+            throw SkinValueError{quoted(value) +
+                                 QStringLiteral(" is not bare hexadecimal digits (BBGGRR, no \"&H\" or \"#\")")};
+        bits = (bits << 4) | std::uint32_t(digit);
+    }
+    if (value.size() > 8)
+        throw SkinValueError{quoted(value) + QStringLiteral(" has more than 8 hexadecimal digits")};
+    return static_cast<std::int32_t>(bits);
+}
+
+void ApplySkinLine(Forms& forms, const QString& line)
+{
+    const QString copy = lowered(line);
+    // Every key is tried; no key begins another, so at most one matches.
+    for (const SkinKey& key : skinKeys()) {
+        const bool matches = key.match == MatchKind::Prefix ? copy.startsWith(key.key) : line == key.key;
+        if (!matches)
+            continue;
+        const Value v = convert(key, line.mid(key.key.size()));
+        for (const SkinTarget& target : key.targets)
+            setProperty(forms, target, v);
+    }
 }
 
 } // namespace tavimo::skin

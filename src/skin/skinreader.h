@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace tavimo {
 class Forms;
 }
@@ -16,7 +18,19 @@ struct SkinValueError {
 };
 
 // Applies the key that `line` (without its line end) matches, if any, to that key's targets, in
-// the key's order. Throws SkinValueError when the value cannot be converted.
+// the key's order. Throws SkinValueError when the value cannot be converted; nothing is set then.
 void ApplySkinLine(Forms& forms, const QString& line);
+
+// A number value: blanks (spaces, tabs) may stand around it; an optional sign, decimal digits
+// with an optional "." fraction and an optional exponent ("1.5", "-20", "+3", "1e3"). No
+// thousands separators, no comma as decimal point, no hexadecimal, no "inf"/"nan". Read as
+// single precision. Throws SkinValueError when empty, not such a number or beyond single
+// precision.
+float readSkinNumber(const QString& value);
+
+// A colour value: 1 to 8 bare hexadecimal digits, nothing else (no "&H", no "#", no blanks).
+// Up to 8 digits fill the 32 bits; with 8 digits and a high digit of 8 or more the value is
+// negative, as a signed 32-bit value is. Throws SkinValueError otherwise.
+std::int32_t readSkinColour(const QString& value);
 
 } // namespace tavimo::skin
