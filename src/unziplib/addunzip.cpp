@@ -1,0 +1,233 @@
+// The addUNZIP functions: the settings of the next run, and the run itself, carried out on a worker
+// thread while the calling thread keeps handling its events in a nested loop.
+#include "unziplib/addunzip.h"
+
+#include "unziplib/extraction.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QtDebug>
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace tavimo::unziplib;
+
+struct Session
+{
+    std::mutex mutex;  // settings and outcome; the flags are atomic
+    ExtractionSettings settings;
+    QPointer<QObject> handle;
+    UnzipOutcome lastOutcome;
+    std::atomic<bool> running{false};
+    std::atomic<bool> abortRequested{false};
+};
+
+Session& session()
+{
+    static Session instance;
+    return instance;
+}
+
+// Carries status records from the worker to the status object, on the thread that created the
+// poster. At most one delivery is queued at a time; while it waits, a progress record replaces the
+// one before it, but the records that end an entry or the run are all delivered, in order.
+class StatusPoster
+{
+public:
+    explicit StatusPoster(QObject* handle) : handle_(handle)
+    {
+        if (handle && handle->metaObject()->indexOfMethod("setText(QString)") < 0) {
+            qWarning("addUNZIP: the status object %s has no invokable setText(QString); no status is shown",
+                     handle->metaObject()->className());
+            handle_ = nullptr;
+        }
+    }
+
+    // Worker thread.
+    void post(const QString& record, bool keep)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!waiting_.empty() && !tailKept_)
+                waiting_.back() = record;
+            else
+                waiting_.push_back(record);
+            tailKept_ = keep;
+            if (deliveryQueued_)
+                return;
+            deliveryQueued_ = true;
+        }
+        QMetaObject::invokeMethod(&context_, [this] { deliver(); }, Qt::QueuedConnection);
+    }
+
+    // The poster's own thread.
+    void deliver()
+    {
+        std::vector<QString> batch;
+        {
+            std::lock_guard lock(mutex_);
+            batch.swap(waiting_);
+            deliveryQueued_ = false;
+        }
+        for (const QString& record : batch) {
+            if (!handle_)  // destroyed by its owner meanwhile
+                return;
+            QMetaObject::invokeMethod(handle_, "setText", Qt::AutoConnection, Q_ARG(QString, record));
+        }
+    }
+
+private:
+    QObject context_;  // queued deliveries still waiting are dropped with it
+    QPointer<QObject> handle_;
+    std::mutex mutex_;
+    std::vector<QString> waiting_;
+    bool tailKept_ = false;
+    bool deliveryQueued_ = false;
+};
+
+int32_t resultCode(UnzipOutcome::Result result)
+{
+    switch (result) {
+    case UnzipOutcome::Result::Finished: return kUnzipFinished;
+    case UnzipOutcome::Result::Aborted: return kUnzipAborted;
+    case UnzipOutcome::Result::Failed:
+    case UnzipOutcome::Result::NotRun: break;
+    }
+    return kUnzipFailed;
+}
+
+UnzipOutcome failure(const QString& reason)
+{
+    UnzipOutcome outcome;
+    outcome.result = UnzipOutcome::Result::Failed;
+    outcome.reason = reason;
+    return outcome;
+}
+
+UnzipOutcome runGuarded(const ExtractionSettings& settings, const std::atomic<bool>& abortRequested,
+                        const RecordSink& sink)
+{
+    // Nothing may escape the worker thread: it would end the program.
+    try {
+        return runExtraction(settings, abortRequested, sink);
+    } catch (const std::bad_alloc&) {
+        return failure(QStringLiteral("out of memory"));
+    } catch (const std::exception& e) {
+        return failure(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+}  // namespace
+
+int16_t addUNZIP_ArchiveName(const char* archivePath)
+{
+    if (!archivePath)
+        return -1;
+    Session& s = session();
+    std::lock_guard lock(s.mutex);
+    s.settings.archivePath = archivePath;
+    return 0;
+}
+
+int16_t addUNZIP_RestoreStructure(int16_t flag)
+{
+    Session& s = session();
+    std::lock_guard lock(s.mutex);
+    s.settings.restoreStructure = flag != 0;
+    return 0;
+}
+
+int16_t addUNZIP_ExtractTo(const char* folder)
+{
+    if (!folder)
+        return -1;
+    Session& s = session();
+    std::lock_guard lock(s.mutex);
+    s.settings.targetFolder = folder;
+    return 0;
+}
+
+int16_t addUNZIP_Overwrite(int16_t mode)
+{
+    Session& s = session();
+    std::lock_guard lock(s.mutex);
+    s.settings.replaceExisting = mode == kUnzipReplaceExisting;
+    return 0;
+}
+
+int16_t addUNZIP_SetWindowHandle(UnzipWindowHandle handle)
+{
+    Session& s = session();
+    std::lock_guard lock(s.mutex);
+    s.handle = handle;
+    return 0;
+}
+
+int32_t addUNZIP()
+{
+    Session& s = session();
+    // A handler nested in a running call must not start a second run over the first one's state.
+    if (s.running.exchange(true))
+        return kUnzipBusy;
+    s.abortRequested = false;
+
+    ExtractionSettings settings;
+    QPointer<QObject> handle;
+    {
+        std::lock_guard lock(s.mutex);
+        settings = s.settings;
+        handle = s.handle;
+    }
+
+    UnzipOutcome outcome;
+    if (!QCoreApplication::instance()) {
+        outcome = failure(QStringLiteral("the extraction needs a running Qt application"));
+    } else {
+        StatusPoster poster(handle);
+        QEventLoop loop;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            outcome = runGuarded(settings, s.abortRequested,
+                                 [&poster](const QString& record, bool keep) { poster.post(record, keep); });
+            done = true;
+            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        });
+        loop.exec();
+        // The loop only ends early when the application is quitting: stop the run and wait here.
+        if (!done)
+            s.abortRequested = true;
+        worker.join();
+        poster.deliver();
+    }
+
+    {
+        std::lock_guard lock(s.mutex);
+        s.lastOutcome = outcome;
+    }
+    s.running = false;
+    return resultCode(outcome.result);
+}
+
+void addUNZIP_Abort(int16_t flag)
+{
+    Session& s = session();
+    if (flag != 0 && s.running)
+        s.abortRequested = true;
+}
+
+UnzipOutcome addUNZIP_LastOutcome()
+{
+    Session& s = session();
+    std::lock_guard lock(s.mutex);
+    return s.lastOutcome;
+}

@@ -1,0 +1,43 @@
+// One extraction run over libarchive, independent of threads and event loops: it reads the archive,
+// writes the entries under the target folder and hands status records to a sink. addunzip.cpp runs
+// it on a worker thread.
+#pragma once
+
+#include "unziplib/addunzip.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+namespace tavimo::unziplib {
+
+struct ExtractionSettings
+{
+    std::string archivePath;
+    std::string targetFolder;
+    bool restoreStructure = true;
+    bool replaceExisting = false;
+};
+
+// Receives every status record in order. keep is true for a record that must reach the status
+// object (the last record of an entry or of the run); the others may be replaced by newer ones.
+using RecordSink = std::function<void(const QString& record, bool keep)>;
+
+// The run, in this order:
+//  1. the archive (as named, or matched case-insensitively) and the target folder are resolved; the
+//     folder is created when missing and used by its canonical path, so no link sits above it;
+//  2. a pass over the headers only counts the entries, adds up their declared sizes and refuses
+//     the whole archive, before anything is written, when an entry is unsafe (see entryplan.h, and
+//     entries written through a link of the same archive) or encrypted, when the archive is
+//     damaged, or when the declared total does not fit the free space of the target;
+//  3. a second pass writes the entries in archive order, each under its full path (the process's
+//     current folder is never changed), testing abortRequested between data blocks.
+// An entry whose data fails its checksum or ends early is removed and fails the run; one whose data
+// runs past its declared size is cut there and fails the run. An abort keeps what was written, the
+// current file cut at the bytes actually written.
+UnzipOutcome runExtraction(const ExtractionSettings& settings, const std::atomic<bool>& abortRequested,
+                           const RecordSink& sink);
+
+}  // namespace tavimo::unziplib
