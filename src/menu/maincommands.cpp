@@ -1,9 +1,15 @@
-// The main window's commands: selection, info, action and exit.
+// The main window's commands: the catalogue read of the load step, selection, info, action and
+// exit.
+#include "menu/catalogue.h"
 #include "menu/initfrm.h"
 #include "menu/mainfrm.h"
 #include "menu/viewnfofrm.h"
 #include "music/backgroundmusic.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "platform/pictures.h"
+#include "platform/programs.h"
+#include "platform/text.h"
 #include "startup/forms.h"
 #include "unpack/browsefrm.h"
 #include "unpack/unzipapi.h"
@@ -12,14 +18,57 @@ namespace tavimo::menu {
 
 void MainFrm::readCatalogue()
 {
-    // Filled in with the catalogue reader.
+    const QString path =
+        platform::resolvePath(m_forms.services().currentFolder, QString::fromLatin1(kCatalogueFile));
+    CatalogueLists lists;
+    QString error;
+    if (!readCatalogueFile(path, lists, error)) {
+        // Nothing is shown yet and the menu has nothing to offer: say so and end. The music
+        // that the load step started ends with the program.
+        platform::dialogs().critical(error, QString::fromLatin1(kCatalogueErrorText));
+        platform::dialogs().endProgram(1);
+    }
+    // One call per list: a large catalogue must not pay for an item-by-item insertion.
+    List2.addItems(lists.packages);
+    List3.addItems(lists.infos);
+    List4.addItems(lists.pictures);
+    List1.addItems(lists.titles);
 }
 
 void MainFrm::selectionStep()
 {
-    List2.setListIndex(List1.listIndex());
-    List3.setListIndex(List1.listIndex());
-    List4.setListIndex(List1.listIndex());
+    const int index = List1.listIndex();
+    List2.setListIndex(index);
+    List3.setListIndex(index);
+    List4.setListIndex(index);
+
+    const QString baseFolder = Text1.text();
+    const bool archive = (baseFolder + List2.currentText()).toUpper().right(3) == QLatin1String("ZIP");
+    UnpackLabel.setCaption(archive ? UnpackButTxt.text() : SetupButTxt.text());
+
+    // An info or picture file that cannot be read is reported and left empty; the menu goes on,
+    // since the other packages of the disc may well be fine.
+    ViewNfoFrm& viewer = m_forms.viewNfoFrm();
+    const QString infoPath = platform::resolvePath(baseFolder, List3.currentText());
+    QByteArray bytes;
+    QString error;
+    if (platform::readWholeFile(infoPath, bytes, error)) {
+        viewer.Text1.setText(platform::decodeInfoText(bytes));
+    } else {
+        viewer.Text1.setText(QString());
+        platform::dialogs().critical(error, QStringLiteral("Can't read the info file %1: %2").arg(infoPath, error));
+    }
+
+    const QString picturePath = platform::resolvePath(baseFolder, List4.currentText());
+    error.clear();
+    const QPixmap picture = platform::loadPicture(picturePath, error);
+    if (!picture.isNull()) {
+        Picture1.setPicture(picture);
+    } else {
+        Picture1.clearPicture();
+        platform::dialogs().critical(error,
+                                     QStringLiteral("Can't load the picture file %1: %2").arg(picturePath, error));
+    }
 }
 
 void MainFrm::infoCommand()
@@ -41,6 +90,16 @@ void MainFrm::actionCommand()
         m_forms.browseFrm().showModal();
         return;
     }
+
+    const QString baseFolder = Text1.text();
+    const QString package = List2.currentText();
+    m_forms.initFrm().showMessage(QStringLiteral("Executing ") + baseFolder + package);
+
+    // Started without a shell: blanks and shell characters in the name are just characters.
+    QString error;
+    if (!platform::programLauncher().start(platform::resolvePath(baseFolder, package),
+                                           m_forms.services().currentFolder, error))
+        platform::dialogs().critical(error, QStringLiteral("Can't find the file: ") + package);
 }
 
 void MainFrm::exitCommand()

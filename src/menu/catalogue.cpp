@@ -1,0 +1,108 @@
+// The catalogue reader: fields, entries and the file.
+#include "menu/catalogue.h"
+
+#include "platform/text.h"
+
+#include <QFileInfo>
+
+namespace tavimo::menu {
+
+namespace {
+
+bool isLineEnd(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char(',') || isLineEnd(c);
+}
+
+} // namespace
+
+bool FieldReader::skipLineEnd()
+{
+    if (atEnd() || !isLineEnd(m_text[m_pos]))
+        return false;
+    const bool cr = m_text[m_pos] == QLatin1Char('\r');
+    ++m_pos;
+    if (cr && !atEnd() && m_text[m_pos] == QLatin1Char('\n'))
+        ++m_pos;
+    return true;
+}
+
+bool FieldReader::read(QString& field)
+{
+    field.clear();
+    if (atEnd())
+        return false;
+    const qsizetype size = m_text.size();
+
+    if (m_text[m_pos] == QLatin1Char('"')) {
+        ++m_pos;
+        for (;;) {
+            const qsizetype close = m_text.indexOf(QLatin1Char('"'), m_pos);
+            if (close < 0) {
+                // Never closed: the rest of the file is the field.
+                field += QStringView(m_text).mid(m_pos);
+                m_pos = size;
+                return true;
+            }
+            field += QStringView(m_text).mid(m_pos, close - m_pos);
+            m_pos = close + 1;
+            if (m_pos < size && m_text[m_pos] == QLatin1Char('"')) {
+                field += QLatin1Char('"');
+                ++m_pos;
+                continue;
+            }
+            break;
+        }
+    }
+
+    // An unquoted field, or what follows a closing quote up to the separator.
+    const qsizetype start = m_pos;
+    while (m_pos < size && !isSeparator(m_text[m_pos]))
+        ++m_pos;
+    field += QStringView(m_text).mid(start, m_pos - start);
+
+    if (m_pos < size && m_text[m_pos] == QLatin1Char(','))
+        ++m_pos;
+    else
+        skipLineEnd();
+    return true;
+}
+
+bool parseCatalogue(const QString& text, CatalogueLists& lists, QString& error)
+{
+    QStringList* const fields[] = {&lists.packages, &lists.infos, &lists.pictures, &lists.titles};
+    FieldReader reader(text);
+    QString field;
+    // The end is tested only before an entry's first field; inside an entry it is an error.
+    while (!reader.atEnd()) {
+        for (QStringList* list : fields) {
+            if (!reader.read(field)) {
+                error = QString::fromLatin1(kInputPastEnd);
+                return false;
+            }
+            if (field.isEmpty())
+                return true; // an empty field ends the catalogue quietly
+            list->append(field);
+        }
+    }
+    return true;
+}
+
+bool readCatalogueFile(const QString& path, CatalogueLists& lists, QString& error)
+{
+    if (!QFileInfo(path).isFile()) {
+        error = QString::fromLatin1(kFileNotFound);
+        return false;
+    }
+    QByteArray bytes;
+    if (!platform::readWholeFile(path, bytes, error))
+        return false;
+    return parseCatalogue(platform::decodeDiscText(bytes), lists, error);
+}
+
+} // namespace tavimo::menu

@@ -1,0 +1,66 @@
+// The catalogue MENUDATA\MENUDATA.INI: a stream of delimited fields, taken four at a time as
+// package file, info file, picture file and title.
+//
+// Field rules (those the format leaves open follow RFC 4180 and the common CSV readers):
+// - A field ends at a comma or at a line end; CR LF, a lone LF and a lone CR each end a line.
+//   The separator that ends a field is consumed with it.
+// - A field that begins with a double quote runs to the closing quote; commas and line ends
+//   between the quotes belong to the field, and a doubled quote inside stands for one quote.
+//   Text between the closing quote and the next separator is kept, appended to the field. A
+//   quote that is never closed runs to the end of the file.
+// - In a field that does not begin with a quote, a quote is an ordinary character.
+// - Blanks and tabs are part of the field: nothing is trimmed.
+// - Nothing between two separators, or an empty line, is an empty field.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tavimo::menu {
+
+// The data file of the catalogue, relative to the current folder of the process.
+inline constexpr char kCatalogueFile[] = "MENUDATA\\MENUDATA.INI";
+// The text of the box that reports an unreadable catalogue (the typo is the program's own).
+inline constexpr char kCatalogueErrorText[] = "The MENUDATA.INI file in not setup correctly.";
+// Titles of that box: the text of the error that stopped the reading.
+inline constexpr char kFileNotFound[] = "File not found";
+inline constexpr char kInputPastEnd[] = "Input past end of file";
+
+// Reads one field after another from decoded catalogue text.
+class FieldReader {
+public:
+    explicit FieldReader(const QString& text) : m_text(text) {}
+
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    // Reads the next field and the separator after it. Returns false when the text is already
+    // at its end: reading past the end is the caller's error.
+    bool read(QString& field);
+
+private:
+    // Consumes the line end at m_pos, if there is one; returns whether there was.
+    bool skipLineEnd();
+
+    const QString& m_text;
+    qsizetype m_pos = 0;
+};
+
+// The four parallel lists, in file order. The hidden lists may hold one item more than the
+// titles when the reading stopped inside an entry.
+struct CatalogueLists {
+    QStringList packages; // List2
+    QStringList infos;    // List3
+    QStringList pictures; // List4
+    QStringList titles;   // List1
+};
+
+// Takes fields four at a time until the text ends before an entry's first field or a field is
+// empty. Returns false and sets `error` (kInputPastEnd) when the text ends inside an entry; the
+// fields read until then stay in `lists`.
+bool parseCatalogue(const QString& text, CatalogueLists& lists, QString& error);
+
+// Reads the catalogue file at `path` (UTF-8 when valid, else Windows-1252). Returns false and
+// sets `error` to the error's text when the file is missing (kFileNotFound), cannot be read
+// (the system's reason) or ends inside an entry (kInputPastEnd).
+bool readCatalogueFile(const QString& path, CatalogueLists& lists, QString& error);
+
+} // namespace tavimo::menu
