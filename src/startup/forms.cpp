@@ -27,21 +27,26 @@ menu::MainFrm& Forms::mainFrm()
     if (!m_mainFrm) {
         m_mainFrm = std::make_unique<menu::MainFrm>(*this);
         m_mainFrm->Form_Load();
+        created(FormId::MainFrm);
     }
     return *m_mainFrm;
 }
 
 menu::InitFrm& Forms::initFrm()
 {
-    if (!m_initFrm)
+    if (!m_initFrm) {
         m_initFrm = std::make_unique<menu::InitFrm>(*this, &mainFrm());
+        created(FormId::InitFrm);
+    }
     return *m_initFrm;
 }
 
 menu::ViewNfoFrm& Forms::viewNfoFrm()
 {
-    if (!m_viewNfoFrm)
+    if (!m_viewNfoFrm) {
         m_viewNfoFrm = std::make_unique<menu::ViewNfoFrm>(*this, &mainFrm());
+        created(FormId::ViewNfoFrm);
+    }
     return *m_viewNfoFrm;
 }
 
@@ -50,21 +55,26 @@ unpack::BrowseFrm& Forms::browseFrm()
     if (!m_browseFrm) {
         m_browseFrm = std::make_unique<unpack::BrowseFrm>(*this, &mainFrm());
         m_browseFrm->Form_Load();
+        created(FormId::BrowseFrm);
     }
     return *m_browseFrm;
 }
 
 unpack::MakeDirFrm& Forms::makeDirFrm()
 {
-    if (!m_makeDirFrm)
+    if (!m_makeDirFrm) {
         m_makeDirFrm = std::make_unique<unpack::MakeDirFrm>(*this, &browseFrm());
+        created(FormId::MakeDirFrm);
+    }
     return *m_makeDirFrm;
 }
 
 unpack::UnzipFrm& Forms::unzipFrm()
 {
-    if (!m_unzipFrm)
+    if (!m_unzipFrm) {
         m_unzipFrm = std::make_unique<unpack::UnzipFrm>(*this, &mainFrm());
+        created(FormId::UnzipFrm);
+    }
     return *m_unzipFrm;
 }
 

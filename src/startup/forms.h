@@ -4,6 +4,7 @@
 
 #include "startup/services.h"
 
+#include <functional>
 #include <memory>
 
 namespace tavimo {
@@ -48,8 +49,19 @@ public:
     // The busy guard: true while no extraction runs (the progress timer's interval is 0).
     bool idle();
 
+    // Called each time a window has come into being, after its load step. Lets a caller see
+    // the order in which start-up touches the windows.
+    void setCreationObserver(std::function<void(FormId)> observer) { m_onCreated = std::move(observer); }
+
 private:
+    void created(FormId id)
+    {
+        if (m_onCreated)
+            m_onCreated(id);
+    }
+
     Services m_services;
+    std::function<void(FormId)> m_onCreated;
     std::unique_ptr<menu::MainFrm> m_mainFrm;
     std::unique_ptr<menu::InitFrm> m_initFrm;
     std::unique_ptr<menu::ViewNfoFrm> m_viewNfoFrm;

@@ -11,6 +11,14 @@
 #include <functional>
 #include <vector>
 
+#include <ostream>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace tavimo::test {
 
 // Records every critical box and answers it at once. Modal windows are handed to `onModal`

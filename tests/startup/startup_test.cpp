@@ -1,0 +1,205 @@
+// Start-up: the order in which the windows come into being, and the failures that end it.
+#include "fixturedisc.h"
+#include "testsupport.h"
+
+#include "menu/initfrm.h"
+#include "menu/mainfrm.h"
+#include "platform/paths.h"
+#include "startup/forms.h"
+#include "startup/module1.h"
+#include "unpack/browsefrm.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace tavimo {
+namespace {
+
+const QString kSep = QDir::separator();
+
+bool anyWindowVisible(const Forms& forms)
+{
+    for (FormId id : {FormId::MainFrm, FormId::InitFrm, FormId::ViewNfoFrm, FormId::BrowseFrm, FormId::MakeDirFrm,
+                      FormId::UnzipFrm}) {
+        if (auto* w = forms.existing(id); w && w->isVisible())
+            return true;
+    }
+    return false;
+}
+
+TEST(StartupTest, WindowsComeIntoBeingInTheObservableOrder)
+{
+    test::DialogRecorder dialogs;
+    test::FixtureDisc disc;
+    disc.setSkin("maintitle=Skinned\r\n");
+    Forms forms(disc.services());
+    const QString base = disc.root() + kSep;
+
+    QStringList events;
+    forms.setCreationObserver([&](FormId id) {
+        menu::MainFrm& main = *static_cast<menu::MainFrm*>(forms.existing(FormId::MainFrm));
+        switch (id) {
+        case FormId::MainFrm:
+            // The load step has run: music first, then the catalogue; no base folder yet.
+            events << QStringLiteral("main: music=%1 titles=%2 base=%3")
+                          .arg(disc.log.value(0), QString::number(main.List1.listCount()), main.Text1.text());
+            break;
+        case FormId::InitFrm:
+            events << QStringLiteral("init: base=%1").arg(main.Text1.text() == base);
+            break;
+        case FormId::BrowseFrm: {
+            auto& browser = *static_cast<unpack::BrowseFrm*>(forms.existing(FormId::BrowseFrm));
+            const bool initHasBitmap = !forms.existing(FormId::InitFrm)->background().isNull();
+            events << QStringLiteral("browse: folder=%1 row1done=%2 skin=%3")
+                          .arg(browser.DirPathLabel.caption(), QString::number(initHasBitmap), main.Titlebar.caption());
+            break;
+        }
+        case FormId::ViewNfoFrm: events << QStringLiteral("viewer"); break;
+        case FormId::MakeDirFrm: events << QStringLiteral("makedir"); break;
+        case FormId::UnzipFrm:
+            events << QStringLiteral("unzip: skin=%1").arg(main.Titlebar.caption());
+            break;
+        }
+    });
+
+    startup::Main(forms);
+
+    const QStringList expected = {
+        QStringLiteral("main: music=MIDASstartup() titles=1 base=Text1"),
+        QStringLiteral("init: base=1"),
+        QStringLiteral("browse: folder=%1 row1done=1 skin=Titlebar(0)").arg(QDir::rootPath()),
+        QStringLiteral("viewer"),
+        QStringLiteral("makedir"),
+        QStringLiteral("unzip: skin=Titlebar(0)"),
+    };
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(forms.mainFrm().Titlebar.caption(), QStringLiteral("Skinned"));
+    EXPECT_TRUE(forms.mainFrm().isVisible());
+    EXPECT_EQ(forms.mainFrm().List1.listCount(), 1);
+    // Each window got its background, each button its images, each bar its pictures.
+    for (FormId id : {FormId::MainFrm, FormId::InitFrm, FormId::ViewNfoFrm, FormId::BrowseFrm, FormId::MakeDirFrm,
+                      FormId::UnzipFrm})
+        EXPECT_FALSE(forms.form(id).background().isNull());
+    EXPECT_EQ(forms.mainFrm().Exit2.picture().size(), test::FixtureDisc::bitmapSize(QStringLiteral("EXIT2.BMP")));
+    EXPECT_EQ(static_cast<windowkit::Control&>(forms.mainFrm().Exit2).width(), 15.0 * test::FixtureDisc::bitmapSize(QStringLiteral("EXIT2.BMP")).width());
+    for (const auto& load : startup::bitmapLoads())
+        ASSERT_TRUE(QString::fromLatin1(load.file).startsWith(QLatin1String("MENUDATA\\GFX\\")));
+    EXPECT_EQ(startup::bitmapLoads().size(), 30u);
+    EXPECT_TRUE(dialogs.boxes.empty() || dialogs.boxes.front().title == QStringLiteral("Music Init Error!"));
+}
+
+TEST(StartupTest, BaseFolderEndsInOneSeparator)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("/media/disc"), QStringLiteral("/media/disc/")},
+        {QStringLiteral("/"), QStringLiteral("/")},
+        {QStringLiteral("/media/disc/"), QStringLiteral("/media/disc/")},
+    };
+    for (const auto& [folder, base] : cases) {
+        test::DialogRecorder dialogs;
+        test::FixtureDisc disc;
+        Services services = disc.services();
+        services.programFolder = QDir::toNativeSeparators(folder);
+        Forms forms(services);
+        // The skin file is looked for under the base folder, which is elsewhere here; the fatal
+        // message that follows is not this test's concern.
+        try {
+            startup::Main(forms);
+        } catch (const platform::ProgramEnded&) {
+        }
+        EXPECT_EQ(forms.mainFrm().Text1.text(), QDir::toNativeSeparators(base));
+    }
+}
+
+TEST(StartupTest, DataFilesComeFromTheCurrentFolderAndTheSkinFromTheProgramFolder)
+{
+    test::DialogRecorder dialogs;
+    test::FixtureDisc current; // catalogue, bitmaps, music
+    test::FixtureDisc program; // skin and packages
+    current.setSkin("maintitle=from the current folder\r\n");
+    program.setSkin("maintitle=from the program folder\r\n");
+    program.write(QStringLiteral("MENUDATA/MENUDATA.INI"), "X.ZIP,X.NFO,X.BMP,Program folder title\r\n");
+    current.write(QStringLiteral("MENUDATA/MENUDATA.INI"), "Y.ZIP,Y.NFO,Y.BMP,Current folder title\r\n");
+    Services services = current.services();
+    services.programFolder = program.root();
+    Forms forms(services);
+    startup::Main(forms);
+    EXPECT_EQ(forms.mainFrm().Titlebar.caption(), QStringLiteral("from the program folder"));
+    EXPECT_EQ(forms.mainFrm().List1.listItem(0), QStringLiteral("Current folder title"));
+}
+
+TEST(StartupTest, MissingBitmapEndsTheProgramBeforeAnyWindowIsShown)
+{
+    test::DialogRecorder dialogs;
+    test::FixtureDisc disc;
+    disc.remove(QStringLiteral("MENUDATA/GFX/UNPACK2.BMP"));
+    Forms forms(disc.services());
+    try {
+        startup::Main(forms);
+        FAIL() << "start-up went on without a bitmap";
+    } catch (const platform::ProgramEnded& end) {
+        EXPECT_NE(end.code, 0);
+    }
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_TRUE(dialogs.boxes.back().text.contains(QStringLiteral("MENUDATA\\GFX\\UNPACK2.BMP")));
+    EXPECT_FALSE(anyWindowVisible(forms));
+}
+
+TEST(StartupTest, BitmapNamesAreFoundWhateverTheirCaseOnDisc)
+{
+    test::DialogRecorder dialogs;
+    test::FixtureDisc disc;
+    const QString gfx = disc.path(QStringLiteral("MENUDATA/GFX"));
+    ASSERT_TRUE(QFile::rename(gfx + kSep + QStringLiteral("MAIN.BMP"), gfx + kSep + QStringLiteral("main.bmp")));
+    ASSERT_TRUE(QDir().rename(gfx, disc.path(QStringLiteral("MENUDATA/gfx"))));
+    Forms forms(disc.services());
+    startup::Main(forms);
+    EXPECT_FALSE(forms.mainFrm().background().isNull());
+}
+
+TEST(StartupTest, MissingSkinFileOrBadSkinValueEndsTheProgram)
+{
+    struct Case {
+        const char* skin; // nullptr: no skin file at all
+        const char* mustMention;
+    };
+    const Case cases[] = {
+        {nullptr, "MENUSKIN.INI"},
+        {"font=Arial\r\nforecolor=&HFFFFFF\r\n", "line 2"},
+        {"fontsize=\r\n", "line 1"},
+    };
+    for (const Case& c : cases) {
+        test::DialogRecorder dialogs;
+        test::FixtureDisc disc;
+        if (c.skin)
+            disc.setSkin(c.skin);
+        else
+            disc.remove(QStringLiteral("MENUDATA/GFX/MENUSKIN.INI"));
+        Forms forms(disc.services());
+        EXPECT_THROW(startup::Main(forms), platform::ProgramEnded) << c.mustMention;
+        ASSERT_FALSE(dialogs.boxes.empty());
+        EXPECT_TRUE(dialogs.boxes.back().text.contains(QLatin1String(c.mustMention)))
+            << dialogs.boxes.back().text.toStdString();
+        EXPECT_FALSE(anyWindowVisible(forms));
+    }
+}
+
+TEST(StartupTest, MusicBoxComesBeforeTheCatalogueBoxAndNoWindowAppears)
+{
+    test::DialogRecorder dialogs;
+    test::FixtureDisc disc;
+    disc.midas.loadResult = 0;
+    disc.remove(QStringLiteral("MENUDATA/MENUDATA.INI"));
+    Forms forms(disc.services());
+    EXPECT_THROW(startup::Main(forms), platform::ProgramEnded);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("Music Init Error!"));
+    EXPECT_EQ(dialogs.boxes[1].text, QStringLiteral("The MENUDATA.INI file in not setup correctly."));
+    EXPECT_EQ(forms.existing(FormId::InitFrm), nullptr) << "the catalogue ends start-up before any bitmap";
+    EXPECT_FALSE(anyWindowVisible(forms));
+}
+
+} // namespace
+} // namespace tavimo
