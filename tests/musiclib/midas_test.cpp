@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +164,7 @@ struct LoadCase {
     const char* fileName; // in the temporary folder
     QByteArray (*content)();
     bool loads;
+    friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 QByteArray theModule()
@@ -184,9 +186,9 @@ QByteArray emptyFile()
     return {};
 }
 
-class LoadModule : public MidasLayer, public ::testing::WithParamInterface<LoadCase> {};
+class MidasLoadModule : public MidasLayer, public ::testing::WithParamInterface<LoadCase> {};
 
-TEST_P(LoadModule, HandleAndRecord)
+TEST_P(MidasLoadModule, HandleAndRecord)
 {
     const LoadCase& c = GetParam();
     const QByteArray fileName = c.content ? place(QString::fromLatin1(c.fileName), c.content())
@@ -214,7 +216,7 @@ TEST_P(LoadModule, HandleAndRecord)
     EXPECT_FALSE(MIDASgetModuleInfo(module, &info));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, LoadModule,
+INSTANTIATE_TEST_SUITE_P(Files, MidasLoadModule,
                          ::testing::Values(LoadCase{"ModuleAsMusicDat", "MUSIC.DAT", &theModule, true},
                                            LoadCase{"ModuleAsTxt", "readme.txt", &theModule, true},
                                            LoadCase{"TextFile", "MUSIC.DAT", &textFile, false},
@@ -315,11 +317,12 @@ TEST(MidasEngine, PlaysOnceOrLoopsAndMutes)
 struct DitherCase {
     int dither;
     int tolerance; // LSB: libopenmpt rounds a little differently when asked for other block sizes
+    friend void PrintTo(const DitherCase& c, std::ostream* os) { *os << "dither " << c.dither; }
 };
 
-class DiskOutput : public ::testing::TestWithParam<DitherCase> {};
+class MidasDiskOutput : public ::testing::TestWithParam<DitherCase> {};
 
-TEST_P(DiskOutput, MatchesLibopenmptAndLoops)
+TEST_P(MidasDiskOutput, MatchesLibopenmptAndLoops)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -367,7 +370,7 @@ TEST_P(DiskOutput, MatchesLibopenmptAndLoops)
     EXPECT_GT(rms(&heard[start + 2 * 16 * kRate], 2 * 2 * kRate), 500.0) << "silent after the tune's end";
 }
 
-INSTANTIATE_TEST_SUITE_P(Dither, DiskOutput, ::testing::Values(DitherCase{0, 1}, DitherCase{1, 2}),
+INSTANTIATE_TEST_SUITE_P(Dither, MidasDiskOutput, ::testing::Values(DitherCase{0, 1}, DitherCase{1, 2}),
                          [](const auto& info) { return info.param.dither ? std::string("On") : std::string("Off"); });
 
 // ---- no sound --------------------------------------------------------------------------------
@@ -420,11 +423,12 @@ bool alsaWithoutDevices()
 struct SilentCase {
     const char* name;
     const char* driver;
+    friend void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.driver; }
 };
 
-class NoSound : public ::testing::TestWithParam<SilentCase> {};
+class MidasNoSound : public ::testing::TestWithParam<SilentCase> {};
 
-TEST_P(NoSound, PlaysSilentlyAndSaysNothing)
+TEST_P(MidasNoSound, PlaysSilentlyAndSaysNothing)
 {
     if (std::string(GetParam().driver) == "alsa" && !alsaWithoutDevices())
         GTEST_SKIP() << "this machine has ALSA output devices (or no ALSA); the music would be heard";
@@ -438,7 +442,7 @@ TEST_P(NoSound, PlaysSilentlyAndSaysNothing)
     EXPECT_EQ(capture.text(), QByteArray());
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, NoSound,
+INSTANTIATE_TEST_SUITE_P(Drivers, MidasNoSound,
                          ::testing::Values(SilentCase{"UnknownDriver", "no-such-driver"},
                                            SilentCase{"AlsaWithoutCard", "alsa"}),
                          [](const auto& info) { return std::string(info.param.name); });
