@@ -55,9 +55,11 @@ QString systemError(int error) { return qt_error_string(error); }
 QString describe(archive* a)
 {
     const char* message = archive_error_string(a);
-    QString text = message ? QString::fromLocal8Bit(message) : QStringLiteral("unknown error");
+    QString text = message ? QString::fromLocal8Bit(message).trimmed() : QStringLiteral("unknown error");
+    // libarchive reports format and usage errors as EILSEQ and EINVAL, whose system texts
+    // ("Invalid or incomplete multibyte or wide character") would mislead.
     const int error = archive_errno(a);
-    if (error > 0) {
+    if (error > 0 && error != EILSEQ && error != EINVAL) {
         const QString why = systemError(error);
         if (!text.contains(why))
             text += QStringLiteral(" (") + why + QLatin1Char(')');
@@ -270,7 +272,7 @@ private:
              slash = plan.relativePath.find('/', slash + 1)) {
             const std::string above = plan.relativePath.substr(0, slash);
             if (links_.count(above)) {
-                fail(QStringLiteral("refused for safety: the entry would be written through the link %1").arg(local(above)));
+                fail(QStringLiteral("refused for safety: the entry would be written through the link \"%1\"").arg(local(above)));
                 return std::nullopt;
             }
         }

@@ -1,0 +1,496 @@
+// The extraction layer through its addUNZIP functions, on real ZIP files in temporary folders:
+// what lands on disk, the status records, the nested event loop, abort, and the archives and
+// targets that must make a run fail without writing outside the chosen folder.
+#include "statuscollector.h"
+#include "zipbuilder.h"
+
+#include "unziplib/addunzip.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+
+namespace tavimo::test {
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray textBytes(int size)
+{
+    QByteArray out;
+    for (int line = 0; out.size() < size; ++line)
+        out += "line " + QByteArray::number(line) + " of some compressible text\n";
+    return out.left(size);
+}
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    for (char& c : out)
+        c = char(gen.generate() & 0xFF);
+    return out;
+}
+
+QString linkText(const QString& path)
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return n < 0 ? QString() : QString::fromLocal8Bit(buffer, n);
+}
+
+// Every path under root (links not followed) with what it is: folder, link text or content digest.
+std::map<QString, QString> snapshot(const QString& root)
+{
+    std::map<QString, QString> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QString what;
+        if (info.isSymLink())
+            what = QStringLiteral("link ") + linkText(path);
+        else if (info.isDir())
+            what = QStringLiteral("folder");
+        else
+            what = QString::fromLatin1(QCryptographicHash::hash(readAll(path), QCryptographicHash::Md5).toHex());
+        tree[QDir(root).relativeFilePath(path)] = what;
+    }
+    return tree;
+}
+
+std::string show(const std::map<QString, QString>& tree)
+{
+    std::string out;
+    for (const auto& [path, what] : tree)
+        out += "  " + path.toStdString() + ": " + what.toStdString() + "\n";
+    return out;
+}
+
+class AddUnzip : public ::testing::Test
+{
+protected:
+    QString at(const QString& relative) const { return tmp.filePath(relative); }
+
+    int32_t extract(const QString& archive, const QString& target, QObject* status = nullptr,
+                    int16_t restore = -1, int16_t overwrite = kUnzipReplaceExisting)
+    {
+        addUNZIP_ArchiveName(QFile::encodeName(archive).constData());
+        addUNZIP_RestoreStructure(restore);
+        addUNZIP_ExtractTo(QFile::encodeName(target).constData());
+        addUNZIP_Overwrite(overwrite);
+        addUNZIP_SetWindowHandle(status);
+        return addUNZIP();
+    }
+
+    QString makeZip(const QString& name, const std::vector<ZipMember>& members)
+    {
+        const QString path = at(name);
+        EXPECT_TRUE(writeBytes(path, buildZip(members)));
+        return path;
+    }
+
+    QTemporaryDir tmp;
+};
+
+TEST_F(AddUnzip, RestoresNestedFoldersByteForByte)
+{
+    // An archive as Info-ZIP makes it, from a real tree.
+    const QString source = at("source");
+    const std::map<QString, QByteArray> files = {
+        {"docs/readme.txt", textBytes(20000)},
+        {"bin/data/blob.bin", randomBytes(300000, 7)},
+        {"deep/a/b/c/d.txt", "deep\n"},
+        {"empty.txt", ""},
+    };
+    for (const auto& [name, data] : files) {
+        QDir().mkpath(QFileInfo(source + '/' + name).path());
+        ASSERT_TRUE(writeBytes(source + '/' + name, data));
+    }
+    QDir().mkpath(source + "/emptydir");
+    ASSERT_EQ(::symlink("docs/readme.txt", QFile::encodeName(source + "/readme-link").constData()), 0);
+    QProcess zip;
+    zip.setWorkingDirectory(source);
+    zip.start("zip", {"-r", "-q", "-y", at("package.zip"), "."});
+    if (!zip.waitForStarted())
+        GTEST_SKIP() << "the zip program is not installed";
+    ASSERT_TRUE(zip.waitForFinished());
+    ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
+
+    // The chosen folder is reached through a link and named in another case, as the browser shows
+    // it; the files must land in the real folder.
+    QDir().mkpath(at("real"));
+    ASSERT_EQ(::symlink("real", QFile::encodeName(at("linked")).constData()), 0);
+
+    EXPECT_EQ(extract(at("package.zip"), at("LINKED") + '/'), kUnzipFinished) << addUNZIP_LastOutcome().reason.toStdString();
+    EXPECT_EQ(addUNZIP_LastOutcome().result, UnzipOutcome::Result::Finished);
+    EXPECT_EQ(snapshot(at("real")), snapshot(source)) << "extracted:\n" << show(snapshot(at("real")));
+    EXPECT_FALSE(QFileInfo::exists(at("LINKED")));
+}
+
+TEST_F(AddUnzip, FlattensWhenStructureIsNotRestored)
+{
+    const QString zip = makeZip("flat.zip", {ZipMember::folder("a/"), ZipMember::file("a/b/one.txt", "one"),
+                                             ZipMember::file("two.txt", textBytes(5000), true)});
+    EXPECT_EQ(extract(zip, at("target"), nullptr, 0), kUnzipFinished);
+    const std::map<QString, QString> expected = {
+        {"one.txt", QString::fromLatin1(QCryptographicHash::hash("one", QCryptographicHash::Md5).toHex())},
+        {"two.txt", QString::fromLatin1(QCryptographicHash::hash(textBytes(5000), QCryptographicHash::Md5).toHex())}};
+    EXPECT_EQ(snapshot(at("target")), expected) << show(snapshot(at("target")));
+}
+
+TEST_F(AddUnzip, OverwriteModeDecidesAboutExistingFiles)
+{
+    const QString zip = makeZip("new.zip", {ZipMember::file("dir/file.txt", "new content")});
+    const QString existing = at("target/dir/file.txt");
+    QDir().mkpath(at("target/dir"));
+    ASSERT_TRUE(writeBytes(existing, "old"));
+    QFile::setPermissions(existing, QFile::ReadOwner | QFile::ReadGroup);  // a file copied from a disc
+
+    StatusCollector status;
+    EXPECT_EQ(extract(zip, at("target"), &status, -1, kUnzipKeepExisting), kUnzipFinished);
+    EXPECT_EQ(readAll(existing), "old");
+    ASSERT_FALSE(status.records.isEmpty());
+    EXPECT_TRUE(std::any_of(status.records.begin(), status.records.end(),
+                            [](const QString& r) { return recordField(r, 8) == "SKIPPED"; }));
+    EXPECT_EQ(recordField(status.records.last(), 11), recordField(status.records.last(), 10));
+
+    EXPECT_EQ(extract(zip, at("target"), nullptr, -1, kUnzipReplaceExisting), kUnzipFinished);
+    EXPECT_EQ(readAll(existing), "new content");
+}
+
+TEST_F(AddUnzip, StatusRecordsFollowTheRun)
+{
+    const QByteArray big = textBytes(3 << 20);
+    const QString zip = makeZip("status.zip", {ZipMember::file("first.txt", textBytes(1000)), ZipMember::folder("nested/"),
+                                               ZipMember::file("nested/second.bin", big, true),
+                                               ZipMember::file("empty.txt", "")});
+    StatusCollector status;
+    ASSERT_EQ(extract(zip, at("target"), &status), kUnzipFinished);
+    ASSERT_FALSE(status.records.isEmpty());
+
+    const qint64 total = 1000 + big.size();
+    qint64 lastDone = 0;
+    int lastIndex = 0;
+    for (const QString& record : status.records) {
+        SCOPED_TRACE(record.toStdString());
+        ASSERT_GE(record.count('|'), 11);
+        EXPECT_EQ(recordField(record, 1), "UNZIP");
+        EXPECT_EQ(recordField(record, 2), zip);
+        EXPECT_EQ(recordField(record, 5), "4");
+        EXPECT_EQ(recordField(record, 10).toLongLong(), total);
+        const qint64 done = recordField(record, 11).toLongLong();
+        EXPECT_GE(done, lastDone);
+        EXPECT_LE(done, total);
+        lastDone = done;
+        const int index = recordField(record, 3).toInt();
+        EXPECT_GE(index, lastIndex);
+        lastIndex = index;
+        bool isNumber = false;
+        const double percent = recordField(record, 7).toDouble(&isNumber);
+        EXPECT_TRUE(isNumber);
+        EXPECT_GE(percent, 0.0);
+        EXPECT_LE(percent, 100.0);
+    }
+    for (const char* name : {"first.txt", "nested/", "nested/second.bin", "empty.txt"}) {
+        EXPECT_TRUE(std::any_of(status.records.begin(), status.records.end(), [&](const QString& r) {
+            return recordField(r, 4) == name && recordField(r, 7) == "100" && recordField(r, 8) == "DONE";
+        })) << "no final record for " << name;
+    }
+    const QString& last = status.records.last();
+    EXPECT_EQ(recordField(last, 8), "FINISHED");
+    EXPECT_EQ(recordField(last, 11).toLongLong(), total);
+    EXPECT_EQ(readAll(at("target/nested/second.bin")), big);
+
+    // An archive without data has a total of 0.
+    status.records.clear();
+    const QString empty = makeZip("empty.zip", {ZipMember::folder("d/"), ZipMember::file("d/e.txt", "")});
+    ASSERT_EQ(extract(empty, at("target2"), &status), kUnzipFinished);
+    ASSERT_FALSE(status.records.isEmpty());
+    EXPECT_EQ(recordField(status.records.last(), 10), "0");
+    EXPECT_EQ(recordField(status.records.last(), 11), "0");
+    EXPECT_TRUE(QFileInfo(at("target2/d/e.txt")).isFile());
+}
+
+TEST_F(AddUnzip, EventLoopRunsAndAbortStopsInsideALargeEntry)
+{
+    constexpr qint64 kBig = qint64(512) << 20;
+    const QString zip = at("large.zip");
+    ASSERT_TRUE(writeZipWithLargeEntry(zip, kBig));
+
+    // The cancel button's way: a timer tick during the call sees the large entry under way and
+    // aborts, as the progress window's cancel handler would.
+    StatusCollector status;
+    bool largeEntryUnderway = false;
+    status.onRecord = [&](const QString& r) {
+        if (recordField(r, 4) == "big.bin" && recordField(r, 11).toLongLong() > 100)
+            largeEntryUnderway = true;
+    };
+    int ticks = 0;
+    QElapsedTimer sinceAbort;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (largeEntryUnderway && !sinceAbort.isValid()) {
+            addUNZIP_Abort(-1);
+            sinceAbort.start();
+        }
+    });
+    timer.start();
+    const int32_t result = extract(zip, at("target"), &status);
+    timer.stop();
+
+    EXPECT_EQ(result, kUnzipAborted);
+    ASSERT_TRUE(sinceAbort.isValid());
+    EXPECT_LT(sinceAbort.elapsed(), 5000);
+    EXPECT_GT(ticks, 0);
+    const UnzipOutcome outcome = addUNZIP_LastOutcome();
+    EXPECT_EQ(outcome.result, UnzipOutcome::Result::Aborted);
+    EXPECT_EQ(outcome.entry, "big.bin");
+    EXPECT_EQ(recordField(status.records.last(), 8), "ABORTED");
+
+    // What was written stays: the first file whole, the large one cut where the run stopped.
+    EXPECT_EQ(readAll(at("target/small.txt")), "a small file before the large one\n");
+    const qint64 partial = QFileInfo(at("target/big.bin")).size();
+    EXPECT_GT(partial, 0);
+    EXPECT_LT(partial, kBig);
+    QFile big(at("target/big.bin"));
+    ASSERT_TRUE(big.open(QIODevice::ReadOnly));
+    EXPECT_EQ(big.read(65536), QByteArray(int(std::min<qint64>(partial, 65536)), '\0'));
+}
+
+TEST_F(AddUnzip, StrayAbortAndNestedCallDoNoHarm)
+{
+    // The exit command aborts without a run; a later run must not inherit it.
+    addUNZIP_Abort(-1);
+    addUNZIP_Abort(-1);
+
+    const QByteArray data = textBytes(6 << 20);
+    const QString zip = makeZip("nested.zip", {ZipMember::file("a.txt", "a"), ZipMember::file("b.bin", data, true),
+                                               ZipMember::file("c.txt", "c")});
+    auto* status = new StatusCollector;
+    QPointer<StatusCollector> watch(status);
+    int32_t nested = 0;
+    status->onRecord = [&](const QString&) {
+        if (nested != 0)
+            return;
+        // A handler nested in the call starts another run; and the status object goes away mid-run.
+        nested = addUNZIP();
+        QTimer::singleShot(0, [status] { delete status; });
+    };
+    EXPECT_EQ(extract(zip, at("target"), status), kUnzipFinished);
+    EXPECT_EQ(nested, kUnzipBusy);
+    EXPECT_EQ(addUNZIP_LastOutcome().result, UnzipOutcome::Result::Finished);
+    EXPECT_EQ(readAll(at("target/b.bin")), data);
+    EXPECT_EQ(readAll(at("target/c.txt")), "c");
+    QCoreApplication::sendPostedEvents();
+    delete watch.data();
+}
+
+struct HostileCase
+{
+    const char* label;
+    // outside: the absolute path of a folder beside the box that holds the target.
+    std::function<std::vector<ZipMember>(const QByteArray& outside)> members;
+    size_t refused;              // index of the member that must be reported
+    bool linkInTarget = false;   // the target already holds "pre", a link to the outside folder
+};
+
+TEST_F(AddUnzip, HostileEntriesAreRefusedAndNothingIsWritten)
+{
+    using M = ZipMember;
+    // clang-format off
+    const HostileCase cases[] = {
+        {"dot-dot", [](auto&) { return std::vector{M::file("../../evil.txt", "x")}; }, 0},
+        {"dot-dot after a good entry", [](auto&) { return std::vector{M::file("ok.txt", "ok"), M::file("a/../../../evil.txt", "x")}; }, 1},
+        {"backslashes", [](auto&) { return std::vector{M::file("..\\..\\evil.txt", "x")}; }, 0},
+        {"absolute", [](auto& o) { return std::vector{M::file((o + "/evil.txt").toStdString(), "x")}; }, 0},
+        {"drive letter", [](auto&) { return std::vector{M::file("C:\\evil.txt", "x")}; }, 0},
+        {"link to an absolute path, then a file through it",
+         [](auto& o) { return std::vector{M::link("link", o), M::file("link/evil.txt", "x")}; }, 0},
+        {"link climbing out, then a file through it",
+         [](auto&) { return std::vector{M::link("link", "../../outside"), M::file("link/evil.txt", "x")}; }, 0},
+        {"nested link climbing out", [](auto&) { return std::vector{M::link("sub/link", "../../../outside")}; }, 0},
+        {"link with backslashes", [](auto&) { return std::vector{M::link("link", "..\\..\\outside")}; }, 0},
+        {"link climbing back after a name", [](auto&) { return std::vector{M::link("link", "sub/../../..")}; }, 0},
+        {"file through a link inside",
+         [](auto&) { return std::vector{M::folder("sub/"), M::link("link", "sub"), M::file("link/evil.txt", "x")}; }, 2},
+        {"file through a link already in the target",
+         [](auto&) { return std::vector{M::file("pre/evil.txt", "x")}; }, 0, true},
+    };
+    // clang-format on
+    int n = 0;
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("box/target");
+        const QString outside = dir.filePath("outside");
+        QDir().mkpath(target);
+        QDir().mkpath(outside);
+        if (c.linkInTarget) {
+            ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(target + "/pre").constData()), 0);
+        }
+        const std::vector<ZipMember> members = c.members(QFile::encodeName(outside));
+        const QString zip = dir.filePath("hostile.zip");
+        ASSERT_TRUE(writeBytes(zip, buildZip(members)));
+        const auto before = snapshot(dir.path());
+
+        EXPECT_EQ(extract(zip, target), kUnzipFailed);
+        const UnzipOutcome outcome = addUNZIP_LastOutcome();
+        EXPECT_EQ(outcome.result, UnzipOutcome::Result::Failed);
+        // The reader itself turns "\" in names into "/".
+        EXPECT_EQ(outcome.entry, QString::fromStdString(members.at(c.refused).name).replace('\\', '/'));
+        EXPECT_FALSE(outcome.reason.isEmpty());
+        EXPECT_EQ(snapshot(dir.path()), before) << "after:\n" << show(snapshot(dir.path()));
+        ++n;
+    }
+    EXPECT_EQ(n, int(std::size(cases)));
+}
+
+struct DamagedCase
+{
+    const char* label;
+    ZipMember bad;
+    std::function<QByteArray(const QByteArray&)> mangle;  // applied to the archive's bytes
+    const char* entry;                                    // the entry reported
+    const char* reasonWord;
+    bool goodWritten;                                     // "good.txt", before the bad entry, is extracted
+    std::optional<QByteArray> badFile;                    // what stays of the bad entry; none: no file
+};
+
+TEST_F(AddUnzip, DamagedArchivesFailAndRemoveIncompleteFiles)
+{
+    const QByteArray data = textBytes(20000);
+    auto declared = [&](uint64_t size) {
+        ZipMember m = ZipMember::file("bad.bin", data, true);
+        m.declaredSize = size;
+        return m;
+    };
+    ZipMember badCrc = ZipMember::file("bad.bin", data);
+    badCrc.crc = 0x12345678;
+    auto keep = [](const QByteArray& bytes) { return bytes; };
+    // Cut inside the bad entry's data, which leaves no central directory.
+    auto truncate = [](const QByteArray& bytes) { return bytes.left(bytes.indexOf("bad.bin") + 7 + 500); };
+    // clang-format off
+    const DamagedCase cases[] = {
+        {"bad checksum", badCrc, keep, "bad.bin", "CRC", true, std::nullopt},
+        {"data ends early", declared(30000), keep, "bad.bin", "damaged", true, std::nullopt},
+        {"data longer than declared", declared(12345), keep, "bad.bin", "longer", true, data.left(12345)},
+        {"truncated archive", ZipMember::file("bad.bin", data), truncate, "bad.bin", "damaged", false, std::nullopt},
+        {"larger than the free space", declared(uint64_t(1) << 50), keep, "", "free", false, std::nullopt},
+        {"not a ZIP file", badCrc, [](const QByteArray&) { return QByteArray(4096, 'x'); }, "", "cannot open the archive", false, std::nullopt},
+    };
+    // clang-format on
+    for (const DamagedCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("package.zip");
+        ASSERT_TRUE(writeBytes(zip, c.mangle(buildZip({ZipMember::file("good.txt", "good"), c.bad}))));
+        const QString target = dir.filePath("target");
+
+        StatusCollector status;
+        EXPECT_EQ(extract(zip, target, &status), kUnzipFailed);
+        const UnzipOutcome outcome = addUNZIP_LastOutcome();
+        EXPECT_EQ(outcome.result, UnzipOutcome::Result::Failed);
+        EXPECT_EQ(outcome.entry, c.entry);
+        EXPECT_TRUE(outcome.reason.contains(c.reasonWord, Qt::CaseInsensitive)) << outcome.reason.toStdString();
+        ASSERT_FALSE(status.records.isEmpty());
+        EXPECT_EQ(recordField(status.records.last(), 8), "FAILED");
+        EXPECT_EQ(recordField(status.records.last(), 4), c.entry);
+
+        EXPECT_EQ(QFileInfo::exists(target + "/good.txt"), c.goodWritten);
+        if (c.goodWritten) {
+            EXPECT_EQ(readAll(target + "/good.txt"), "good");
+        }
+        EXPECT_EQ(QFileInfo::exists(target + "/bad.bin"), c.badFile.has_value());
+        if (c.badFile) {
+            EXPECT_EQ(readAll(target + "/bad.bin"), *c.badFile);
+        }
+    }
+
+    // A missing archive is reported too.
+    EXPECT_EQ(extract(at("missing.zip"), at("target")), kUnzipFailed);
+    EXPECT_TRUE(addUNZIP_LastOutcome().reason.contains("missing.zip"));
+}
+
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool canCreateIn(const QString& folder)
+{
+    QFile probe(folder + "/probe");
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.remove();
+    return true;
+}
+
+TEST_F(AddUnzip, ReadOnlyTargetIsReported)
+{
+    const QString zip = makeZip("ro.zip", {ZipMember::file("a/b.txt", "b")});
+    const QString target = at("readonly");
+    QDir().mkpath(target);
+    ::chmod(QFile::encodeName(target).constData(), 0555);
+    // The superuser writes into any folder; an immutable one stops it too.
+    bool immutable = false;
+    if (canCreateIn(target))
+        immutable = setImmutable(target, true);
+    struct Restore
+    {
+        QString path;
+        bool immutable;
+        ~Restore()
+        {
+            if (immutable)
+                setImmutable(path, false);
+            ::chmod(QFile::encodeName(path).constData(), 0755);
+        }
+    } restore{target, immutable};
+    if (canCreateIn(target))
+        GTEST_SKIP() << "cannot make a folder read-only here";
+
+    EXPECT_EQ(extract(zip, target), kUnzipFailed);
+    const UnzipOutcome outcome = addUNZIP_LastOutcome();
+    EXPECT_EQ(outcome.result, UnzipOutcome::Result::Failed);
+    EXPECT_EQ(outcome.entry, "a/b.txt");
+    EXPECT_TRUE(outcome.reason.contains("cannot create")) << outcome.reason.toStdString();
+}
+
+}  // namespace
+}  // namespace tavimo::test
