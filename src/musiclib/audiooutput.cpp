@@ -32,6 +32,12 @@ AudioOutput::AudioOutput(RenderFunction render, void* context)
 
 std::unique_ptr<AudioOutput> AudioOutput::open(int refillsPerSecond, RenderFunction render, void* context)
 {
+    // SDL keeps its error text per thread and frees it only for threads it started itself; this
+    // usually runs on a short-lived thread of ours.
+    struct ThreadStateRelease {
+        ~ThreadStateRelease() { SDL_TLSCleanup(); }
+    } releaseThreadState;
+
     std::unique_ptr<AudioOutput> output(new AudioOutput(render, context));
 
     // The menu is a Qt program: SDL must not take over SIGINT/SIGTERM. The names show up in the

@@ -184,7 +184,7 @@ struct Cell {
 
 using Pattern = std::array<std::array<Cell, kChannels>, kRows>;
 
-enum ChannelRole { Drums = 0, Bass = 1, Lead = 2, Pad = 3 }; // channels 1/4 left, 2/3 right
+enum ChannelRole { Drums = 0, Bass = 1, Pad = 2, Lead = 3 }; // channels 1 and 4 left, 2 and 3 right
 enum SampleNo { Kick = 1, Snare = 2, Hat = 3, BassSample = 4, PadSample = 5, LeadSample = 6 };
 
 struct Chord {
