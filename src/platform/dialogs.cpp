@@ -90,6 +90,7 @@ void fatal(const QString& whatFailed)
     std::fprintf(stderr, "tavimo: %s\n", qPrintable(whatFailed));
     dialogs().critical(QStringLiteral("Tavimo"), whatFailed);
     dialogs().endProgram(1);
+    std::abort(); // an endProgram that came back would leave the program in an unknown state
 }
 
 } // namespace tavimo::platform
