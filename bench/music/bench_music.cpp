@@ -104,7 +104,8 @@ double startSequenceMs(const char* file)
 // The start-up calls in a fresh process (this program again), after `headStartMs` of waiting.
 double freshStartSequenceMs(const char* self, const char* file, int headStartMs)
 {
-    const std::string command = std::string("'") + self + "' --start-sequence " + std::to_string(headStartMs) + " '" + file + "'";
+    const std::string command = std::string("'") + self + "' --start-sequence " + std::to_string(headStartMs)
+                                + " '" + file + "'";
     FILE* pipe = popen(command.c_str(), "r");
     double ms = -1.0;
     if (pipe) {
@@ -147,8 +148,9 @@ int main(int argc, char** argv)
     const double layerCpu = median(layer), aloneCpu = median(alone);
     std::printf("module: %s\n", file);
     std::printf("render %d s at %d Hz stereo in %d-frame blocks, median of %d runs:\n", kSeconds, kRate, kBlock, runs);
-    std::printf("  through the layer:  %7.1f ms CPU = %.3f %% of one core\n", layerCpu * 1e3, layerCpu / kSeconds * 100.0);
-    std::printf("  libopenmpt alone:   %7.1f ms CPU = %.3f %% of one core\n", aloneCpu * 1e3, aloneCpu / kSeconds * 100.0);
+    const char* row = "  %-18s %7.1f ms CPU = %.3f %% of one core\n";
+    std::printf(row, "through the layer:", layerCpu * 1e3, layerCpu / kSeconds * 100.0);
+    std::printf(row, "libopenmpt alone:", aloneCpu * 1e3, aloneCpu / kSeconds * 100.0);
     std::printf("start-up calls (startup .. play) in a fresh process, wall time, median:\n");
     std::printf("  right at program start:    %6.2f ms\n", median(cold));
     std::printf("  after a 50 ms head start:  %6.2f ms\n", median(headStart));

@@ -193,7 +193,8 @@ TEST_P(MusicRealLibrary, StartsAndStops)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     if (GetParam().fixture) {
-        const QByteArray bytes = tavimo::test::readFile(tavimo::test::dataPath(QString::fromLatin1(GetParam().fixture)));
+        const QString fixture = tavimo::test::dataPath(QString::fromLatin1(GetParam().fixture));
+        const QByteArray bytes = tavimo::test::readFile(fixture);
         ASSERT_FALSE(bytes.isEmpty());
         tavimo::test::writeFile(QDir(folder.path()).filePath(QStringLiteral("MENUDATA/MUSIC.DAT")), bytes);
     }

@@ -233,7 +233,7 @@ void fillBar(Pattern& p, int bar, const Chord& chord, const std::vector<Hit>& le
     // Pad: the chord as a held arpeggio (effect 0xy must stand on every row to keep sounding).
     const int arp = chord.minor ? 0x37 : 0x47;
     for (int row = 0; row < kRowsPerBar; ++row)
-        p[static_cast<size_t>(base + row)][Pad] = {row == 0 ? period(chord.root) : 0, row == 0 ? PadSample : 0, 0x0, arp};
+        p[static_cast<size_t>(base + row)][Pad] = {row == 0 ? period(chord.root) : 0, row == 0 ? PadSample : 0, 0, arp};
 
     for (const Hit& h : lead)
         set(h.row, Lead, h.note, LeadSample);
