@@ -7,7 +7,9 @@
 //   MIDASstartup, MIDASinit, MIDASstartBackgroundPlay, MIDASopenChannels, MIDASsetAmplification,
 //   MIDASloadModule, MIDASplayModule ... MIDASstopModule, MIDASfreeModule, MIDAScloseChannels,
 //   MIDASstopBackgroundPlay, MIDASclose.
-// A call made out of that order does nothing and returns false (or 0).
+// Settings (channels, amplification, options) may come in any order once initialised. A call
+// before MIDASstartup / MIDASinit or after MIDASclose, or one out of place (stopping what does not
+// play, playing without open channels) does nothing and returns false (or 0).
 //
 // No sound card, no sound server: modules still load and play handles are still handed out, the
 // music is just not heard. Nothing is printed and no call fails because of it.

@@ -163,7 +163,7 @@ struct LoadCase {
     const char* name;
     const char* fileName; // in the temporary folder
     QByteArray (*content)();
-    bool loads;
+    const char* title; // nullptr: no module
     friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -186,9 +186,68 @@ QByteArray emptyFile()
     return {};
 }
 
+void put16(QByteArray& b, int at, int value)
+{
+    b[at] = char(value & 0xFF);
+    b[at + 1] = char((value >> 8) & 0xFF);
+}
+
+// The smallest songs of three more formats: a header, an empty order list, no patterns.
+QByteArray screamTracker3()
+{
+    QByteArray s(98, '\0');
+    std::memcpy(s.data(), "S3M Title", 9);
+    s[28] = 0x1A;
+    s[29] = 16; // module
+    put16(s, 32, 2); // orders
+    put16(s, 40, 0x1320);
+    put16(s, 42, 2); // unsigned samples
+    std::memcpy(s.data() + 44, "SCRM", 4);
+    s[48] = 64;
+    s[49] = 6;
+    s[50] = 125;
+    s[51] = char(0xB0);
+    for (int i = 0; i < 32; ++i)
+        s[64 + i] = char(i < 4 ? (i % 2 ? 8 + i : i) : 255); // four channels, left right left right
+    s[96] = s[97] = char(0xFF); // order list: end, end
+    return s;
+}
+QByteArray fastTracker2()
+{
+    QByteArray x(336, '\0');
+    std::memcpy(x.data(), "Extended Module: XM Title", 25);
+    x[37] = 0x1A;
+    put16(x, 58, 0x0104); // version
+    put16(x, 60, 276);    // header size
+    put16(x, 64, 1);      // song length
+    put16(x, 68, 4);      // channels
+    put16(x, 76, 6);      // speed
+    put16(x, 78, 125);    // tempo
+    return x;
+}
+QByteArray impulseTracker()
+{
+    QByteArray t(194, '\0');
+    std::memcpy(t.data(), "IMPMIT Title", 12);
+    put16(t, 0x20, 2); // orders
+    put16(t, 0x28, 0x0214);
+    put16(t, 0x2A, 0x0200);
+    t[0x30] = char(128);
+    t[0x31] = 48;
+    t[0x32] = 6;
+    t[0x33] = 125;
+    t[0x35] = char(128);
+    for (int i = 0; i < 64; ++i) {
+        t[0x40 + i] = 32; // centre
+        t[0x80 + i] = 64; // full volume
+    }
+    t[192] = t[193] = char(0xFF);
+    return t;
+}
+
 class MidasLoadModule : public MidasLayer, public ::testing::WithParamInterface<LoadCase> {};
 
-TEST_P(MidasLoadModule, HandleAndRecord)
+TEST_P(MidasLoadModule, HandleAndTitle)
 {
     const LoadCase& c = GetParam();
     const QByteArray fileName = c.content ? place(QString::fromLatin1(c.fileName), c.content())
@@ -197,33 +256,60 @@ TEST_P(MidasLoadModule, HandleAndRecord)
 
     MIDASmoduleInfo info;
     std::memset(&info, 0x55, sizeof info);
-    if (!c.loads) {
+    if (!c.title) {
         EXPECT_EQ(module, 0);
         EXPECT_FALSE(MIDASgetModuleInfo(module, &info));
-        EXPECT_EQ(info.songName[0], '\0');
+        EXPECT_EQ(info.songName[0], '\0') << "the record is cleared";
         EXPECT_EQ(info.songLength, 0);
         EXPECT_EQ(info.numChannels, 0);
         return;
     }
     ASSERT_GT(module, 0);
     ASSERT_TRUE(MIDASgetModuleInfo(module, &info));
-    EXPECT_STREQ(info.songName, "Tavimo Menu Theme");
-    EXPECT_EQ(info.songLength, 2);
-    EXPECT_EQ(info.numPatterns, 2);
-    EXPECT_EQ(info.numInstruments, 31);
-    EXPECT_EQ(info.numChannels, 4);
+    EXPECT_STREQ(info.songName, c.title);
     EXPECT_TRUE(MIDASfreeModule(module));
     EXPECT_FALSE(MIDASgetModuleInfo(module, &info));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, MidasLoadModule,
-                         ::testing::Values(LoadCase{"ModuleAsMusicDat", "MUSIC.DAT", &theModule, true},
-                                           LoadCase{"ModuleAsTxt", "readme.txt", &theModule, true},
-                                           LoadCase{"TextFile", "MUSIC.DAT", &textFile, false},
-                                           LoadCase{"TruncatedModule", "MUSIC.DAT", &truncatedModule, false},
-                                           LoadCase{"EmptyFile", "MUSIC.DAT", &emptyFile, false},
-                                           LoadCase{"MissingFile", "MUSIC.DAT", nullptr, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, MidasLoadModule,
+    ::testing::Values(LoadCase{"ModuleAsMusicDat", "MUSIC.DAT", &theModule, "Tavimo Menu Theme"},
+                      LoadCase{"ModuleAsTxt", "readme.txt", &theModule, "Tavimo Menu Theme"},
+                      LoadCase{"S3mAsMusicDat", "MUSIC.DAT", &screamTracker3, "S3M Title"},
+                      LoadCase{"XmAsMusicDat", "MUSIC.DAT", &fastTracker2, "XM Title"},
+                      LoadCase{"ItAsMusicDat", "MUSIC.DAT", &impulseTracker, "IT Title"},
+                      LoadCase{"TextFile", "MUSIC.DAT", &textFile, nullptr},
+                      LoadCase{"TruncatedModule", "MUSIC.DAT", &truncatedModule, nullptr},
+                      LoadCase{"EmptyFile", "MUSIC.DAT", &emptyFile, nullptr},
+                      LoadCase{"MissingFile", "MUSIC.DAT", nullptr, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MidasLayer, RecordOfTheTheme)
+{
+    const int32_t module = MIDASloadModule(QFile::encodeName(modulePath()).constData());
+    MIDASmoduleInfo info;
+    ASSERT_TRUE(MIDASgetModuleInfo(module, &info));
+    EXPECT_STREQ(info.songName, "Tavimo Menu Theme");
+    EXPECT_EQ(info.songLength, 2);
+    EXPECT_EQ(info.numPatterns, 2);
+    EXPECT_EQ(info.numInstruments, 31) << "sample slots, as a MOD has no instruments";
+    EXPECT_EQ(info.numChannels, 4);
+}
+
+TEST_F(MidasLayer, LongTitleIsCutBetweenCharacters)
+{
+    QByteArray s3m = screamTracker3();
+    for (int i = 0; i < 28; ++i)
+        s3m[i] = char(0x82); // an accented letter in the DOS code page: two bytes in UTF-8
+    const int32_t module = MIDASloadModule(place(QStringLiteral("MUSIC.DAT"), s3m).constData());
+    MIDASmoduleInfo info;
+    ASSERT_TRUE(MIDASgetModuleInfo(module, &info));
+    const QByteArray name(info.songName);
+    EXPECT_GE(name.size(), 28) << name.toHex().constData();
+    EXPECT_LE(name.size(), 31);
+    EXPECT_EQ(QString::fromUtf8(name).toUtf8(), name) << "no character cut in half: " << name.toHex().constData();
+    EXPECT_FALSE(QString::fromUtf8(name).contains(QChar::ReplacementCharacter));
+}
 
 TEST_F(MidasLayer, RejectsFolderAndNull)
 {
