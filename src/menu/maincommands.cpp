@@ -33,6 +33,10 @@ void MainFrm::readCatalogue()
     List3.addItems(lists.infos);
     List4.addItems(lists.pictures);
     List1.addItems(lists.titles);
+    // A list view gives itself a current item when it first takes the focus unless one was
+    // set explicitly; setting "none" keeps the first title from being selected by the focus
+    // alone when the main window is shown. Only the user selects a title.
+    List1.QAbstractItemView::setCurrentIndex(QModelIndex());
 }
 
 void MainFrm::selectionStep()

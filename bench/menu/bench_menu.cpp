@@ -1,0 +1,116 @@
+// How long a large catalogue takes: the field reader on its own, the main window's load step
+// that fills the four lists, and the first showing and painting of the window with them.
+// Runs on the offscreen platform unless another is set.
+#include "menu/catalogue.h"
+#include "menu/mainfrm.h"
+#include "music/backgroundmusic.h"
+#include "platform/text.h"
+#include "startup/forms.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace tavimo;
+
+// A music library that plays nothing, so the load step costs only the catalogue.
+class SilentMidas final : public music::MidasApi {
+public:
+    bool MIDASstartup() override { return true; }
+    bool MIDASinit() override { return true; }
+    bool MIDASstartBackgroundPlay(int32_t) override { return true; }
+    bool MIDASopenChannels(int32_t) override { return true; }
+    bool MIDASsetAmplification(int32_t) override { return true; }
+    int32_t MIDASloadModule(const char*) override { return 1; }
+    bool MIDASgetModuleInfo(int32_t, MIDASmoduleInfo*) override { return true; }
+    bool MIDASsetOption(int32_t, int32_t) override { return true; }
+    int32_t MIDASplayModule(int32_t, int32_t) override { return 1; }
+    bool MIDASstopModule(int32_t) override { return true; }
+    bool MIDASfreeModule(int32_t) override { return true; }
+    bool MIDAScloseChannels() override { return true; }
+    bool MIDASstopBackgroundPlay() override { return true; }
+    bool MIDASclose() override { return true; }
+};
+
+QByteArray catalogueBytes(int entries)
+{
+    QByteArray bytes;
+    for (int i = 0; i < entries; ++i)
+        bytes += QStringLiteral("GAMES\\DEMO%1.ZIP,GAMES\\DEMO%1.NFO,GAMES\\DEMO%1.BMP,\"Demo %1, the game\"\r\n")
+                     .arg(i)
+                     .toLatin1();
+    return bytes;
+}
+
+struct Disc {
+    explicit Disc(int entries)
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("MENUDATA"));
+        QFile file(QDir(dir.path()).filePath(QStringLiteral("MENUDATA/MENUDATA.INI")));
+        file.open(QIODevice::WriteOnly);
+        file.write(catalogueBytes(entries));
+        services.midas = &midas;
+        services.programFolder = dir.path();
+        services.currentFolder = dir.path();
+    }
+    QTemporaryDir dir;
+    SilentMidas midas;
+    Services services;
+};
+
+void BM_ParseCatalogue(benchmark::State& state)
+{
+    const QString text = platform::decodeDiscText(catalogueBytes(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        menu::CatalogueLists lists;
+        QString error;
+        menu::parseCatalogue(text, lists, error);
+        benchmark::DoNotOptimize(lists.titles.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ParseCatalogue)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The main window's creation and load step: the file read and the four lists filled.
+void BM_LoadStep(benchmark::State& state)
+{
+    Disc disc(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Forms forms(disc.services);
+        benchmark::DoNotOptimize(forms.mainFrm().List1.listCount());
+    }
+}
+BENCHMARK(BM_LoadStep)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The load step followed by showing the window and painting it once.
+void BM_LoadAndShow(benchmark::State& state)
+{
+    Disc disc(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Forms forms(disc.services);
+        menu::MainFrm& main = forms.mainFrm();
+        main.show();
+        main.repaint();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(main.List1.listCount());
+    }
+}
+BENCHMARK(BM_LoadAndShow)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
