@@ -1,18 +1,42 @@
 // The browser's commands: load step, drive and folder changes, cancel and new folder.
+#include "platform/paths.h"
+#include "startup/forms.h"
 #include "unpack/browsefrm.h"
 #include "unpack/makedirfrm.h"
-#include "startup/forms.h"
 
 #include <QDir>
 
 namespace tavimo::unpack {
 
+namespace {
+
+// The system drive and its root folder, where the browser opens after start-up.
+QString systemRoot()
+{
+    return QDir::toNativeSeparators(QDir::rootPath());
+}
+
+} // namespace
+
 void BrowseFrm::Form_Load()
 {
+    // Each step may fail (no such drive); the next one runs regardless.
+    Drive1.setDrive(systemRoot());
+    Dir1.setPath(systemRoot());
+    // Whatever the steps achieved, the labels show where the directory list stands.
+    showFolder();
 }
 
 void BrowseFrm::Drive1_Change()
 {
+    QString error;
+    if (!Drive1.ready(&error) || !Dir1.setPath(Drive1.drive(), &error)) {
+        Dir1.setVisible(false);
+        DirPathLabel.setCaption(error);
+        return;
+    }
+    showFolder();
+    Dir1.setVisible(true);
 }
 
 void BrowseFrm::Dir1_Change()
@@ -22,10 +46,15 @@ void BrowseFrm::Dir1_Change()
 
 void BrowseFrm::showFolder()
 {
-    QString text = Dir1.path();
-    if (!text.endsWith(QDir::separator()))
-        text += QDir::separator();
-    DirPathLabel.setCaption(text);
+    // The folder keeps the letter case the file system gives it: where names are told apart by
+    // case, another case would name another folder.
+    DirPathLabel.setCaption(platform::withTrailingSeparator(Dir1.path()));
+}
+
+bool BrowseFrm::driveError() const
+{
+    // Only the drive change handler hides the directory list, and only for a drive error.
+    return !Dir1.visible();
 }
 
 void BrowseFrm::cancelCommand()
@@ -35,12 +64,9 @@ void BrowseFrm::cancelCommand()
 
 void BrowseFrm::newFolderCommand()
 {
+    if (driveError())
+        return;
     m_forms.makeDirFrm().showModal();
-}
-
-void BrowseFrm::okCommand()
-{
-    hide();
 }
 
 } // namespace tavimo::unpack

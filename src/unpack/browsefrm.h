@@ -60,8 +60,10 @@ public:
     void cancelCommand(); // hide the browser
     void newFolderCommand();
 
-    // Shows the directory list's path as the chosen folder.
+    // Shows the directory list's path as the chosen folder, ending in one separator.
     void showFolder();
+    // True while the path labels hold a drive's error instead of a folder.
+    bool driveError() const;
 
 private:
     void highlight(Image& image) { windowkit::showHighlight(image, {&Ok2, &Cancel2, &Makedir2}); }

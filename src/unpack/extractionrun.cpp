@@ -1,12 +1,115 @@
-// The extraction run's status display and cancel.
+// The extraction run (the browser's OK command), the progress window's status display and its
+// cancel command.
+#include "menu/initfrm.h"
+#include "menu/mainfrm.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "startup/forms.h"
+#include "unpack/browsefrm.h"
+#include "unpack/statusrecord.h"
 #include "unpack/unzipapi.h"
 #include "unpack/unzipfrm.h"
-#include "startup/forms.h"
+
+#include <QFileInfo>
 
 namespace tavimo::unpack {
 
+namespace {
+
+// Only a normal file counts: a folder, a hidden file or a device is no package archive.
+bool isNormalFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.isFile() && !info.isHidden();
+}
+
+// Clears the guard however the library call is left.
+class LibraryCallScope {
+public:
+    explicit LibraryCallScope(UnzipFrm& frm) : m_frm(frm) { m_frm.setLibraryCallActive(true); }
+    ~LibraryCallScope() { m_frm.setLibraryCallActive(false); }
+    LibraryCallScope(const LibraryCallScope&) = delete;
+    LibraryCallScope& operator=(const LibraryCallScope&) = delete;
+
+private:
+    UnzipFrm& m_frm;
+};
+
+QString failureText(const QString& archive, const QString& folder, const UnzipRunOutcome& outcome)
+{
+    QString text = QStringLiteral("The extraction of %1 into %2 failed").arg(archive, folder);
+    if (!outcome.entry.isEmpty())
+        text += QStringLiteral(" at %1").arg(outcome.entry);
+    text += outcome.reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": %1.").arg(outcome.reason);
+    text += QStringLiteral("\n\nThe files extracted before the failure were kept.");
+    return text;
+}
+
+} // namespace
+
+void BrowseFrm::okCommand()
+{
+    // With a drive error the path labels hold the error's text, not a folder to extract into.
+    if (driveError())
+        return;
+
+    UnzipFrm& unzipFrm = m_forms.unzipFrm();
+    if (unzipFrm.libraryCallActive()) {
+        // The cancelled run's library call is still below this handler and can only return once
+        // the handlers above it have: closing the browser lets it.
+        hide();
+        m_forms.initFrm().showMessage(QStringLiteral("The cancelled extraction is still stopping. Please try again."));
+        return;
+    }
+
+    hide();
+
+    menu::MainFrm& mainFrm = m_forms.mainFrm();
+    const QString archive = platform::resolvePath(mainFrm.Text1.text(), mainFrm.List2.currentText());
+    if (!isNormalFile(archive)) {
+        m_forms.initFrm().showMessage(QStringLiteral("Error: Can't find ") + archive);
+        return;
+    }
+
+    unzipFrm.Picture3.setWidth(0);
+    unzipFrm.Picture4.setWidth(0);
+    unzipFrm.StatusLabel.setCaption(QStringLiteral("Please wait..."));
+    unzipFrm.showModeless();
+    unzipFrm.Timer1.setInterval(1);
+
+    const QString folder = DirPathLabel[0].caption();
+    UnzipApi& unzip = *m_forms.services().unzip;
+    UnzipRunOutcome outcome;
+    {
+        LibraryCallScope scope(unzipFrm);
+        unzip.addUNZIP_ArchiveName(archive);
+        unzip.addUNZIP_RestoreStructure(-1);
+        unzip.addUNZIP_ExtractTo(folder);
+        unzip.addUNZIP_Overwrite(11);
+        unzip.addUNZIP_SetWindowHandle(&unzipFrm.Text1);
+        unzip.addUNZIP();
+        outcome = unzip.lastOutcome();
+    }
+
+    unzipFrm.hide();
+    unzipFrm.Timer1.setInterval(0);
+
+    // A run that failed must not pass for a finished one.
+    if (outcome.result == UnzipRunOutcome::Result::Failed)
+        platform::dialogs().critical(QStringLiteral("Extraction failed"), failureText(archive, folder, outcome));
+}
+
 void UnzipFrm::Timer1_Timer()
 {
+    const StatusApplication apply = parseStatusRecord(Text1.text());
+    if (apply.statusText)
+        StatusLabel.setCaption(*apply.statusText);
+    if (apply.firstFillPercent)
+        Picture3.setWidth(*apply.firstFillPercent * Picture1.Control::width() / 100.0);
+    if (apply.secondTotalText)
+        Text2.setText(*apply.secondTotalText);
+    if (apply.secondFillPercent)
+        Picture4.setWidth(*apply.secondFillPercent * Picture2.Control::width() / 100.0);
 }
 
 void UnzipFrm::cancelCommand()

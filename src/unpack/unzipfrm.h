@@ -43,8 +43,15 @@ public:
     // The cancel command: abort the library and lift the busy guard.
     void cancelCommand();
 
+    // True from the extraction run's call into the library until that call has returned. A
+    // cancel lifts the busy guard at once, while the aborted call may still be winding down
+    // beneath the handler that runs next; no second run may start inside it.
+    bool libraryCallActive() const { return m_libraryCallActive; }
+    void setLibraryCallActive(bool on) { m_libraryCallActive = on; }
+
 private:
     Forms& m_forms;
+    bool m_libraryCallActive = false;
 };
 
 } // namespace tavimo::unpack

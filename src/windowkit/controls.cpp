@@ -10,7 +10,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStorageInfo>
+#include <QStyle>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace tavimo::windowkit {
 
@@ -337,8 +343,28 @@ void Timer::setInterval(int milliseconds)
 
 // ---- DriveList ---------------------------------------------------------------------------
 
+namespace {
+
+QString errorText(std::errc code)
+{
+    return QString::fromLocal8Bit(std::make_error_code(code).message());
+}
+
+QStringList mountedRoots()
+{
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        // Containers bind single files into place; only a folder can be a drive.
+        if (volume.isValid() && QFileInfo(volume.rootPath()).isDir())
+            roots << volume.rootPath();
+    }
+    return roots;
+}
+
+} // namespace
+
 DriveList::DriveList(QWidget* parent, const QString& name)
-    : QComboBox(parent), Control(this, ControlKind::DriveList, name, -1)
+    : QComboBox(parent), Control(this, ControlKind::DriveList, name, -1), m_volumeSource(mountedRoots)
 {
     takePointer(this);
     refreshDrives();
@@ -351,31 +377,40 @@ DriveList::DriveList(QWidget* parent, const QString& name)
     });
 }
 
+void DriveList::setVolumeSource(std::function<QStringList()> source)
+{
+    m_volumeSource = source ? std::move(source) : std::function<QStringList()>(mountedRoots);
+    refreshDrives();
+}
+
 void DriveList::refreshDrives()
 {
-    m_filling = true;
-    clear();
+    const QSignalBlocker blocker(this);
     QStringList roots;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid())
-            continue;
-        const QString root = QDir::toNativeSeparators(volume.rootPath());
-        if (roots.contains(root))
-            continue;
-        roots << root;
+    for (const QString& root : m_volumeSource()) {
+        const QString native = QDir::toNativeSeparators(root);
+        if (!roots.contains(native))
+            roots << native;
     }
     const QString system = QDir::toNativeSeparators(QDir::rootPath());
     roots.removeAll(system);
-    roots.sort();
+    QCollator collator;
+    collator.setNumericMode(true);
+    std::sort(roots.begin(), roots.end(), collator);
     roots.prepend(system);
-    for (const QString& root : roots)
-        addItem(root, root);
-    if (!m_drive.isEmpty()) {
-        const int i = findData(m_drive);
-        if (i >= 0)
-            setCurrentIndex(i);
+    // The chosen drive stays listed even when it went away, so that the list still shows it.
+    if (!m_drive.isEmpty() && !roots.contains(m_drive))
+        roots << m_drive;
+    clear();
+    for (const QString& root : roots) {
+        const QString label = QStorageInfo(root).rootPath() == QDir::fromNativeSeparators(root)
+                                  ? QStorageInfo(root).displayName()
+                                  : QString();
+        const bool named = !label.isEmpty() && label != root && label != QDir(root).dirName();
+        addItem(named ? QStringLiteral("%1 [%2]").arg(root, label) : root, root);
     }
-    m_filling = false;
+    if (!m_drive.isEmpty())
+        setCurrentIndex(findData(m_drive));
 }
 
 bool DriveList::setDrive(const QString& root, QString* error)
@@ -388,7 +423,7 @@ bool DriveList::setDrive(const QString& root, QString* error)
     }
     if (i < 0) {
         if (error)
-            *error = QStringLiteral("Device unavailable");
+            *error = errorText(std::errc::no_such_device);
         return false;
     }
     setCurrentIndex(i);
@@ -397,6 +432,31 @@ bool DriveList::setDrive(const QString& root, QString* error)
         emit changed();
     }
     return true;
+}
+
+bool DriveList::ready(QString* error) const
+{
+    const QString root = QDir::fromNativeSeparators(m_drive);
+    QStorageInfo volume(root);
+    // QStorageInfo answers for the file system that holds the folder: once a medium is
+    // unmounted, that is the one its mount point lies on.
+    if (m_drive.isEmpty() || !volume.isValid() || QDir::cleanPath(volume.rootPath()) != QDir::cleanPath(root)) {
+        if (error)
+            *error = errorText(std::errc::no_such_device);
+        return false;
+    }
+    if (!volume.isReady()) {
+        if (error)
+            *error = errorText(std::errc::device_or_resource_busy);
+        return false;
+    }
+    return true;
+}
+
+void DriveList::showPopup()
+{
+    refreshDrives();
+    QComboBox::showPopup();
 }
 
 void DriveList::mouseMoveEvent(QMouseEvent* event)
@@ -417,39 +477,66 @@ void DriveList::applyLook()
 
 // ---- DirList -----------------------------------------------------------------------------
 
+namespace {
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(QDir::fromNativeSeparators(path).toStdU16String());
+}
+
+// Why `folder` cannot be listed, in the system's words; empty when it can.
+QString folderProblem(const QString& folder)
+{
+    std::error_code error;
+    const std::filesystem::path path = fsPath(folder);
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error)
+        return QString::fromLocal8Bit(error.message());
+    if (!std::filesystem::is_directory(status))
+        return errorText(std::errc::not_a_directory);
+    std::filesystem::directory_iterator probe(path, error);
+    if (error)
+        return QString::fromLocal8Bit(error.message());
+    return {};
+}
+
+constexpr int kFolderRole = Qt::UserRole;
+
+} // namespace
+
 DirList::DirList(QWidget* parent, const QString& name) : QListWidget(parent), Control(this, ControlKind::DirList, name, -1)
 {
     takePointer(this);
     viewport()->setMouseTracking(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(this, &QListWidget::itemActivated, this, &DirList::openItem);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { fill(); });
+    // Opening takes a double-click whatever the style says, as in any folder list.
+    connect(this, &QListWidget::itemDoubleClicked, this, &DirList::openItem);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &DirList::folderChangedOnDisk);
     setPath(QDir::currentPath());
+}
+
+QString DirList::itemFolder(const QListWidgetItem* item)
+{
+    return item ? item->data(kFolderRole).toString() : QString();
 }
 
 bool DirList::setPath(const QString& folder, QString* error)
 {
-    const QFileInfo info(folder);
-    QString reason;
-    if (!info.exists())
-        reason = QStringLiteral("Path not found");
-    else if (!info.isDir())
-        reason = QStringLiteral("Not a folder");
-    else if (!info.isReadable() || !QDir(folder).isReadable())
-        reason = QStringLiteral("Permission denied");
+    const QString absolute = QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(folder)).absoluteFilePath());
+    const QString reason = folderProblem(absolute);
     if (!reason.isEmpty()) {
         if (error)
             *error = reason;
         return false;
     }
-    const QString cleaned = QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath()));
+    const QString cleaned = QDir::toNativeSeparators(absolute);
     const bool changedPath = cleaned != m_path;
     if (changedPath) {
-        if (!m_path.isEmpty())
-            m_watcher.removePath(QDir::fromNativeSeparators(m_path));
+        if (!m_watcher.directories().isEmpty())
+            m_watcher.removePaths(m_watcher.directories());
         m_path = cleaned;
-        m_watcher.addPath(QDir::fromNativeSeparators(m_path));
+        m_watcher.addPath(absolute);
     }
     fill();
     if (changedPath)
@@ -459,7 +546,31 @@ bool DirList::setPath(const QString& folder, QString* error)
 
 void DirList::refresh()
 {
+    const QString picked = itemFolder(currentItem());
+    const int scroll = verticalScrollBar()->value();
     fill();
+    for (int i = 0; i < count(); ++i) {
+        if (itemFolder(item(i)) == picked) {
+            setCurrentRow(i);
+            break;
+        }
+    }
+    verticalScrollBar()->setValue(scroll);
+}
+
+void DirList::folderChangedOnDisk()
+{
+    if (folderProblem(m_path).isEmpty()) {
+        refresh();
+        return;
+    }
+    // The folder was removed (or made unreadable): go to the nearest folder above that is left.
+    QDir up(QDir::fromNativeSeparators(m_path));
+    while (up.cdUp()) {
+        if (setPath(up.absolutePath()))
+            return;
+    }
+    refresh();
 }
 
 void DirList::fill()
@@ -468,6 +579,8 @@ void DirList::fill()
     const QString current = QDir::fromNativeSeparators(m_path);
     if (current.isEmpty())
         return;
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
     // Ancestors from the root down, then the folder itself, then its subfolders.
     QStringList chain;
     QDir walk(current);
@@ -477,9 +590,9 @@ void DirList::fill()
     int depth = 0;
     QListWidgetItem* currentItem = nullptr;
     for (const QString& folder : chain) {
-        const QString label = folder == QDir::rootPath() ? QDir::toNativeSeparators(folder) : QDir(folder).dirName();
-        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + label, this);
-        item->setData(Qt::UserRole, QDir::toNativeSeparators(folder));
+        const QString label = QDir(folder).isRoot() ? QDir::toNativeSeparators(folder) : QDir(folder).dirName();
+        auto* item = new QListWidgetItem(openIcon, QString(depth * 2, QLatin1Char(' ')) + label, this);
+        item->setData(kFolderRole, QDir::toNativeSeparators(folder));
         currentItem = item;
         ++depth;
     }
@@ -489,8 +602,8 @@ void DirList::fill()
     collator.setNumericMode(true);
     std::sort(children.begin(), children.end(), collator);
     for (const QString& child : children) {
-        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + child, this);
-        item->setData(Qt::UserRole, QDir::toNativeSeparators(QDir(current).filePath(child)));
+        auto* item = new QListWidgetItem(closedIcon, QString(depth * 2, QLatin1Char(' ')) + child, this);
+        item->setData(kFolderRole, QDir::toNativeSeparators(QDir(current).filePath(child)));
     }
     if (currentItem)
         setCurrentItem(currentItem);
@@ -500,16 +613,26 @@ void DirList::openItem(QListWidgetItem* item)
 {
     if (!item)
         return;
-    setPath(item->data(Qt::UserRole).toString());
+    // A folder that cannot be opened leaves the list where it is.
+    setPath(itemFolder(item));
 }
 
 void DirList::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
         openItem(currentItem());
         return;
+    case Qt::Key_Backspace: {
+        QDir up(QDir::fromNativeSeparators(m_path));
+        if (up.cdUp())
+            setPath(up.absolutePath());
+        return;
     }
-    QListWidget::keyPressEvent(event);
+    default:
+        QListWidget::keyPressEvent(event);
+    }
 }
 
 void DirList::mouseMoveEvent(QMouseEvent* event)

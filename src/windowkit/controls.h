@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 namespace tavimo::windowkit {
 
 // A transparent label; one of the two labels of a shadow pair, or a plain label.
@@ -171,19 +173,25 @@ private:
     QString m_name;
 };
 
-// The mounted file systems, one entry each, with the root folder first.
+// The mounted file systems, one entry each, with the system's root folder first. The list is
+// read again each time the user opens it, so a medium mounted meanwhile shows up.
 class DriveList final : public QComboBox, public Control {
     Q_OBJECT
 public:
     using Control::setVisible;
     DriveList(QWidget* parent, const QString& name);
-    // The root folder of the chosen file system.
+    // The root folder of the chosen file system, native separators.
     QString drive() const { return m_drive; }
-    // Chooses the file system whose root is `root`; false (and `error`) when it is not mounted.
+    // Chooses the file system whose root is `root`; false (and `error`) when it is not listed.
     // Emits changed() when the drive is another than before.
     bool setDrive(const QString& root, QString* error = nullptr);
-    // Lists the mounted file systems again.
+    // Whether the chosen file system is still mounted and ready; `error` in the system's words.
+    bool ready(QString* error = nullptr) const;
+    // Lists the mounted file systems again, keeping the chosen drive.
     void refreshDrives();
+    // Where the roots come from; the mounted volumes unless replaced (tests stand in drives).
+    void setVolumeSource(std::function<QStringList()> source);
+    void showPopup() override;
 
 signals:
     void mouseMoved();
@@ -195,23 +203,27 @@ protected:
 
 private:
     QString m_drive;
-    bool m_filling = false;
+    std::function<QStringList()> m_volumeSource;
 };
 
 // A folder list: the ancestors of the current folder, the folder itself, then its subfolders.
-// Double-click or Enter opens an entry. The list follows changes on disk.
+// Double-click or Enter opens an entry, Backspace the parent folder. The list follows changes on
+// disk; when the current folder goes away it moves to the nearest folder that is left.
 class DirList final : public QListWidget, public Control {
     Q_OBJECT
 public:
     using Control::setVisible;
     DirList(QWidget* parent, const QString& name);
-    // The current folder, native separators, no trailing separator except for a root.
+    // The current folder, native separators, as the file system spells it, no trailing
+    // separator except for a root.
     QString path() const { return m_path; }
-    // Opens `folder`; false (and `error`) when it is not a readable folder. Emits changed()
-    // when the path is another than before.
+    // Opens `folder`; false (and `error`, in the system's words) when it is not a folder that can
+    // be listed. Emits changed() when the path is another than before.
     bool setPath(const QString& folder, QString* error = nullptr);
-    // Lists the current folder's subfolders again.
+    // Lists the current folder's subfolders again, keeping the entry the user had picked.
     void refresh();
+    // The folder an entry opens.
+    static QString itemFolder(const QListWidgetItem* item);
 
 signals:
     void mouseMoved();
@@ -225,6 +237,7 @@ protected:
 private:
     void openItem(QListWidgetItem* item);
     void fill();
+    void folderChangedOnDisk();
 
     QString m_path;
     QFileSystemWatcher m_watcher;

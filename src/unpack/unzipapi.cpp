@@ -1,0 +1,67 @@
+// The extraction run's calls, forwarded to the extraction layer.
+#include "unpack/unzipapi.h"
+
+#include "unziplib/addunzip.h"
+
+namespace tavimo::unpack {
+
+namespace {
+
+class LayerUnzip final : public UnzipApi {
+public:
+    // The layer copies its text arguments, so the temporary 8-bit strings may go at once.
+    std::int16_t addUNZIP_ArchiveName(const QString& archivePath) override
+    {
+        return ::addUNZIP_ArchiveName(archivePath.toLocal8Bit().constData());
+    }
+    std::int16_t addUNZIP_RestoreStructure(std::int16_t flag) override { return ::addUNZIP_RestoreStructure(flag); }
+    std::int16_t addUNZIP_ExtractTo(const QString& folder) override
+    {
+        return ::addUNZIP_ExtractTo(folder.toLocal8Bit().constData());
+    }
+    std::int16_t addUNZIP_Overwrite(std::int16_t mode) override { return ::addUNZIP_Overwrite(mode); }
+    std::int16_t addUNZIP_SetWindowHandle(QObject* statusTextBox) override
+    {
+        return ::addUNZIP_SetWindowHandle(statusTextBox);
+    }
+    std::int32_t addUNZIP() override
+    {
+        m_lastResult = ::addUNZIP();
+        return m_lastResult;
+    }
+    void addUNZIP_Abort(std::int16_t flag) override { ::addUNZIP_Abort(flag); }
+
+    UnzipRunOutcome lastOutcome() override
+    {
+        UnzipRunOutcome outcome;
+        if (m_lastResult == kUnzipBusy) {
+            // The layer refused the call and kept the outcome of the run before.
+            outcome.result = UnzipRunOutcome::Result::Failed;
+            outcome.reason = QStringLiteral("another extraction was still in progress");
+            return outcome;
+        }
+        const UnzipOutcome layer = ::addUNZIP_LastOutcome();
+        switch (layer.result) {
+        case UnzipOutcome::Result::NotRun:
+        case UnzipOutcome::Result::Finished: outcome.result = UnzipRunOutcome::Result::Finished; break;
+        case UnzipOutcome::Result::Aborted: outcome.result = UnzipRunOutcome::Result::Aborted; break;
+        case UnzipOutcome::Result::Failed: outcome.result = UnzipRunOutcome::Result::Failed; break;
+        }
+        outcome.entry = layer.entry;
+        outcome.reason = layer.reason;
+        return outcome;
+    }
+
+private:
+    std::int32_t m_lastResult = kUnzipFinished;
+};
+
+} // namespace
+
+UnzipApi& realUnzip()
+{
+    static LayerUnzip instance;
+    return instance;
+}
+
+} // namespace tavimo::unpack

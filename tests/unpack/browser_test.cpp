@@ -1,0 +1,219 @@
+// The folder browser and the new-folder window: the load step, opening folders, drive errors,
+// making folders and what happens when a folder cannot be made.
+#include "unpackdisc.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tavimo {
+namespace {
+
+using test::UnpackDisc;
+
+const QString kSep = QDir::separator();
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QListWidgetItem* itemFor(const windowkit::DirList& list, const QString& folder)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (windowkit::DirList::itemFolder(list.item(i)) == native(folder))
+            return list.item(i);
+    }
+    return nullptr;
+}
+
+TEST(BrowserTest, LoadStepOpensTheSystemRoot)
+{
+    UnpackDisc d; // the process's current folder is the disc, not the root
+    Forms forms(d.disc.services());
+    unpack::BrowseFrm& browser = forms.browseFrm();
+    EXPECT_EQ(browser.Drive1.drive(), kSep);
+    EXPECT_EQ(browser.Drive1.itemData(0).toString(), kSep);
+    EXPECT_EQ(browser.Dir1.path(), kSep);
+    EXPECT_EQ(browser.DirPathLabel[0].caption(), kSep);
+    EXPECT_EQ(browser.DirPathLabel[1].caption(), kSep);
+    EXPECT_TRUE(browser.Dir1.visible());
+}
+
+TEST(BrowserTest, OpeningAFolderMakesItTheChosenFolderInItsOwnCase)
+{
+    UnpackDisc d;
+    const QString games = QDir(d.target.path()).filePath(QStringLiteral("Games"));
+    QDir().mkpath(games + QStringLiteral("/Sub"));
+    QDir().mkpath(QDir(d.target.path()).filePath(QStringLiteral("GAMES"))); // another folder here
+    unpack::BrowseFrm& b = d.browser();
+    b.show();
+    d.chooseFolder(d.target.path());
+    ASSERT_EQ(d.chosenFolder(), native(d.target.path()) + kSep);
+
+    // Enter opens the picked subfolder.
+    QListWidgetItem* item = itemFor(b.Dir1, games);
+    ASSERT_NE(item, nullptr);
+    b.Dir1.setCurrentItem(item);
+    QTest::keyClick(&b.Dir1, Qt::Key_Return);
+    EXPECT_EQ(b.Dir1.path(), native(games));
+    EXPECT_EQ(b.DirPathLabel[0].caption(), native(games) + kSep);
+    EXPECT_EQ(b.DirPathLabel[1].caption(), native(games) + kSep);
+
+    // A double-click opens one, an ancestor included.
+    item = itemFor(b.Dir1, games + QStringLiteral("/Sub"));
+    ASSERT_NE(item, nullptr);
+    b.Dir1.scrollToItem(item);
+    const QPoint at(4, b.Dir1.visualItemRect(item).center().y());
+    // The system delivers a click, then the double-click.
+    QTest::mouseClick(b.Dir1.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(b.Dir1.viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(d.chosenFolder(), native(games + QStringLiteral("/Sub")) + kSep);
+
+    // Backspace goes up one level; the list holds the ancestors, then the subfolders.
+    QTest::keyClick(&b.Dir1, Qt::Key_Backspace);
+    EXPECT_EQ(d.chosenFolder(), native(games) + kSep);
+    EXPECT_NE(itemFor(b.Dir1, QDir::rootPath()), nullptr);
+    EXPECT_NE(itemFor(b.Dir1, d.target.path()), nullptr);
+    EXPECT_EQ(windowkit::DirList::itemFolder(b.Dir1.currentItem()), native(games));
+    EXPECT_EQ(windowkit::DirList::itemFolder(b.Dir1.item(b.Dir1.count() - 1)), native(games + QStringLiteral("/Sub")));
+}
+
+TEST(BrowserTest, RemovedFolderMovesTheListUp)
+{
+    UnpackDisc d;
+    const QString gone = QDir(d.target.path()).filePath(QStringLiteral("Gone"));
+    QDir().mkpath(gone);
+    d.chooseFolder(gone);
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.chosenFolder() == native(d.target.path()) + kSep; }, 5000));
+}
+
+TEST(BrowserTest, DriveErrorHidesTheListAndDisarmsOkAndNewFolder)
+{
+    UnpackDisc d;
+    const QString unmounted = native(QDir(d.target.path()).filePath(QStringLiteral("media")));
+    unpack::BrowseFrm& b = d.browser();
+    b.Drive1.setVolumeSource([&] { return QStringList{QDir::rootPath(), unmounted}; });
+    test::writeFile(d.archivePath(), "zip");
+
+    d.openBrowser([&] {
+        emit b.Drive1.activated(b.Drive1.findData(unmounted));
+        EXPECT_EQ(b.Drive1.drive(), unmounted);
+        EXPECT_FALSE(b.Dir1.visible());
+        const QString error = b.DirPathLabel[0].caption();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(error.startsWith(kSep)) << error.toStdString();
+        EXPECT_EQ(b.DirPathLabel[1].caption(), error);
+
+        b.Ok2_Click();
+        b.Makedir2_Click();
+        EXPECT_TRUE(b.isVisible());
+        EXPECT_EQ(d.dialogs.modals.size(), 1u);
+        EXPECT_TRUE(d.unzipCalls().isEmpty());
+
+        // A ready drive brings the list back.
+        emit b.Drive1.activated(b.Drive1.findData(kSep));
+        EXPECT_TRUE(b.Dir1.visible());
+        EXPECT_EQ(b.DirPathLabel[0].caption(), kSep);
+    });
+}
+
+// ---- the new-folder window ------------------------------------------------------------------
+
+// Opens the new-folder window from the browser and runs `whileOpen` inside its modal showing.
+void inNewFolderWindow(UnpackDisc& d, std::function<void(unpack::MakeDirFrm&)> whileOpen)
+{
+    d.dialogs.onModal = [&](QWidget& window) {
+        if (&window == &d.makeDir())
+            whileOpen(d.makeDir());
+    };
+    d.browser().Makedirlabel_Click(0);
+    d.dialogs.onModal = nullptr;
+}
+
+void type(unpack::MakeDirFrm& m, const QString& name)
+{
+    m.Text1.clear();
+    QTest::keyClicks(&m.Text1, name);
+}
+
+TEST(NewFolderTest, EnterMakesTheFolderAndOpensIt)
+{
+    UnpackDisc d;
+    const QString games = QDir(d.target.path()).filePath(QStringLiteral("Games"));
+    QDir().mkpath(games);
+    d.chooseFolder(games);
+    bool hidden = false;
+    inNewFolderWindow(d, [&](unpack::MakeDirFrm& m) {
+        // Empty: neither Enter nor OK does anything.
+        QTest::keyClick(&m.Text1, Qt::Key_Return);
+        m.Oklabel_Click(1);
+        EXPECT_TRUE(m.isVisible());
+        type(m, QStringLiteral("New"));
+        QTest::keyClick(&m.Text1, Qt::Key_Return);
+        hidden = !m.isVisible();
+    });
+    const QString made = games + QStringLiteral("/New");
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(QFileInfo(made).isDir());
+    EXPECT_EQ(d.browser().Dir1.path(), native(made));
+    EXPECT_EQ(d.chosenFolder(), native(made) + kSep);
+    EXPECT_NE(itemFor(d.browser().Dir1, made), nullptr);
+    EXPECT_TRUE(d.dialogs.boxes.empty());
+    // The name stays for the next opening.
+    EXPECT_EQ(d.makeDir().Text1.text(), QStringLiteral("New"));
+}
+
+struct BadName {
+    const char* name;
+    const char* reasonPart;
+};
+
+class NewFolderFailureTest : public ::testing::TestWithParam<BadName> {};
+
+TEST_P(NewFolderFailureTest, ShowsTheReasonAndStaysOpen)
+{
+    UnpackDisc d;
+    QDir(d.target.path()).mkdir(QStringLiteral("Existing"));
+    const QString before = d.chosenFolder();
+    const QString name = QString::fromUtf8(GetParam().name);
+    bool open = false;
+    inNewFolderWindow(d, [&](unpack::MakeDirFrm& m) {
+        m.Text1.setText(name);
+        EXPECT_NO_THROW(m.Ok2_Click());
+        open = m.isVisible();
+    });
+    EXPECT_TRUE(open);
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+    const QString text = d.dialogs.boxes[0].text;
+    EXPECT_TRUE(text.contains(before + name)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(GetParam().reasonPart), Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_EQ(d.chosenFolder(), before);
+    EXPECT_FALSE(QFileInfo::exists(QDir(d.target.path()).filePath(QStringLiteral("a"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NewFolderFailureTest,
+                         ::testing::Values(BadName{"Existing", "exists"}, BadName{"a/b", "/"},
+                                           BadName{"a\\b", "\\"}, BadName{"a//b", "/"}, BadName{"..", ".."}));
+
+TEST(NewFolderTest, FolderGoneFromUnderTheBrowserIsReported)
+{
+    UnpackDisc d;
+    const QString gone = QDir(d.target.path()).filePath(QStringLiteral("Gone"));
+    QDir().mkpath(gone);
+    d.chooseFolder(gone);
+    inNewFolderWindow(d, [&](unpack::MakeDirFrm& m) {
+        QDir(gone).removeRecursively(); // before the list has heard of it
+        m.Text1.setText(QStringLiteral("New"));
+        m.Ok2_Click();
+        EXPECT_TRUE(m.isVisible());
+    });
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(d.dialogs.boxes[0].text.contains(QStringLiteral("No such file or directory")))
+        << d.dialogs.boxes[0].text.toStdString();
+}
+
+} // namespace
+} // namespace tavimo

@@ -1,0 +1,325 @@
+// The extraction run through the windows: its steps around the library call, the missing-archive
+// message, the status display, cancel, the report of a failed run, and runs of the real layer.
+#include "unpackdisc.h"
+#include "zipwriter.h"
+
+#include "menu/initfrm.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace tavimo {
+namespace {
+
+using test::UnpackDisc;
+using unpack::UnzipRunOutcome;
+
+// Leaves the progress window as a run with other values would have left it.
+void dirtyProgressWindow(unpack::UnzipFrm& progress)
+{
+    progress.StatusLabel.setCaption(QStringLiteral("LAST.TXT"));
+    progress.Picture3.setWidth(1234);
+    progress.Picture4.setWidth(567);
+}
+
+TEST(ExtractionRunTest, CallsTheLibraryInOrderWhileTheGuardHolds)
+{
+    UnpackDisc d;
+    test::writeFile(d.archivePath(), "not examined by the stand-in");
+    dirtyProgressWindow(d.progress());
+    const QString folder = d.chosenFolder();
+
+    bool ran = false;
+    d.disc.unzip.onRun = [&](QObject* statusBox) {
+        ran = true;
+        unpack::UnzipFrm& p = d.progress();
+        EXPECT_EQ(statusBox, &p.Text1);
+        EXPECT_FALSE(d.browser().isVisible());
+        EXPECT_TRUE(p.isVisible());
+        EXPECT_EQ(p.Timer1.interval(), 1);
+        EXPECT_EQ(p.StatusLabel[0].caption(), QStringLiteral("Please wait..."));
+        EXPECT_EQ(p.StatusLabel[1].caption(), QStringLiteral("Please wait..."));
+        EXPECT_EQ(p.Picture3.Control::width(), 0);
+        EXPECT_EQ(p.Picture4.Control::width(), 0);
+        EXPECT_FALSE(d.forms->idle());
+        // The main window's commands are inert: neither the exit nor the action command acts.
+        EXPECT_NO_THROW(d.main().Exit2_Click());
+        EXPECT_NO_THROW(d.main().Exitlabel_Click(1));
+        d.main().Unpack2_Click();
+        EXPECT_EQ(d.dialogs.modals.size(), 1u); // only the browser's own showing
+    };
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(d.unzipCalls(), (QStringList{
+                                  QStringLiteral("addUNZIP_ArchiveName(%1)").arg(d.archivePath()),
+                                  QStringLiteral("addUNZIP_RestoreStructure(-1)"),
+                                  QStringLiteral("addUNZIP_ExtractTo(%1)").arg(folder),
+                                  QStringLiteral("addUNZIP_Overwrite(11)"),
+                                  QStringLiteral("addUNZIP_SetWindowHandle()"),
+                                  QStringLiteral("addUNZIP()"),
+                              }));
+    EXPECT_FALSE(d.progress().isVisible());
+    EXPECT_EQ(d.progress().Timer1.interval(), 0);
+    EXPECT_TRUE(d.forms->idle());
+    EXPECT_FALSE(d.progress().libraryCallActive());
+    EXPECT_TRUE(d.dialogs.boxes.empty());
+}
+
+enum class Archive { Missing, Folder, Hidden };
+
+class MissingArchiveTest : public ::testing::TestWithParam<Archive> {};
+
+TEST_P(MissingArchiveTest, SaysSoInTheMessageWindowAndCallsNothing)
+{
+    UnpackDisc d;
+    QString package = test::kPackage;
+    switch (GetParam()) {
+    case Archive::Missing: break;
+    case Archive::Folder: QDir().mkpath(d.archivePath()); break;
+    case Archive::Hidden:
+        package = QStringLiteral("PACKAGES\\.DEMO.ZIP");
+        test::writeFile(d.disc.path(QStringLiteral("PACKAGES/.DEMO.ZIP")), "zip");
+        break;
+    }
+    d.selectPackage(package);
+    const QString archive = platform::resolvePath(d.main().Text1.text(), package);
+
+    d.openBrowser([&] { d.browser().Oklabel_Click(0); });
+
+    EXPECT_EQ(d.forms->initFrm().Label1[0].caption(), QStringLiteral("Error: Can't find ") + archive);
+    EXPECT_EQ(d.forms->initFrm().Label1[1].caption(), QStringLiteral("Error: Can't find ") + archive);
+    EXPECT_TRUE(d.forms->initFrm().isVisible());
+    EXPECT_FALSE(d.browser().isVisible());
+    EXPECT_FALSE(d.progress().isVisible());
+    EXPECT_EQ(d.progress().Timer1.interval(), 0);
+    EXPECT_TRUE(d.unzipCalls().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, MissingArchiveTest,
+                         ::testing::Values(Archive::Missing, Archive::Folder, Archive::Hidden));
+
+TEST(ExtractionRunTest, MissingArchiveMessageNamesTheBaseFolderAndPackage)
+{
+    UnpackDisc d;
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+    EXPECT_EQ(d.forms->initFrm().Label1.caption(),
+              QStringLiteral("Error: Can't find ") + d.main().Text1.text() + QStringLiteral("PACKAGES")
+                  + QDir::separator() + QStringLiteral("DEMO.ZIP"));
+}
+
+TEST(ExtractionRunTest, ReadOnlyArchiveCountsAsFound)
+{
+    UnpackDisc d;
+    test::writeFile(d.archivePath(), "zip");
+    QFile::setPermissions(d.archivePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+    EXPECT_TRUE(d.unzipCalls().contains(QStringLiteral("addUNZIP()")));
+}
+
+struct TickCase {
+    const char* record;
+    const char* status;
+    double first, second;
+    const char* total;
+};
+
+TEST(StatusDisplayTest, TickTurnsTheRecordIntoLabelsAndFills)
+{
+    UnpackDisc d;
+    unpack::UnzipFrm& p = d.progress();
+    // clang-format off
+    const TickCase cases[] = {
+        {"a|b|c|setup.exe|e|f|50|",          "SETUP.EXE", test::kFirstTrack / 2, 777, "Text2"},
+        {"1|2|3|data.txt|5|6|0|8|9|200|50|", "DATA.TXT",  0, test::kSecondTrack / 4, "200"},
+        {"1|2|3|x|5|6|100|8|9|8|3|",         "X",         test::kFirstTrack, test::kSecondTrack * 0.38, "8"},
+        {"a|b|c|",                           "BEFORE",    111, 777, "Text2"},  // nothing changes
+        {"a|b|c|d|e|f|75",                   "D",         111, 777, "Text2"},
+        {"a|b|c|d|e|f|-5|h|i|0|9|",          "D",         111, 777, "0"},      // ignored numbers
+    };
+    // clang-format on
+    for (const TickCase& c : cases) {
+        SCOPED_TRACE(c.record);
+        p.StatusLabel.setCaption(QStringLiteral("BEFORE"));
+        p.Picture3.setWidth(111);
+        p.Picture4.setWidth(777);
+        p.Text2.setText(QStringLiteral("Text2"));
+        p.Text1.setText(QString::fromUtf8(c.record));
+        p.Timer1_Timer();
+        EXPECT_EQ(p.StatusLabel[0].caption(), QString::fromUtf8(c.status));
+        EXPECT_EQ(p.StatusLabel[1].caption(), QString::fromUtf8(c.status));
+        EXPECT_DOUBLE_EQ(p.Picture3.Control::width(), c.first);
+        EXPECT_DOUBLE_EQ(p.Picture4.Control::width(), c.second);
+        EXPECT_EQ(p.Text2.text(), QString::fromUtf8(c.total));
+    }
+}
+
+TEST(ExtractionRunTest, FailedRunIsReportedAfterTheProgressWindowCloses)
+{
+    UnpackDisc d;
+    test::writeFile(d.archivePath(), "zip");
+    d.disc.unzip.outcome = {UnzipRunOutcome::Result::Failed, QStringLiteral("docs/readme.txt"),
+                            QStringLiteral("the entry is damaged (checksum mismatch)")};
+    bool closedFirst = false;
+    d.dialogs.onCritical = [&](const test::DialogRecorder::Box&) {
+        closedFirst = !d.progress().isVisible() && d.progress().Timer1.interval() == 0;
+    };
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(closedFirst);
+    const QString text = d.dialogs.boxes[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("failed"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("docs/readme.txt"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("checksum mismatch"))) << text.toStdString();
+
+    // A cancelled or finished run says nothing.
+    for (const auto result : {UnzipRunOutcome::Result::Aborted, UnzipRunOutcome::Result::Finished}) {
+        d.dialogs.boxes.clear();
+        d.disc.unzip.outcome = {result, {}, {}};
+        d.openBrowser([&] { d.browser().Ok2_Click(); });
+        EXPECT_TRUE(d.dialogs.boxes.empty());
+    }
+}
+
+TEST(ExtractionRunTest, CancelLiftsTheGuardAtOnceAndNoRunStartsInsideTheAbortedCall)
+{
+    UnpackDisc d;
+    test::writeFile(d.archivePath(), "zip");
+    d.disc.unzip.onRun = [&](QObject*) {
+        unpack::UnzipFrm& p = d.progress();
+        p.Picture3.setWidth(900);
+        p.Picture4.setWidth(300);
+        p.Cancellabel_Click(1);
+        EXPECT_EQ(d.unzipCalls().last(), QStringLiteral("addUNZIP_Abort(-1)"));
+        EXPECT_EQ(p.Timer1.interval(), 0);
+        EXPECT_EQ(p.Picture3.Control::width(), 0);
+        EXPECT_EQ(p.Picture4.Control::width(), 0);
+        EXPECT_FALSE(p.isVisible());
+        EXPECT_TRUE(d.forms->idle());
+
+        // The aborted call has not returned yet: a second run must not start inside it.
+        EXPECT_TRUE(p.libraryCallActive());
+        const qsizetype callsBefore = d.unzipCalls().size();
+        d.openBrowser([&] { d.browser().Ok2_Click(); });
+        EXPECT_EQ(d.unzipCalls().size(), callsBefore);
+        EXPECT_FALSE(d.browser().isVisible());
+        EXPECT_TRUE(d.forms->initFrm().isVisible());
+    };
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+
+    EXPECT_EQ(d.unzipCalls().count(QStringLiteral("addUNZIP()")), 1);
+    EXPECT_FALSE(d.progress().isVisible());
+    EXPECT_EQ(d.progress().Timer1.interval(), 0);
+    EXPECT_FALSE(d.progress().libraryCallActive());
+    EXPECT_TRUE(d.dialogs.boxes.empty());
+
+    // Once the call has returned, the next run goes ahead.
+    d.disc.unzip.onRun = nullptr;
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+    EXPECT_EQ(d.unzipCalls().count(QStringLiteral("addUNZIP()")), 2);
+}
+
+// ---- the real extraction layer -------------------------------------------------------------
+
+QString fileIn(const QTemporaryDir& dir, const char* relative)
+{
+    return QDir(dir.path()).filePath(QString::fromUtf8(relative));
+}
+
+TEST(RealExtractionTest, RestoresFoldersAndReplacesExistingFiles)
+{
+    UnpackDisc d(UnpackDisc::Library::Real);
+    QByteArray binary(70000, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<char>((i * 7919) % 251);
+    const std::vector<test::ZipEntry> entries = {
+        {QStringLiteral("Readme.txt"), "top level\r\n"},
+        {QStringLiteral("Docs/"), {}},
+        {QStringLiteral("Docs/Guide.txt"), "guide"},
+        {QStringLiteral("Docs/Deep/Deeper/data.bin"), binary},
+        {QStringLiteral("Empty/"), {}},
+    };
+    QDir().mkpath(QFileInfo(d.archivePath()).path());
+    ASSERT_TRUE(test::writeZip(d.archivePath(), entries));
+    test::writeFile(fileIn(d.target, "Docs/Guide.txt"), "an older guide that is longer than the new one");
+
+    int ticks = 0;
+    QObject::connect(&d.progress().Timer1, &windowkit::Timer::timer, [&] { ++ticks; });
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+
+    EXPECT_TRUE(d.dialogs.boxes.empty());
+    EXPECT_EQ(test::readFile(fileIn(d.target, "Readme.txt")), QByteArray("top level\r\n"));
+    EXPECT_EQ(test::readFile(fileIn(d.target, "Docs/Guide.txt")), QByteArray("guide"));
+    EXPECT_EQ(test::readFile(fileIn(d.target, "Docs/Deep/Deeper/data.bin")), binary);
+    EXPECT_TRUE(QFileInfo(fileIn(d.target, "Empty")).isDir());
+    EXPECT_GT(ticks, 0);
+    EXPECT_FALSE(d.progress().isVisible());
+    EXPECT_EQ(d.progress().Timer1.interval(), 0);
+}
+
+TEST(RealExtractionTest, DamagedArchiveEndsInTheFailureBoxAndKeepsWhatWasWritten)
+{
+    UnpackDisc d(UnpackDisc::Library::Real);
+    QDir().mkpath(QFileInfo(d.archivePath()).path());
+    QByteArray noise(200000, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    ASSERT_TRUE(test::writeZip(d.archivePath(), {{QStringLiteral("first.txt"), "first"},
+                                                 {QStringLiteral("second.bin"), noise}}));
+    // Damage the second entry's data: its headers still read, its content fails.
+    QByteArray bytes = test::readFile(d.archivePath());
+    const qsizetype second = bytes.indexOf("PK\x03\x04", 4);
+    ASSERT_GT(second, 0);
+    for (qsizetype i = second + 1000; i < second + 1064; ++i)
+        bytes[i] = static_cast<char>(~bytes[i]);
+    test::writeFile(d.archivePath(), bytes);
+
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+    const QString text = d.dialogs.boxes[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("failed"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("second.bin"))) << text.toStdString();
+    EXPECT_EQ(test::readFile(fileIn(d.target, "first.txt")), QByteArray("first"));
+    EXPECT_FALSE(d.progress().isVisible());
+    EXPECT_EQ(d.progress().Timer1.interval(), 0);
+}
+
+TEST(RealExtractionTest, CancelDuringALargeEntryReturnsAndKeepsThePartialOutput)
+{
+    UnpackDisc d(UnpackDisc::Library::Real);
+    constexpr std::int64_t kBig = std::int64_t(256) << 20;
+    QDir().mkpath(QFileInfo(d.archivePath()).path());
+    ASSERT_TRUE(test::writeZip(d.archivePath(), {{QStringLiteral("small.txt"), "small"},
+                                                 {QStringLiteral("big.bin"), {}, kBig}}));
+
+    // Cancel as soon as the status display shows the large entry under way.
+    bool cancelled = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        unpack::UnzipFrm& p = d.progress();
+        if (!cancelled && p.isVisible() && p.StatusLabel.caption() == QStringLiteral("BIG.BIN")) {
+            cancelled = true;
+            p.Cancel2_Click();
+        }
+    });
+    watch.start(1);
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+    watch.stop();
+
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(d.dialogs.boxes.empty());
+    EXPECT_FALSE(d.progress().libraryCallActive());
+    EXPECT_EQ(d.progress().Timer1.interval(), 0);
+    EXPECT_EQ(test::readFile(fileIn(d.target, "small.txt")), QByteArray("small"));
+    const QFileInfo big(fileIn(d.target, "big.bin"));
+    EXPECT_TRUE(big.exists());
+    EXPECT_LT(big.size(), kBig);
+}
+
+} // namespace
+} // namespace tavimo
