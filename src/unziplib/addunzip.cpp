@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QtDebug>
 
 #include <atomic>
@@ -21,6 +22,8 @@
 namespace {
 
 using namespace tavimo::unziplib;
+
+constexpr int kDeliveryIntervalMs = 10;
 
 struct Session
 {
@@ -38,9 +41,10 @@ Session& session()
     return instance;
 }
 
-// Carries status records from the worker to the status object, on the thread that created the
-// poster. At most one delivery is queued at a time; while it waits, a progress record replaces the
-// one before it, but the records that end an entry or the run are all delivered, in order.
+// Carries status records from the worker to the status object, on the thread that runs the call.
+// The worker only queues records; that thread collects them on a short timer, so the worker never
+// wakes it and its event queue never fills. While records wait, a progress record replaces the one
+// before it, but the records that end an entry or the run are all delivered, in order.
 class StatusPoster
 {
 public:
@@ -56,28 +60,21 @@ public:
     // Worker thread.
     void post(const QString& record, bool keep)
     {
-        {
-            std::lock_guard lock(mutex_);
-            if (!waiting_.empty() && !tailKept_)
-                waiting_.back() = record;
-            else
-                waiting_.push_back(record);
-            tailKept_ = keep;
-            if (deliveryQueued_)
-                return;
-            deliveryQueued_ = true;
-        }
-        QMetaObject::invokeMethod(&context_, [this] { deliver(); }, Qt::QueuedConnection);
+        std::lock_guard lock(mutex_);
+        if (!waiting_.empty() && !tailKept_)
+            waiting_.back() = record;
+        else
+            waiting_.push_back(record);
+        tailKept_ = keep;
     }
 
-    // The poster's own thread.
+    // The calling thread.
     void deliver()
     {
         std::vector<QString> batch;
         {
             std::lock_guard lock(mutex_);
             batch.swap(waiting_);
-            deliveryQueued_ = false;
         }
         for (const QString& record : batch) {
             if (!handle_)  // destroyed by its owner meanwhile
@@ -87,12 +84,10 @@ public:
     }
 
 private:
-    QObject context_;  // queued deliveries still waiting are dropped with it
     QPointer<QObject> handle_;
     std::mutex mutex_;
     std::vector<QString> waiting_;
     bool tailKept_ = false;
-    bool deliveryQueued_ = false;
 };
 
 int32_t resultCode(UnzipOutcome::Result result)
@@ -195,6 +190,10 @@ int32_t addUNZIP()
     } else {
         StatusPoster poster(handle);
         QEventLoop loop;
+        // Often enough for any display; the caller's own timer re-reads the text between deliveries.
+        QTimer delivery;
+        QObject::connect(&delivery, &QTimer::timeout, [&poster] { poster.deliver(); });
+        delivery.start(kDeliveryIntervalMs);
         std::atomic<bool> done{false};
         std::thread worker([&] {
             outcome = runGuarded(settings, s.abortRequested,
@@ -207,6 +206,7 @@ int32_t addUNZIP()
         if (!done)
             s.abortRequested = true;
         worker.join();
+        delivery.stop();
         poster.deliver();
     }
 
