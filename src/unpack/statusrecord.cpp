@@ -13,7 +13,7 @@ namespace {
 // percentage is a 16-bit signed whole number, and the first bar is held to the same bound.
 constexpr double kMaxPercent = std::numeric_limits<std::int16_t>::max();
 
-std::optional<double> decimal(const QString& field)
+std::optional<double> decimal(QStringView field)
 {
     bool ok = false;
     const double value = field.toDouble(&ok); // C locale: "12.5", never "12,5"
@@ -47,32 +47,34 @@ double roundHalfToEven(double value)
 StatusApplication parseStatusRecord(const QString& record)
 {
     StatusApplication result;
+    QStringView total;
     int counter = 0;
     qsizetype fieldStart = 0;
-    for (qsizetype i = 0; i < record.size(); ++i) {
-        if (record.at(i) != QLatin1Char('|'))
-            continue;
+    // Fields past the eleventh are never used; the walk can stop there.
+    for (qsizetype end = record.indexOf(QLatin1Char('|')); end >= 0 && counter < 11;
+         end = record.indexOf(QLatin1Char('|'), fieldStart)) {
         ++counter;
-        const QString field = record.mid(fieldStart, i - fieldStart);
-        fieldStart = i + 1;
+        const QStringView field = QStringView(record).mid(fieldStart, end - fieldStart);
+        fieldStart = end + 1;
         switch (counter) {
         case 4:
-            result.statusText = field.toUpper();
+            result.statusText = field.toString().toUpper();
             break;
         case 7:
             result.firstFillPercent = percent(decimal(field));
             break;
         case 10:
-            result.secondTotalText = field;
+            total = field;
+            result.secondTotalText = field.toString();
             break;
         case 11: {
             // Field 10 of the same record is the total: it always comes first.
-            const std::optional<double> total = decimal(result.secondTotalText.value_or(QString()));
+            const std::optional<double> whole = decimal(total);
             const std::optional<double> done = decimal(field);
-            if (!total || !done || *total <= 0)
+            if (!whole || !done || *whole <= 0)
                 break;
-            const double whole = roundHalfToEven(*done * 100.0 / *total);
-            if (const std::optional<double> p = percent(whole))
+            const double rounded = roundHalfToEven(*done * 100.0 / *whole);
+            if (const std::optional<double> p = percent(rounded))
                 result.secondFillPercent = static_cast<int>(*p);
             break;
         }
