@@ -171,6 +171,11 @@ struct BadName {
     const char* reasonPart;
 };
 
+void PrintTo(const BadName& bad, std::ostream* os)
+{
+    *os << '"' << bad.name << '"';
+}
+
 class NewFolderFailureTest : public ::testing::TestWithParam<BadName> {};
 
 TEST_P(NewFolderFailureTest, ShowsTheReasonAndStaysOpen)

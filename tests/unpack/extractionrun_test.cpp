@@ -100,7 +100,15 @@ TEST_P(MissingArchiveTest, SaysSoInTheMessageWindowAndCallsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, MissingArchiveTest,
-                         ::testing::Values(Archive::Missing, Archive::Folder, Archive::Hidden));
+                         ::testing::Values(Archive::Missing, Archive::Folder, Archive::Hidden),
+                         [](const ::testing::TestParamInfo<Archive>& info) {
+                             switch (info.param) {
+                             case Archive::Missing: return "Missing";
+                             case Archive::Folder: return "Folder";
+                             case Archive::Hidden: return "Hidden";
+                             }
+                             return "";
+                         });
 
 TEST(ExtractionRunTest, MissingArchiveMessageNamesTheBaseFolderAndPackage)
 {
