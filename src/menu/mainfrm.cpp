@@ -13,7 +13,7 @@ MainFrm::MainFrm(Forms& forms)
     connect(this, &SkinWindow::mouseMoved, this, &MainFrm::Form_MouseMove);
     connect(this, &SkinWindow::closeRequested, this, &MainFrm::Form_QueryUnload);
     connect(&List1, &ListBox::mouseMoved, this, &MainFrm::List1_MouseMove);
-    connect(&List1, &ListBox::selectionChanged, this, &MainFrm::List1_Click);
+    connect(&List1, &ListBox::itemSelected, this, &MainFrm::List1_Click);
     connect(&Exit1, &Image::mouseMoved, this, &MainFrm::Exit1_MouseMove);
     connect(&Info1, &Image::mouseMoved, this, &MainFrm::Info1_MouseMove);
     connect(&Unpack1, &Image::mouseMoved, this, &MainFrm::Unpack1_MouseMove);

@@ -200,7 +200,7 @@ ListBox::ListBox(QWidget* parent, const QString& name) : QListWidget(parent), Co
     setTextElideMode(Qt::ElideRight);
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
-            emit selectionChanged();
+            emit itemSelected();
     });
 }
 

@@ -107,7 +107,7 @@ public:
 signals:
     void mouseMoved();
     // The user (or code) changed the selection to a title.
-    void selectionChanged();
+    void itemSelected();
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
