@@ -157,19 +157,22 @@ TEST_F(LayoutTest, EveryControlHasItsDesignTimeValues)
         EXPECT_EQ(control->width(), row.width);
         EXPECT_EQ(control->height(), row.height);
         EXPECT_EQ(control->visible(), row.shown);
-        if (row.caption != QLatin1String("-") && row.caption != QLatin1String("*"))
+        if (row.caption != QLatin1String("-") && row.caption != QLatin1String("*")) {
             EXPECT_EQ(control->caption().toStdString(), row.caption.toStdString());
-        if (row.colour == QLatin1String("HL"))
+        }
+        if (row.colour == QLatin1String("HL")) {
             EXPECT_EQ(control->foreColor(), kHighlightText);
-        else if (!row.colour.isEmpty())
+        } else if (!row.colour.isEmpty()) {
             EXPECT_EQ(control->foreColor(), row.colour.toInt(nullptr, 16));
-        else if (control->kind() == windowkit::ControlKind::Label)
+        } else if (control->kind() == windowkit::ControlKind::Label) {
             EXPECT_FALSE(control->foreColor().has_value()) << "label default colour expected";
+        }
         // Places become logical pixels at 15 twips each.
-        if (control->kind() != windowkit::ControlKind::AutoPictureBox && row.width > 0)
+        if (control->kind() != windowkit::ControlKind::AutoPictureBox && row.width > 0) {
             EXPECT_EQ(control->widget()->geometry(),
                       QRect(windowkit::twipsToPixels(row.left), windowkit::twipsToPixels(row.top),
                             windowkit::twipsToPixels(row.width), windowkit::twipsToPixels(row.height)));
+        }
     }
     // Every control of every window is in the table: nothing extra, nothing missing.
     size_t total = 0;
