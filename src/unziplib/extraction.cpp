@@ -2,6 +2,8 @@
 #include "unziplib/extraction.h"
 
 #include "unziplib/entryplan.h"
+#include "unziplib/entrywriter.h"
+#include "unziplib/runsupport.h"
 #include "unziplib/statusrecord.h"
 
 #include <QString>
@@ -17,8 +19,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -27,51 +31,16 @@ namespace tavimo::unziplib {
 namespace {
 
 // The header pass seeks from one local header to the next; small reads keep it from pulling the
-// whole archive through memory. The data pass reads front to back in large blocks.
+// whole archive through memory. The data pass reads front to back in large blocks, small enough
+// that a slow drive still lets an abort through quickly.
 constexpr size_t kSurveyBlockSize = 16 * 1024;
-constexpr size_t kDataBlockSize = 1024 * 1024;
-
-// Ownership is given to the disk writer's checks (links above an entry are refused, "..", no
-// owners, no set-id bits); names and link targets are vetted before (entryplan.h).
-constexpr int kDiskFlags =
-    ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
+constexpr size_t kDataBlockSize = 256 * 1024;
 
 struct ReadFree
 {
     void operator()(archive* a) const { archive_read_free(a); }
 };
-struct WriteFree
-{
-    void operator()(archive* a) const { archive_write_free(a); }
-};
 using ArchiveReader = std::unique_ptr<archive, ReadFree>;
-using DiskWriter = std::unique_ptr<archive, WriteFree>;
-
-QString local(const std::string& text) { return QString::fromLocal8Bit(text.data(), qsizetype(text.size())); }
-
-QString systemError(int error) { return qt_error_string(error); }
-
-// libarchive's message plus the system's reason, which its messages often leave out.
-QString describe(archive* a)
-{
-    const char* message = archive_error_string(a);
-    QString text = message ? QString::fromLocal8Bit(message).trimmed() : QStringLiteral("unknown error");
-    // libarchive reports format and usage errors as EILSEQ and EINVAL, whose system texts
-    // ("Invalid or incomplete multibyte or wide character") would mislead.
-    const int error = archive_errno(a);
-    if (error > 0 && error != EILSEQ && error != EINVAL) {
-        const QString why = systemError(error);
-        if (!text.contains(why))
-            text += QStringLiteral(" (") + why + QLatin1Char(')');
-    }
-    return text;
-}
-
-bool pathExists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 // The path as written when it exists; otherwise "\" counts as a separator too, and each component
 // that does not exist as written is replaced by a case-insensitive match in its folder, as far as
@@ -164,29 +133,18 @@ public:
 
     UnzipOutcome execute()
     {
-        if (!resolvePaths() || !survey() || !checkFreeSpace() || !extract())
-            return outcome_;
-        finish(UnzipOutcome::Result::Finished, {});
-        return outcome_;
+        if (resolvePaths() && survey() && checkFreeSpace())
+            extract();
+        return *outcome_;
     }
 
 private:
-    // Ends the run: the outcome, and the last record, which always reaches the status object.
-    bool finish(UnzipOutcome::Result result, const QString& reason)
+    // Ends the run before anything is written.
+    bool fail(const QString& reason)
     {
-        ended_ = true;
-        outcome_.result = result;
-        outcome_.entry = result == UnzipOutcome::Result::Finished ? QString() : status_.entryName;
-        outcome_.reason = reason;
-        status_.reason = reason;
-        status_.state = result == UnzipOutcome::Result::Finished ? RecordState::Finished
-                        : result == UnzipOutcome::Result::Aborted ? RecordState::Aborted
-                                                                  : RecordState::Failed;
-        sink_(formatRecord(status_), true);
+        outcome_ = endRun(status_, sink_, UnzipOutcome::Result::Failed, reason);
         return false;
     }
-    bool fail(const QString& reason) { return finish(UnzipOutcome::Result::Failed, reason); }
-    bool aborted() { return finish(UnzipOutcome::Result::Aborted, QStringLiteral("the extraction was cancelled")); }
 
     bool resolvePaths()
     {
@@ -224,56 +182,59 @@ private:
         return reader;
     }
 
-    // Reads the next header; false at the end or on failure (then the run has ended).
-    bool nextHeader(archive* reader, archive_entry** entry)
+    enum class Header { Read, End, Damaged };
+
+    // On Damaged, why says what is wrong and status_ names the entry, or the one before it.
+    Header nextHeader(archive* reader, archive_entry** entry, QString* why)
     {
         const int r = archive_read_next_header(reader, entry);
         if (r == ARCHIVE_EOF)
-            return false;
-        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
-            // The entry of a broken header may have no name; report the one it follows.
-            if (const char* name = archive_entry_pathname(*entry))
-                status_.entryName = QString::fromLocal8Bit(name);
-            fail(QStringLiteral("the archive is damaged: %1").arg(describe(reader)));
-            return false;
-        }
-        return true;
+            return Header::End;
+        if (r == ARCHIVE_OK || r == ARCHIVE_WARN)
+            return Header::Read;
+        if (const char* name = archive_entry_pathname(*entry))
+            status_.entryName = QString::fromLocal8Bit(name);
+        *why = QStringLiteral("the archive is damaged: %1").arg(describe(reader));
+        return Header::Damaged;
     }
 
-    // The checks both passes make; links_ holds the links of the archive met so far.
-    std::optional<EntryPlan> vet(archive_entry* entry)
+    // The checks both passes make; links_ holds the links of the archive met so far. Sets
+    // status_.entryName; a refusal is a reason in the plan.
+    EntryPlan vet(archive_entry* entry)
     {
+        EntryPlan plan;
         const char* name = archive_entry_pathname(entry);
         status_.entryName = name ? QString::fromLocal8Bit(name) : QString::fromUtf8(orEmpty(archive_entry_pathname_utf8(entry)));
         if (!name) {
-            fail(QStringLiteral("the entry's name cannot be written in this system's encoding"));
-            return std::nullopt;
+            plan.refusal = QStringLiteral("the entry's name cannot be written in this system's encoding");
+            return plan;
         }
         if (archive_entry_is_encrypted(entry)) {
-            fail(QStringLiteral("the entry is encrypted"));
-            return std::nullopt;
+            plan.refusal = QStringLiteral("the entry is encrypted");
+            return plan;
         }
         const EntryKind kind = kindOf(entry);
-        EntryPlan plan = planEntry(name, kind, orEmpty(archive_entry_symlink(entry)),
-                                   orEmpty(archive_entry_hardlink(entry)), settings_.restoreStructure);
+        plan = planEntry(name, kind, orEmpty(archive_entry_symlink(entry)), orEmpty(archive_entry_hardlink(entry)),
+                         settings_.restoreStructure);
         if (!plan.refusal.isEmpty()) {
-            fail(QStringLiteral("refused for safety: %1").arg(plan.refusal));
-            return std::nullopt;
+            plan.refusal = QStringLiteral("refused for safety: %1").arg(plan.refusal);
+            return plan;
         }
         if (plan.skip)
             return plan;
         // Longer paths make the disk writer change the process's current folder to reach them.
         if (root_.size() + 1 + plan.relativePath.size() >= PATH_MAX
             || root_.size() + 1 + plan.hardlinkTarget.size() >= PATH_MAX) {
-            fail(QStringLiteral("the entry's path is too long"));
-            return std::nullopt;
+            plan.refusal = QStringLiteral("the entry's path is too long");
+            return plan;
         }
         for (size_t slash = plan.relativePath.find('/'); slash != std::string::npos;
              slash = plan.relativePath.find('/', slash + 1)) {
             const std::string above = plan.relativePath.substr(0, slash);
             if (links_.count(above)) {
-                fail(QStringLiteral("refused for safety: the entry would be written through the link \"%1\"").arg(local(above)));
-                return std::nullopt;
+                plan.refusal = QStringLiteral("refused for safety: the entry would be written through the link \"%1\"")
+                                   .arg(local(above));
+                return plan;
             }
         }
         if (kind == EntryKind::Symlink)
@@ -290,14 +251,21 @@ private:
             return false;
         links_.clear();
         archive_entry* entry = nullptr;
+        QString why;
         while (true) {
-            if (abort_.load())
-                return aborted();
-            if (!nextHeader(reader.get(), &entry))
-                return !ended_;
-            ++status_.entryCount;
-            if (!vet(entry))
+            if (abort_.load()) {
+                outcome_ = endRun(status_, sink_, UnzipOutcome::Result::Aborted, QStringLiteral("the extraction was cancelled"));
                 return false;
+            }
+            switch (nextHeader(reader.get(), &entry, &why)) {
+            case Header::End: return true;
+            case Header::Damaged: return fail(why);
+            case Header::Read: break;
+            }
+            ++status_.entryCount;
+            const EntryPlan plan = vet(entry);
+            if (!plan.refusal.isEmpty())
+                return fail(plan.refusal);
             const int64_t size = declaredSize(entry);
             if (size > 0)
                 status_.totalBytes += size;
@@ -321,17 +289,97 @@ private:
                         .arg(static_cast<qulonglong>(available)));
     }
 
-    void report(RecordState state, bool keep)
+    void extract()
     {
-        status_.state = state;
-        sink_(formatRecord(status_), keep);
+        ArchiveReader reader = openArchive(kDataBlockSize);
+        if (!reader)
+            return;
+        Pipe pipe;
+        EntryWriter writer(status_, settings_.replaceExisting, abort_, sink_, pipe);
+        UnzipOutcome written;
+        std::thread writing([&] { written = writer.run(); });
+        {
+            // However the reading ends, the writer learns of it and is waited for.
+            struct Join
+            {
+                Pipe& pipe;
+                std::thread& thread;
+                ~Join()
+                {
+                    pipe.readerDone();
+                    thread.join();
+                }
+            } join{pipe, writing};
+            feed(reader.get(), pipe);
+        }
+        outcome_ = written;
     }
 
-    enum class DataResult { Complete, TooLong, Corrupt, WriteFailed, Aborted };
-
-    // Copies the entry's data block by block, cut at the declared size.
-    DataResult copyData(archive* reader, archive* disk, int64_t declared, int64_t* written, QString* why)
+    // The second pass: every entry, in archive order, to the writer.
+    void feed(archive* reader, Pipe& pipe)
     {
+        links_.clear();
+        archive_entry* entry = nullptr;
+        int index = 0;
+        auto stop = [&](UnzipOutcome::Result result, const QString& reason) {
+            Command command;
+            command.kind = Command::Kind::Stop;
+            command.result = result;
+            command.reason = reason;
+            command.index = index;
+            command.name = status_.entryName;
+            pipe.push(std::move(command));
+        };
+        while (true) {
+            if (abort_.load())
+                return stop(UnzipOutcome::Result::Aborted, QStringLiteral("the extraction was cancelled"));
+            QString why;
+            switch (nextHeader(reader, &entry, &why)) {
+            case Header::End: return stop(UnzipOutcome::Result::Finished, {});
+            case Header::Damaged: return stop(UnzipOutcome::Result::Failed, why);
+            case Header::Read: break;
+            }
+            ++index;
+            const EntryPlan plan = vet(entry);
+            if (!plan.refusal.isEmpty())
+                return stop(UnzipOutcome::Result::Failed, plan.refusal);
+
+            Command begin;
+            begin.kind = Command::Kind::Begin;
+            begin.index = index;
+            begin.name = status_.entryName;
+            begin.declared = declaredSize(entry);
+            begin.isDirectory = kindOf(entry) == EntryKind::Directory;
+            if (!plan.skip) {
+                // Full paths: the process's current folder is shared with its other threads.
+                begin.path = root_ + '/' + plan.relativePath;
+                archive_entry_set_pathname(entry, begin.path.c_str());
+                if (!plan.hardlinkTarget.empty())
+                    archive_entry_set_hardlink(entry, (root_ + '/' + plan.hardlinkTarget).c_str());
+                begin.entry.reset(archive_entry_clone(entry));
+            }
+            const bool hasData = !plan.skip && kindOf(entry) == EntryKind::File && !archive_entry_hardlink(entry);
+            const int64_t declared = begin.declared;
+            if (!pipe.push(std::move(begin)))
+                return;
+            Command end;
+            end.kind = Command::Kind::End;
+            if (hasData) {
+                const std::optional<DataEnd> dataEnd = sendData(reader, pipe, declared, &end.reason);
+                if (!dataEnd)
+                    return;
+                end.dataEnd = *dataEnd;
+            }
+            if (!pipe.push(std::move(end)) || end.dataEnd != DataEnd::Complete)
+                return;
+        }
+    }
+
+    // Sends the entry's data block by block, cut at the declared size. Data is read even when none
+    // is declared: more than declared must not pass unnoticed. Nothing when the writer stopped.
+    std::optional<DataEnd> sendData(archive* reader, Pipe& pipe, int64_t declared, QString* why)
+    {
+        int64_t sent = 0;
         while (true) {
             const void* block = nullptr;
             size_t size = 0;
@@ -341,7 +389,7 @@ private:
                 break;
             if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
                 *why = describe(reader);
-                return DataResult::Corrupt;
+                return DataEnd::Corrupt;
             }
             bool tooLong = false;
             if (declared >= 0 && offset + int64_t(size) > declared) {
@@ -349,121 +397,30 @@ private:
                 tooLong = true;
             }
             if (size > 0) {
-                const la_ssize_t w = archive_write_data_block(disk, block, size, offset);
-                if (w == ARCHIVE_WARN) {
-                    tooLong = true;
-                } else if (w < ARCHIVE_OK) {
-                    *why = describe(disk);
-                    return DataResult::WriteFailed;
-                }
-                *written = std::max<int64_t>(*written, offset + int64_t(size));
-                status_.entryDone = *written;
-                status_.doneBytes += int64_t(size);
-                report(RecordState::Extracting, false);
+                Command data;
+                data.kind = Command::Kind::Data;
+                data.data = pipe.buffer(size);
+                std::memcpy(data.data.bytes.get(), block, size);
+                data.offset = offset;
+                if (!pipe.push(std::move(data)))
+                    return std::nullopt;
+                sent = std::max<int64_t>(sent, offset + int64_t(size));
             }
             if (tooLong)
-                return DataResult::TooLong;
+                return DataEnd::TooLong;
             // The reader warns on the last block when the checksum or the sizes do not match.
             if (r == ARCHIVE_WARN) {
                 *why = describe(reader);
-                return DataResult::Corrupt;
+                return DataEnd::Corrupt;
             }
             if (abort_.load())
-                return DataResult::Aborted;
+                return DataEnd::Aborted;
         }
-        if (declared >= 0 && *written < declared) {
-            *why = QStringLiteral("its data ends after %1 of %2 bytes").arg(*written).arg(declared);
-            return DataResult::Corrupt;
+        if (declared >= 0 && sent < declared) {
+            *why = QStringLiteral("its data ends after %1 of %2 bytes").arg(sent).arg(declared);
+            return DataEnd::Corrupt;
         }
-        return DataResult::Complete;
-    }
-
-    bool extract()
-    {
-        ArchiveReader reader = openArchive(kDataBlockSize);
-        if (!reader)
-            return false;
-        DiskWriter disk(archive_write_disk_new());
-        archive_write_disk_set_options(disk.get(), kDiskFlags);
-        links_.clear();
-        status_.entryIndex = 0;
-        archive_entry* entry = nullptr;
-        while (true) {
-            if (abort_.load())
-                return aborted();
-            if (!nextHeader(reader.get(), &entry))
-                break;
-            ++status_.entryIndex;
-            status_.entryDone = 0;
-            status_.entrySize = 0;
-            const std::optional<EntryPlan> plan = vet(entry);
-            if (!plan)
-                return false;
-            const int64_t declared = declaredSize(entry);
-            status_.entrySize = std::max<int64_t>(declared, 0);
-            if (plan->skip) {
-                report(RecordState::EntryDone, true);
-                continue;
-            }
-            const std::string path = root_ + '/' + plan->relativePath;
-            if (!settings_.replaceExisting && kindOf(entry) != EntryKind::Directory && pathExists(path)) {
-                status_.entryDone = status_.entrySize;
-                status_.doneBytes += status_.entrySize;
-                report(RecordState::EntrySkipped, true);
-                continue;
-            }
-            archive_entry_set_pathname(entry, path.c_str());
-            if (!plan->hardlinkTarget.empty())
-                archive_entry_set_hardlink(entry, (root_ + '/' + plan->hardlinkTarget).c_str());
-            if (!writeEntry(reader.get(), disk.get(), entry, path, declared))
-                return false;
-        }
-        if (ended_)
-            return false;
-        if (archive_write_close(disk.get()) < ARCHIVE_WARN)
-            return fail(QStringLiteral("cannot complete the extraction: %1").arg(describe(disk.get())));
-        return true;
-    }
-
-    bool writeEntry(archive* reader, archive* disk, archive_entry* entry, const std::string& path, int64_t declared)
-    {
-        if (archive_write_header(disk, entry) < ARCHIVE_WARN)
-            return fail(QStringLiteral("cannot create %1: %2").arg(local(path), describe(disk)));
-        DataResult result = DataResult::Complete;
-        int64_t written = 0;
-        QString why;
-        // Data is read even when none is declared: more than declared must not pass unnoticed.
-        if (kindOf(entry) == EntryKind::File && !archive_entry_hardlink(entry)) {
-            if (declared != 0)
-                report(RecordState::Extracting, false);
-            result = copyData(reader, disk, declared, &written, &why);
-        }
-        // Closes the file; for a short file it also pads it to the declared size, undone below.
-        const int finished = archive_write_finish_entry(disk);
-        switch (result) {
-        case DataResult::Complete:
-            if (finished < ARCHIVE_WARN)
-                return fail(QStringLiteral("cannot complete %1: %2").arg(local(path), describe(disk)));
-            status_.entryDone = status_.entrySize;
-            report(RecordState::EntryDone, true);
-            return true;
-        case DataResult::TooLong:
-            return fail(QStringLiteral("the entry's data is longer than the %1 bytes the archive declares; "
-                                       "the file was cut there")
-                            .arg(declared));
-        case DataResult::Corrupt:
-            ::unlink(path.c_str());
-            return fail(QStringLiteral("the entry is damaged (%1); its incomplete file was removed").arg(why));
-        case DataResult::WriteFailed:
-            ::unlink(path.c_str());
-            return fail(QStringLiteral("cannot write %1: %2; its incomplete file was removed").arg(local(path), why));
-        case DataResult::Aborted:
-            // Keep what was really written rather than a file of the full size with a zero tail.
-            if (::truncate(path.c_str(), written) != 0)
-                return fail(QStringLiteral("cannot cut the cancelled file %1: %2").arg(local(path), systemError(errno)));
-            return aborted();
-        }
-        return false;
+        return DataEnd::Complete;
     }
 
     const ExtractionSettings& settings_;
@@ -473,8 +430,7 @@ private:
     std::string root_;
     StatusRecord status_;
     std::unordered_set<std::string> links_;
-    bool ended_ = false;
-    UnzipOutcome outcome_;
+    std::optional<UnzipOutcome> outcome_;
 };
 
 }  // namespace

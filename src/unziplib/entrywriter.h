@@ -1,0 +1,129 @@
+// The writing side of an extraction run. Creating files and copying data into them costs about as
+// much as reading and inflating the archive, so the two run on two threads: the reading side hands
+// each entry (header, data blocks, how its data ended) through a Pipe to an EntryWriter, which owns
+// the disk writer, sends the status records and decides how the run ends.
+#pragma once
+
+#include "unziplib/addunzip.h"
+#include "unziplib/extraction.h"
+#include "unziplib/runsupport.h"
+#include "unziplib/statusrecord.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct archive;
+
+namespace tavimo::unziplib {
+
+struct Buffer
+{
+    std::unique_ptr<char[]> bytes;
+    size_t capacity = 0;
+    size_t size = 0;
+};
+
+enum class DataEnd {
+    Complete,
+    TooLong,  // more data than declared; what was written is cut at the declared size
+    Corrupt,  // checksum or size mismatch, data cut short, undecodable data
+    Aborted,
+};
+
+struct Command
+{
+    enum class Kind {
+        Begin,  // an entry starts: entry, path, index, name, declared, isDirectory
+        Data,   // a block of its data: data at offset
+        End,    // its data ended: dataEnd, reason; anything but Complete ends the run
+        Stop,   // the run ends between entries: result, reason (index and name when known)
+    };
+    Kind kind = Kind::Stop;
+    EntryCopy entry;  // with its full path set; none when there is nothing to create
+    std::string path;
+    int index = 0;
+    QString name;
+    int64_t declared = 0;
+    bool isDirectory = false;
+    Buffer data;
+    int64_t offset = 0;
+    DataEnd dataEnd = DataEnd::Complete;
+    UnzipOutcome::Result result = UnzipOutcome::Result::Finished;
+    QString reason;
+};
+
+// Commands in order from one reading thread to one writing thread. It holds a few megabytes of
+// data at most, so that the reader waits for a slow disk, and an abort or a failure on either side
+// stops the other soon.
+class Pipe
+{
+public:
+    // Reading side. push returns false once the writer has stopped taking commands.
+    bool push(Command command);
+    Buffer buffer(size_t size);
+    // The reader sends nothing more (normally after its last command; also when it fails).
+    void readerDone();
+
+    // Writing side.
+    Command pop();
+    void recycle(Buffer buffer);
+    void writerDone();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable readable_;
+    std::condition_variable writable_;
+    std::deque<Command> queue_;
+    std::vector<Buffer> spare_;
+    size_t queuedBytes_ = 0;
+    bool readerDone_ = false;
+    bool writerDone_ = false;
+};
+
+class EntryWriter
+{
+public:
+    // status: the record as the header pass left it (archive, entry count, total bytes).
+    EntryWriter(const StatusRecord& status, bool replaceExisting, const std::atomic<bool>& abortRequested,
+                const RecordSink& sink, Pipe& pipe);
+    ~EntryWriter();
+
+    // The writing thread: carries out the commands until the run ends, and says how it ended.
+    UnzipOutcome run();
+
+private:
+    void begin(Command& command);
+    void data(Command& command);
+    void end(Command& command);
+    void stop(Command& command);
+    void report(RecordState state, bool keep);
+    void endRun(UnzipOutcome::Result result, const QString& reason);
+    void fail(const QString& reason) { endRun(UnzipOutcome::Result::Failed, reason); }
+    void abortEntry();
+    int closeEntry();
+
+    StatusRecord status_;
+    const bool replaceExisting_;
+    const std::atomic<bool>& abort_;
+    const RecordSink& sink_;
+    Pipe& pipe_;
+    archive* disk_ = nullptr;
+    std::optional<UnzipOutcome> outcome_;
+
+    // The current entry.
+    std::string path_;
+    bool headerWritten_ = false;  // the disk writer holds the entry open
+    bool ignoring_ = false;       // nothing is created for it: its data is dropped
+    int64_t written_ = 0;
+};
+
+}  // namespace tavimo::unziplib

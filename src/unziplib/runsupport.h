@@ -1,0 +1,37 @@
+// Small pieces that the reading and the writing side of an extraction run share: texts for
+// libarchive and system errors, and how a run ends in its last status record.
+#pragma once
+
+#include "unziplib/addunzip.h"
+#include "unziplib/extraction.h"
+#include "unziplib/statusrecord.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+struct archive;
+struct archive_entry;
+
+namespace tavimo::unziplib {
+
+struct EntryFree
+{
+    void operator()(archive_entry* entry) const;
+};
+using EntryCopy = std::unique_ptr<archive_entry, EntryFree>;
+
+QString local(const std::string& text);
+QString systemError(int error);
+
+// libarchive's last message for a, with the system's reason when its message leaves that out.
+QString describe(archive* a);
+
+bool pathExists(const std::string& path);
+
+// Ends the run: sends the last record, which always reaches the status object, and says how it
+// ended. The entry named is the one in status (none for a finished run).
+UnzipOutcome endRun(StatusRecord& status, const RecordSink& sink, UnzipOutcome::Result result, const QString& reason);
+
+}  // namespace tavimo::unziplib
