@@ -175,6 +175,7 @@ void EntryWriter::begin(Command& command)
     status_.entrySize = std::max<int64_t>(command.declared, 0);
     status_.entryDone = 0;
     path_ = command.path;
+    isDirectory_ = command.isDirectory;
     written_ = 0;
     ignoring_ = true;
     if (abort_.load()) {
@@ -209,8 +210,10 @@ void EntryWriter::data(Command& command)
             abortEntry();
             return;
         }
+        // A failed write comes back as a mere warning; blocks are already cut to the declared size,
+        // so no warning here is harmless.
         const la_ssize_t r = archive_write_data_block(disk_, command.data.bytes.get(), command.data.size, command.offset);
-        if (r < ARCHIVE_WARN) {
+        if (r < ARCHIVE_OK) {
             const QString why = describe(disk_);
             closeEntry();
             ::unlink(path_.c_str());
@@ -231,7 +234,11 @@ void EntryWriter::end(Command& command)
     switch (command.dataEnd) {
     case DataEnd::Complete:
         if (closed < ARCHIVE_WARN) {
-            fail(QStringLiteral("cannot complete %1: %2").arg(local(path_), describe(disk_)));
+            const QString why = describe(disk_);
+            // The file would keep a wrong size; a folder stays, it may hold earlier entries.
+            if (!ignoring_ && !isDirectory_)
+                ::unlink(path_.c_str());
+            fail(QStringLiteral("cannot complete %1: %2").arg(local(path_), why));
             return;
         }
         if (!ignoring_) {

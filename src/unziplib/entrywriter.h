@@ -121,6 +121,7 @@ private:
 
     // The current entry.
     std::string path_;
+    bool isDirectory_ = false;
     bool headerWritten_ = false;  // the disk writer holds the entry open
     bool ignoring_ = false;       // nothing is created for it: its data is dropped
     int64_t written_ = 0;

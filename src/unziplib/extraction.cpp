@@ -1,4 +1,5 @@
-// The extraction run over libarchive: resolve the paths, survey the headers, then write the entries.
+// The reading side of an extraction run: resolve the paths, survey the headers, then feed every
+// entry to the writing side (entrywriter.h).
 #include "unziplib/extraction.h"
 
 #include "unziplib/entryplan.h"
@@ -14,8 +15,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-// One extraction run over libarchive, independent of threads and event loops: it reads the archive,
-// writes the entries under the target folder and hands status records to a sink. addunzip.cpp runs
-// it on a worker thread.
+// One extraction run over libarchive, independent of event loops: it reads the archive, writes the
+// entries under the target folder and hands status records to a sink. addunzip.cpp runs it on a
+// worker thread while the caller's thread keeps handling its events.
 #pragma once
 
 #include "unziplib/addunzip.h"
@@ -32,8 +32,9 @@ using RecordSink = std::function<void(const QString& record, bool keep)>;
 //     the whole archive, before anything is written, when an entry is unsafe (see entryplan.h, and
 //     entries written through a link of the same archive) or encrypted, when the archive is
 //     damaged, or when the declared total does not fit the free space of the target;
-//  3. a second pass writes the entries in archive order, each under its full path (the process's
-//     current folder is never changed), testing abortRequested between data blocks.
+//  3. a second pass reads the entries front to back while a second thread writes them, each under
+//     its full path (the process's current folder is never changed); both test abortRequested
+//     between data blocks. The sink is called from one thread at a time, not always the same one.
 // An entry whose data fails its checksum or ends early is removed and fails the run; one whose data
 // runs past its declared size is cut there and fails the run. An abort keeps what was written, the
 // current file cut at the bytes actually written.

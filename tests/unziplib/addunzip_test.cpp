@@ -24,9 +24,11 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
 #include <map>
 
@@ -182,6 +184,15 @@ TEST_F(AddUnzip, OverwriteModeDecidesAboutExistingFiles)
 
     EXPECT_EQ(extract(zip, at("target"), nullptr, -1, kUnzipReplaceExisting), kUnzipFinished);
     EXPECT_EQ(readAll(existing), "new content");
+
+    // An existing link in the file's place is replaced, not written through.
+    ASSERT_TRUE(writeBytes(at("elsewhere.txt"), "elsewhere"));
+    QFile::remove(existing);
+    ASSERT_EQ(::symlink(QFile::encodeName(at("elsewhere.txt")).constData(), QFile::encodeName(existing).constData()), 0);
+    EXPECT_EQ(extract(zip, at("target"), nullptr, -1, kUnzipReplaceExisting), kUnzipFinished);
+    EXPECT_FALSE(QFileInfo(existing).isSymLink());
+    EXPECT_EQ(readAll(existing), "new content");
+    EXPECT_EQ(readAll(at("elsewhere.txt")), "elsewhere");
 }
 
 TEST_F(AddUnzip, StatusRecordsFollowTheRun)
@@ -437,6 +448,30 @@ TEST_F(AddUnzip, DamagedArchivesFailAndRemoveIncompleteFiles)
     // A missing archive is reported too.
     EXPECT_EQ(extract(at("missing.zip"), at("target")), kUnzipFailed);
     EXPECT_TRUE(addUNZIP_LastOutcome().reason.contains("missing.zip"));
+}
+
+TEST_F(AddUnzip, WriteFailureRemovesTheIncompleteFile)
+{
+    // A file size limit makes writes fail part-way, as a full disk does.
+    const QString zip = makeZip("full.zip", {ZipMember::file("good.txt", "good"),
+                                             ZipMember::file("big.bin", randomBytes(1 << 20, 3))});
+    const QString target = at("target");
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 256 * 1024;
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const int32_t result = extract(zip, target);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result, kUnzipFailed);
+    const UnzipOutcome outcome = addUNZIP_LastOutcome();
+    EXPECT_EQ(outcome.entry, "big.bin");
+    EXPECT_TRUE(outcome.reason.contains("cannot write")) << outcome.reason.toStdString();
+    EXPECT_EQ(readAll(target + "/good.txt"), "good");
+    EXPECT_FALSE(QFileInfo::exists(target + "/big.bin"));
 }
 
 bool setImmutable(const QString& path, bool on)
