@@ -129,8 +129,14 @@ UnzipOutcome EntryWriter::run()
             }
         }
     } catch (const std::exception& e) {
-        if (!outcome_)
-            fail(QString::fromLocal8Bit(e.what()));
+        // Nothing may leave the thread; reporting can itself run out of memory.
+        try {
+            if (!outcome_)
+                fail(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            outcome_.emplace();
+            outcome_->result = UnzipOutcome::Result::Failed;
+        }
     }
     pipe_.writerDone();
     return *outcome_;

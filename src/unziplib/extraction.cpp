@@ -369,7 +369,8 @@ private:
                     return;
                 end.dataEnd = *dataEnd;
             }
-            if (!pipe.push(std::move(end)) || end.dataEnd != DataEnd::Complete)
+            const bool complete = end.dataEnd == DataEnd::Complete;
+            if (!pipe.push(std::move(end)) || !complete)
                 return;
         }
     }
