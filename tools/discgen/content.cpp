@@ -252,24 +252,30 @@ Package bigData(int megabytes)
     p.infoFile = QStringLiteral("MENUDATA\\INFO\\BIGDATA.NFO");
     p.pictureFile = QStringLiteral("MENUDATA\\PICS\\BIGDATA.BMP");
     p.illustration = Illustration::BigData;
+    // Many small files rather than a few large ones: on a hard disk a few large files unpack in a
+    // blink, while every file costs the unpacker a little time of its own, so this package takes
+    // long enough to watch its bars and to press "Cancel" halfway.
+    constexpr int chunkSize = 2048;
+    constexpr int chunksPerFolder = 256;
+    const int chunks = megabytes * (1024 * 1024 / chunkSize);
     p.files = {{QStringLiteral("bigdata/README.TXT"),
-                latin("Four files of pseudo-random bytes. They mean nothing; they are large so that\n"
-                      "the progress bars have something to show.\n")}};
-    constexpr int parts = 4;
-    const std::int64_t total = std::int64_t(megabytes) * 1024 * 1024;
-    for (int i = 0; i < parts; ++i) {
-        const std::int64_t size = total / parts + (i == parts - 1 ? total % parts : 0);
-        p.bulk.push_back({QStringLiteral("bigdata/part%1.bin").arg(i + 1), size, 0xB16DA7A0ull + std::uint64_t(i)});
+                latin("Pseudo-random bytes in many small files. They mean nothing; there are many of them\n"
+                      "so that the progress bars have something to show.\n")}};
+    for (int i = 0; i < chunks; ++i) {
+        p.bulk.push_back({QStringLiteral("bigdata/block%1/chunk%2.bin")
+                              .arg(i / chunksPerFolder + 1, 3, 10, QLatin1Char('0'))
+                              .arg(i % chunksPerFolder + 1, 3, 10, QLatin1Char('0')),
+                          chunkSize, 0xB16DA7A0ull + std::uint64_t(i)});
     }
     const QString art =
         box(QStringLiteral("B I G   D A T A   P A C K"),
-            {QStringLiteral("%1 MB of data that no packer can make smaller,").arg(megabytes),
-             QStringLiteral("in four files: a package to watch being unpacked."), QString(),
+            {QStringLiteral("%1 MB of data that no packer can make smaller, in").arg(megabytes),
+             QStringLiteral("%1 small files: a package to watch being unpacked.").arg(chunks), QString(),
              QStringLiteral("The upper bar follows the file being written, the"),
              QStringLiteral("lower one the whole package. \"Cancel\" stops the"),
              QStringLiteral("unpacking at once; what was written so far stays in"),
              QStringLiteral("the folder, and the menu is ready again.")}) +
-        QStringLiteral("\n  ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▒▒▒▒▒▒▒▒░░░░░░░░░░  part 1 of 4\n"
+        QStringLiteral("\n  ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▒▒▒▒▒▒▒▒░░░░░░░░░░  this file\n"
                        "  ▓▓▓▓▓▓▓▓▓▓▓▓▒▒▒▒▒▒░░░░░░░░░░░░░░░░░░░░░░░░░░  the whole pack\n");
     p.info = toCp437(art);
     return p;
@@ -288,7 +294,8 @@ Package setupProgram()
     p.files = {{QStringLiteral("SETUP/SETUP.SH"),
                 latin("#!/bin/sh\n"
                       "# The sample disc's setup program. It installs nothing: it leaves a note that it ran in\n"
-                      "# the temporary folder and, where xmessage is installed, says so on the screen.\n"
+                      "# the temporary folder and, where xmessage is installed, says so on the screen a moment\n"
+                      "# later, as a real installer would take a moment to come up.\n"
                       "note=\"${TMPDIR:-/tmp}/tavimo-setup-ran.txt\"\n"
                       "{\n"
                       "  echo \"The Tavimo sample setup ran.\"\n"
@@ -296,8 +303,8 @@ Package setupProgram()
                       "  echo \"folder: $(pwd)\"\n"
                       "} > \"$note\" || exit 1\n"
                       "if [ -n \"$DISPLAY\" ] && command -v xmessage >/dev/null 2>&1; then\n"
-                      "  xmessage -center -timeout 10 \"Tavimo sample setup: nothing was installed.\n"
-                      "A note was left in $note\" >/dev/null 2>&1 &\n"
+                      "  (sleep 1; exec xmessage -center -timeout 10 \"Tavimo sample setup: nothing was installed.\n"
+                      "A note was left in $note\") >/dev/null 2>&1 &\n"
                       "fi\n"
                       "exit 0\n"),
                 0755}};

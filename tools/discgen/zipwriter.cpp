@@ -90,7 +90,7 @@ void ZipWriter::addFile(const QString& name, std::int64_t size,
                         const std::function<void(char* buffer, std::size_t length)>& produce)
 {
     writeHeader(name, size, AE_IFREG, 0644);
-    std::vector<char> buffer(1 << 20);
+    std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(size, 1, 1 << 20)));
     for (std::int64_t left = size; left > 0;) {
         const std::size_t length = static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t(buffer.size())));
         produce(buffer.data(), length);

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Music and exit: the background tune plays while the menu runs (SDL's disk driver writes what
+# would be heard: the file grows and is not silence), and the exit button ends the program with
+# exit code 0.
+source "$(dirname "$0")/lib.sh"
+e2e_begin
+e2e_start_menu
+
+[[ -f $E2E_AUDIO ]] || e2e_fail "no sound was written to $E2E_AUDIO"
+before=$(stat -c %s "$E2E_AUDIO")
+sleep 1
+after=$(stat -c %s "$E2E_AUDIO")
+((after > before)) || e2e_fail "the sound output did not grow ($before, then $after bytes)"
+loud=$(tr -d '\000' <"$E2E_AUDIO" | wc -c)
+((loud > 0)) || e2e_fail "the sound output is all silence"
+e2e_log "music: $before, then $after bytes"
+
+e2e_click_main_caption exit
+for ((i = 0; i < 100; i++)); do
+    e2e_menu_running || break
+    sleep 0.05
+done
+e2e_menu_running && e2e_fail "the menu is still running after the exit button"
+((E2E_MENU_RC == 0)) || e2e_fail "the menu ended with exit code $E2E_MENU_RC"
+
+e2e_log "PASS"

@@ -1,0 +1,400 @@
+# Shared steps of the end-to-end tests: a private X server, the real menu program started on the
+# sample disc as a user would start it, and ways to look at the screen and act on it.
+#
+# A test sources this file, calls e2e_begin, then uses the helpers below. Everything it starts
+# (the X server, the menu) is ended by the exit trap, and its temporary folder is removed.
+# Screenshots stay in $TAVIMO_E2E_SHOTS/<test>/ for a reviewer.
+#
+# Needed in the environment (CTest sets them): TAVIMO_DISC (the sample disc's folder),
+# TAVIMO_DISC_SOURCES (the small packages' files, unpacked), TAVIMO_E2E_SHOTS.
+
+set -euo pipefail
+
+E2E_NAME=$(basename "${BASH_SOURCE[1]:-$0}" .sh)
+E2E_DISC=${TAVIMO_DISC:?TAVIMO_DISC must name the sample disc}
+E2E_SOURCES=${TAVIMO_DISC_SOURCES:-}
+E2E_SHOTS=${TAVIMO_E2E_SHOTS:?TAVIMO_E2E_SHOTS must name the screenshot folder}/$E2E_NAME
+E2E_SKIN=$E2E_DISC/MENUDATA/GFX/MENUSKIN.INI
+E2E_GFX=$E2E_DISC/MENUDATA/GFX
+
+E2E_WORK=
+E2E_XVFB_PID=
+E2E_MENU_PID=
+E2E_MENU_RC=
+E2E_STRAYS=()
+
+e2e_log() { printf '[%s] %s\n' "$E2E_NAME" "$*" >&2; }
+
+e2e_fail()
+{
+    e2e_log "FAIL: $*"
+    e2e_shot failure >/dev/null || true
+    if [[ -n $E2E_WORK && -s $E2E_WORK/menu.log ]]; then
+        e2e_log "menu output:"
+        sed 's/^/    /' "$E2E_WORK/menu.log" >&2
+    fi
+    exit 1
+}
+
+e2e_skip()
+{
+    e2e_log "SKIP: $*"
+    exit 77
+}
+
+e2e_cleanup()
+{
+    local rc=$?
+    set +e
+    if [[ -n $E2E_MENU_PID ]] && kill -0 "$E2E_MENU_PID" 2>/dev/null; then
+        kill "$E2E_MENU_PID" 2>/dev/null
+        sleep 0.2
+        kill -9 "$E2E_MENU_PID" 2>/dev/null
+        wait "$E2E_MENU_PID" 2>/dev/null
+    fi
+    if [[ -n $E2E_XVFB_PID ]] && kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
+        kill "$E2E_XVFB_PID" 2>/dev/null
+        wait "$E2E_XVFB_PID" 2>/dev/null
+    fi
+    # Folders a wrong turn in the browser may have made outside our own folder: each name is
+    # unique to this run, so removing it cannot touch anything else.
+    local stray
+    for stray in "${E2E_STRAYS[@]}"; do
+        [[ -d $stray ]] && rm -rf -- "$stray"
+    done
+    [[ -n $E2E_WORK ]] && rm -rf -- "$E2E_WORK"
+    exit "$rc"
+}
+
+# Starts the X server and prepares the private folders. The work folder has a short path under
+# /tmp, so the browser can be steered there from "/".
+e2e_begin()
+{
+    local tool
+    for tool in Xvfb xdotool import convert; do
+        command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
+    done
+    [[ -x $E2E_DISC/tavimo ]] || e2e_fail "no menu program at $E2E_DISC/tavimo (build the sample_disc target)"
+
+    E2E_WORK=$(mktemp -d /tmp/tavimo-e2e-XXXXXX)
+    trap e2e_cleanup EXIT
+    trap 'exit 130' INT TERM
+    mkdir -p "$E2E_WORK/tmp" "$E2E_WORK/runtime" "$E2E_WORK/target"
+    chmod 700 "$E2E_WORK/runtime"
+    rm -rf "$E2E_SHOTS"
+    mkdir -p "$E2E_SHOTS"
+
+    # Xvfb picks a free display itself and tells us its number.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
+        3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    local i
+    for ((i = 0; i < 100; i++)); do
+        [[ -s $E2E_WORK/display ]] && break
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
+        sleep 0.1
+    done
+    [[ -s $E2E_WORK/display ]] || e2e_fail "Xvfb gave no display number"
+    export DISPLAY=":$(tr -dc '0-9' <"$E2E_WORK/display")"
+    export XDG_RUNTIME_DIR=$E2E_WORK/runtime
+    export TMPDIR=$E2E_WORK/tmp
+    # Pixels as the skin gives them: no scaling, no desktop settings.
+    export QT_QPA_PLATFORM=xcb QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1
+    unset QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
+    export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$E2E_WORK/audio.raw
+    E2E_AUDIO=$SDL_DISKAUDIOFILE
+    # Park the pointer away from where the windows will be.
+    xdotool mousemove 2 2
+}
+
+# Starts the menu from the disc's root folder, the way autorun.sh does, and waits for its main
+# window. Sets E2E_MAIN_X/Y (its top-left corner on the screen).
+e2e_start_menu()
+{
+    (cd "$E2E_DISC" && exec ./tavimo) >"$E2E_WORK/menu.log" 2>&1 &
+    E2E_MENU_PID=$!
+    local w h
+    w=$(skin_px mainfrmwidth)
+    h=$(skin_px mainfrmheight)
+    local found
+    found=$(e2e_wait_window "$w" "$h" 15) || e2e_fail "the main window (${w}x${h}) did not appear"
+    read -r E2E_MAIN_ID E2E_MAIN_X E2E_MAIN_Y <<<"$found"
+    e2e_log "main window $E2E_MAIN_ID at $E2E_MAIN_X,$E2E_MAIN_Y"
+    # Let the first paint finish.
+    sleep 0.5
+}
+
+# Whether the menu process still runs; when it has ended, E2E_MENU_RC holds its exit code.
+e2e_menu_running()
+{
+    if kill -0 "$E2E_MENU_PID" 2>/dev/null; then
+        return 0
+    fi
+    if [[ -z $E2E_MENU_RC ]]; then
+        E2E_MENU_RC=0
+        wait "$E2E_MENU_PID" || E2E_MENU_RC=$?
+    fi
+    return 1
+}
+
+# Lists the menu's visible windows: "id x y width height" a line.
+e2e_windows()
+{
+    local id geometry
+    for id in $(xdotool search --onlyvisible --pid "$E2E_MENU_PID" 2>/dev/null); do
+        geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
+        local X Y WIDTH HEIGHT
+        eval "$(grep -E '^(X|Y|WIDTH|HEIGHT)=' <<<"$geometry")"
+        printf '%s %s %s %s %s\n' "$id" "$X" "$Y" "$WIDTH" "$HEIGHT"
+    done
+}
+
+# Waits up to $3 seconds (default 10) for a visible window of the menu of size $1 x $2 and prints
+# "id x y". Every window of the sample skin has a size of its own, which is how they are told apart.
+e2e_wait_window()
+{
+    local w=$1 h=$2 timeout=${3:-10}
+    local deadline=$((SECONDS + timeout)) line
+    while ((SECONDS <= deadline)); do
+        e2e_menu_running || return 1
+        line=$(e2e_windows | awk -v w="$w" -v h="$h" '$4 == w && $5 == h && !found { print $1, $2, $3; found = 1 }')
+        if [[ -n $line ]]; then
+            echo "$line"
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
+# Whether the menu shows a window of size $1 x $2 now.
+e2e_has_window()
+{
+    local list
+    list=$(e2e_windows)
+    awk -v w="$1" -v h="$2" '$4 == w && $5 == h { found = 1 } END { exit !found }' <<<"$list"
+}
+
+# Waits up to $3 seconds for the menu's window of size $1 x $2 to go away.
+e2e_wait_window_gone()
+{
+    local w=$1 h=$2 timeout=${3:-10}
+    local deadline=$((SECONDS + timeout))
+    while ((SECONDS <= deadline)); do
+        if ! e2e_has_window "$w" "$h"; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
+# The value of a skin key, in pixels (twips / 15); the key's first line wins, as in the reader.
+skin_value()
+{
+    local key=$1
+    local line
+    line=$(grep -i -m1 "^${key}=" "$E2E_SKIN") || e2e_fail "the skin has no key $key"
+    line=${line%$'\r'}
+    echo "${line#*=}"
+}
+skin_px()
+{
+    local v
+    v=$(skin_value "$1")
+    echo $((v / 15))
+}
+
+# Moves the pointer to ($1, $2) relative to the window whose top-left corner is ($3, $4).
+e2e_point() { xdotool mousemove $(($3 + $1)) $(($4 + $2)); }
+e2e_click()
+{
+    e2e_point "$@"
+    sleep 0.1
+    xdotool click 1
+}
+
+e2e_shot()
+{
+    local file=$E2E_SHOTS/$1.png
+    import -window root "$file" 2>/dev/null || return 1
+    echo "$file"
+}
+
+# Prints "R G B" for each x y pair after the file name, one line each.
+e2e_pixels()
+{
+    local file=$1
+    shift
+    local format=
+    while (($# >= 2)); do
+        format+="%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]\n"
+        shift 2
+    done
+    convert "$file" -format "$format" info:
+}
+
+# Whether two "R G B" colours differ by at most $3 (default 3) in every channel.
+e2e_near()
+{
+    local -a a b
+    read -r -a a <<<"$1"
+    read -r -a b <<<"$2"
+    local tolerance=${3:-3} i d
+    for i in 0 1 2; do
+        d=$((a[i] - b[i]))
+        ((d < 0)) && d=$((-d))
+        ((d <= tolerance)) || return 1
+    done
+}
+
+# Checks that the screenshot $1 shows the picture file $2 with its top-left corner at ($3, $4)
+# on the screen, at the picture's offsets given after. Fails with the first mismatch.
+e2e_expect_picture()
+{
+    local shot=$1 picture=$2 left=$3 top=$4
+    shift 4
+    local -a at=() offsets=("$@")
+    local i
+    for ((i = 0; i < ${#offsets[@]}; i += 2)); do
+        at+=($((left + offsets[i])) $((top + offsets[i + 1])))
+    done
+    local -a want got
+    mapfile -t want < <(e2e_pixels "$picture" "${offsets[@]}")
+    mapfile -t got < <(e2e_pixels "$shot" "${at[@]}")
+    for ((i = 0; i < ${#want[@]}; i++)); do
+        if ! e2e_near "${want[i]}" "${got[i]}" 4; then
+            e2e_log "$(basename "$picture") offset ${offsets[2 * i]},${offsets[2 * i + 1]}: want ${want[i]}, screen shows ${got[i]} at ${at[2 * i]},${at[2 * i + 1]}"
+            return 1
+        fi
+    done
+}
+
+# Checks one screen pixel against a colour.
+e2e_expect_colour()
+{
+    local shot=$1 x=$2 y=$3 want=$4 what=$5
+    local got
+    got=$(e2e_pixels "$shot" "$x" "$y")
+    e2e_near "$want" "$got" 4 || e2e_fail "$what: want $want at $x,$y, screen shows $got"
+}
+
+# A skin colour (BBGGRR) as "R G B".
+skin_colour()
+{
+    local v
+    v=$(skin_value "$1")
+    printf '%d %d %d\n' "0x${v:4:2}" "0x${v:2:2}" "0x${v:0:2}"
+}
+
+# Offsets inside a button image that no caption or glyph covers: its edges and the gloss above
+# the text.
+E2E_BUTTON_PROBES=(4 18 90 3 30 31 150 32)
+
+# Selects the title at row $1 of the main window's list with the keyboard: a click on the first
+# title, then the arrow keys, as a user might.
+e2e_select_title()
+{
+    local row=$1
+    local left top
+    left=$(skin_px mainfrmlistleft)
+    top=$(skin_px mainfrmlisttop)
+    e2e_click $((left + 60)) $((top + 10)) "$E2E_MAIN_X" "$E2E_MAIN_Y"
+    local i
+    for ((i = 0; i < row; i++)); do
+        xdotool key Down
+        sleep 0.05
+    done
+    sleep 0.4
+}
+
+# Clicks the caption of a main-window button: $1 is info, unpack or exit.
+e2e_click_main_caption()
+{
+    local left top
+    left=$(skin_px "mainfrm${1}textleft")
+    top=$(skin_px "mainfrm${1}texttop")
+    e2e_click $((left + 12)) $((top + 8)) "$E2E_MAIN_X" "$E2E_MAIN_Y"
+}
+
+# In the open browser at ($1, $2), steers the folder list from "/" to folder $3 by typing the
+# start of each entry, as one can in any list, and opening it with Enter.
+e2e_browse_to()
+{
+    local bx=$1 by=$2 folder=$3
+    local left top
+    left=$(skin_px browserdirleft)
+    top=$(skin_px browserdirtop)
+    # The first entry is the root; a click selects it without opening anything.
+    e2e_click $((left + 40)) $((top + 10)) "$bx" "$by"
+    sleep 0.2
+    local depth=0 part spaces
+    local -a parts
+    IFS=/ read -r -a parts <<<"${folder#/}"
+    for part in "${parts[@]}"; do
+        depth=$((depth + 1))
+        # Entries are indented two blanks a level.
+        spaces=$(printf '%*s' $((2 * depth)) '')
+        xdotool type --delay 20 "$spaces$part"
+        xdotool key Return
+        sleep 0.4
+    done
+}
+
+# Clicks the action button's caption and waits for the browser; sets E2E_BROWSER_X/Y.
+e2e_open_browser()
+{
+    e2e_click_main_caption unpack
+    local w h found
+    w=$(skin_px browserfrmwidth)
+    h=$(skin_px browserfrmheight)
+    found=$(e2e_wait_window "$w" "$h" 5) || e2e_fail "the folder browser (${w}x${h}) did not open"
+    read -r _ E2E_BROWSER_X E2E_BROWSER_Y <<<"$found"
+    sleep 0.3
+}
+
+# In the open browser, makes the folder $1 inside the chosen one through the new-folder window.
+e2e_make_folder()
+{
+    local name=$1
+    e2e_click $(($(skin_px browserdirtextleft) + 10)) $(($(skin_px browserdirtexttop) + 8)) \
+        "$E2E_BROWSER_X" "$E2E_BROWSER_Y"
+    local w h found mx my
+    w=$(skin_px makedirfrmwidth)
+    h=$(skin_px makedirfrmheight)
+    found=$(e2e_wait_window "$w" "$h" 5) || e2e_fail "the new-folder window (${w}x${h}) did not open"
+    read -r _ mx my <<<"$found"
+    sleep 0.3
+    # The name box has the focus; type the name, then press the OK button.
+    e2e_click $(($(skin_px makedirtextleft) + 20)) $(($(skin_px makedirtexttop) + 10)) "$mx" "$my"
+    xdotool type --delay 20 "$name"
+    sleep 0.2
+    e2e_shot new-folder >/dev/null
+    e2e_expect_picture "$E2E_SHOTS/new-folder.png" "$E2E_GFX/MAKEDIR.BMP" "$mx" "$my" 1 1 4 80 410 20 10 170 220 110 ||
+        e2e_fail "MAKEDIR.BMP is not the new-folder window's background"
+    e2e_click $(($(skin_px makediroktextleft) + 10)) $(($(skin_px makediroktexttop) + 8)) "$mx" "$my"
+    e2e_wait_window_gone "$w" "$h" 5 || e2e_fail "the new-folder window did not close"
+    sleep 0.3
+}
+
+# Presses the browser's OK button, which starts the unpacking.
+e2e_browser_ok()
+{
+    e2e_click $(($(skin_px browseroktextleft) + 10)) $(($(skin_px browseroktexttop) + 8)) \
+        "$E2E_BROWSER_X" "$E2E_BROWSER_Y"
+}
+
+# Waits up to $3 seconds until folder $2 holds exactly what folder $1 holds, byte for byte.
+e2e_wait_same_tree()
+{
+    local want=$1 got=$2 timeout=${3:-15}
+    local deadline=$((SECONDS + timeout))
+    while ((SECONDS <= deadline)); do
+        if [[ -d $got ]] && diff -r "$want" "$got" >/dev/null 2>&1; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    diff -r "$want" "$got" >&2 || true
+    return 1
+}
