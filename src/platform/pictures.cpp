@@ -7,6 +7,12 @@ namespace tavimo::platform {
 
 QPixmap loadPicture(const QString& path, QString& error)
 {
+    const QImage image = loadImage(path, error);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+}
+
+QImage loadImage(const QString& path, QString& error)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
@@ -20,7 +26,7 @@ QPixmap loadPicture(const QString& path, QString& error)
         error = reader.errorString();
         return {};
     }
-    return QPixmap::fromImage(image);
+    return image;
 }
 
 } // namespace tavimo::platform

@@ -8,6 +8,11 @@
 #include "skin/skinreader.h"
 #include "windowkit/skinwindow.h"
 
+#include <QHash>
+#include <QImage>
+
+#include <future>
+
 namespace tavimo::startup {
 
 namespace {
@@ -62,6 +67,48 @@ void setBitmap(windowkit::SkinWindow& window, const char* controlName, const QPi
         box->setPicture(picture);
 }
 
+// Decodes the distinct files of the bitmap set in parallel while the windows are being built;
+// each row of the table still takes its picture, or its failure, at its own turn.
+class BitmapPrefetch {
+public:
+    explicit BitmapPrefetch(const QString& currentFolder)
+    {
+        for (const BitmapLoad& load : kBitmapLoads) {
+            const QString file = QString::fromLatin1(load.file);
+            if (m_pending.contains(file))
+                continue;
+            const QString path = platform::resolvePath(currentFolder, file);
+            m_pending.insert(file, std::async(std::launch::async, [path] {
+                Decoded decoded;
+                decoded.path = path;
+                decoded.image = platform::loadImage(path, decoded.error);
+                return decoded;
+            }).share());
+        }
+    }
+
+    // The picture of `file`, or a null pixmap with `path` and `error` saying what failed.
+    QPixmap take(const QString& file, QString& path, QString& error)
+    {
+        const Decoded& decoded = m_pending[file].get();
+        path = decoded.path;
+        error = decoded.error;
+        auto it = m_pixmaps.find(file);
+        if (it == m_pixmaps.end())
+            it = m_pixmaps.insert(file, decoded.image.isNull() ? QPixmap() : QPixmap::fromImage(decoded.image));
+        return it.value();
+    }
+
+private:
+    struct Decoded {
+        QString path;
+        QImage image;
+        QString error;
+    };
+    QHash<QString, std::shared_future<Decoded>> m_pending;
+    QHash<QString, QPixmap> m_pixmaps;
+};
+
 void applySkinFile(Forms& forms, const QString& baseFolder)
 {
     const QString path = platform::resolvePath(baseFolder, QString::fromLatin1(kSkinFile));
@@ -99,11 +146,10 @@ void Main(Forms& forms)
         baseFolder += platform::nativeSeparator();
     mainFrm.Text1.setText(baseFolder);
 
-    const QString currentFolder = forms.services().currentFolder;
+    BitmapPrefetch bitmaps(forms.services().currentFolder);
     for (const BitmapLoad& load : kBitmapLoads) {
-        const QString path = platform::resolvePath(currentFolder, QString::fromLatin1(load.file));
-        QString error;
-        const QPixmap picture = platform::loadPicture(path, error);
+        QString path, error;
+        const QPixmap picture = bitmaps.take(QString::fromLatin1(load.file), path, error);
         if (picture.isNull())
             platform::fatal(QStringLiteral("Cannot load the bitmap %1 (%2): %3")
                                 .arg(QString::fromLatin1(load.file), path, error));
