@@ -3,6 +3,7 @@
 # the progress window's cancel button stops it halfway, and the menu is usable again at once.
 source "$(dirname "$0")/lib.sh"
 e2e_begin
+command -v unzip >/dev/null || e2e_skip "unzip is not installed"
 e2e_start_menu
 
 uw=$(skin_px unzipformwidth)

@@ -111,7 +111,10 @@ e2e_begin()
 # window. Sets E2E_MAIN_X/Y (its top-left corner on the screen).
 e2e_start_menu()
 {
-    (cd "$E2E_DISC" && exec ./tavimo) >"$E2E_WORK/menu.log" 2>&1 &
+    # In a sanitizer build the exit code must still tell how the menu ended; leaks are the unit
+    # tests' business.
+    (cd "$E2E_DISC" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" exec ./tavimo) \
+        >"$E2E_WORK/menu.log" 2>&1 &
     E2E_MENU_PID=$!
     local w h
     w=$(skin_px mainfrmwidth)
