@@ -320,6 +320,16 @@ e2e_click_main_caption()
     e2e_click $((left + 12)) $((top + 8)) "$E2E_MAIN_X" "$E2E_MAIN_Y"
 }
 
+# A fingerprint of what the browser's folder list shows now.
+e2e_dir_list_print()
+{
+    local bx=$1 by=$2 shot
+    shot=$(e2e_shot dir-list) || return 1
+    convert "$shot" -crop "$(skin_px browserdirwidth)x$(skin_px browserdirheight)+$((bx + $(skin_px browserdirleft)))+$((by + $(skin_px browserdirtop)))" \
+        rgb:- | md5sum
+    rm -f "$shot"
+}
+
 # In the open browser at ($1, $2), steers the folder list from "/" to folder $3 by typing the
 # start of each entry, as one can in any list, and opening it with Enter.
 e2e_browse_to()
@@ -331,16 +341,24 @@ e2e_browse_to()
     # The first entry is the root; a click selects it without opening anything.
     e2e_click $((left + 40)) $((top + 10)) "$bx" "$by"
     sleep 0.2
-    local depth=0 part spaces
+    local depth=0 part spaces before
     local -a parts
     IFS=/ read -r -a parts <<<"${folder#/}"
     for part in "${parts[@]}"; do
         depth=$((depth + 1))
-        # Entries are indented two blanks a level.
+        before=$(e2e_dir_list_print "$bx" "$by")
+        # The list indents its entries two blanks a level, in the entries' text: type-ahead has to
+        # type them too. Should the list ever indent otherwise, the bare name is tried next.
         spaces=$(printf '%*s' $((2 * depth)) '')
         xdotool type --delay 20 "$spaces$part"
         xdotool key Return
         sleep 0.4
+        if [[ $(e2e_dir_list_print "$bx" "$by") == "$before" ]]; then
+            sleep 0.5 # past the list's type-ahead interval
+            xdotool type --delay 20 "$part"
+            xdotool key Return
+            sleep 0.4
+        fi
     done
 }
 
