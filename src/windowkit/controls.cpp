@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStorageInfo>
+#include <QStyledItemDelegate>
 #include <QStyle>
 
 #include <algorithm>
@@ -501,6 +502,32 @@ QString folderProblem(const QString& folder)
 }
 
 constexpr int kFolderRole = Qt::UserRole;
+constexpr int kDepthRole = Qt::UserRole + 1;
+
+// Indents each folder by its depth in the tree. The indent is drawn, not written into the text,
+// so typing a folder's name finds it.
+class FolderTreeDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem indented = option;
+        indented.rect.adjust(indent(option, index), 0, 0, 0);
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(indent(option, index), 0);
+    }
+
+private:
+    static int indent(const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
+        return index.data(kDepthRole).toInt() * option.fontMetrics.averageCharWidth() * 2;
+    }
+};
 
 } // namespace
 
@@ -510,6 +537,7 @@ DirList::DirList(QWidget* parent, const QString& name) : QListWidget(parent), Co
     viewport()->setMouseTracking(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setItemDelegate(new FolderTreeDelegate(this));
     // Opening takes a double-click whatever the style says, as in any folder list.
     connect(this, &QListWidget::itemDoubleClicked, this, &DirList::openItem);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &DirList::folderChangedOnDisk);
@@ -591,8 +619,9 @@ void DirList::fill()
     QListWidgetItem* currentItem = nullptr;
     for (const QString& folder : chain) {
         const QString label = QDir(folder).isRoot() ? QDir::toNativeSeparators(folder) : QDir(folder).dirName();
-        auto* item = new QListWidgetItem(openIcon, QString(depth * 2, QLatin1Char(' ')) + label, this);
+        auto* item = new QListWidgetItem(openIcon, label, this);
         item->setData(kFolderRole, QDir::toNativeSeparators(folder));
+        item->setData(kDepthRole, depth);
         currentItem = item;
         ++depth;
     }
@@ -602,8 +631,9 @@ void DirList::fill()
     collator.setNumericMode(true);
     std::sort(children.begin(), children.end(), collator);
     for (const QString& child : children) {
-        auto* item = new QListWidgetItem(closedIcon, QString(depth * 2, QLatin1Char(' ')) + child, this);
+        auto* item = new QListWidgetItem(closedIcon, child, this);
         item->setData(kFolderRole, QDir::toNativeSeparators(QDir(current).filePath(child)));
+        item->setData(kDepthRole, depth);
     }
     if (currentItem)
         setCurrentItem(currentItem);

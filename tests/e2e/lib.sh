@@ -341,24 +341,20 @@ e2e_browse_to()
     # The first entry is the root; a click selects it without opening anything.
     e2e_click $((left + 40)) $((top + 10)) "$bx" "$by"
     sleep 0.2
-    local depth=0 part spaces before
+    local part before tries
     local -a parts
     IFS=/ read -r -a parts <<<"${folder#/}"
     for part in "${parts[@]}"; do
-        depth=$((depth + 1))
         before=$(e2e_dir_list_print "$bx" "$by")
-        # The list indents its entries two blanks a level, in the entries' text: type-ahead has to
-        # type them too. Should the list ever indent otherwise, the bare name is tried next.
-        spaces=$(printf '%*s' $((2 * depth)) '')
-        xdotool type --delay 20 "$spaces$part"
-        xdotool key Return
-        sleep 0.4
-        if [[ $(e2e_dir_list_print "$bx" "$by") == "$before" ]]; then
-            sleep 0.5 # past the list's type-ahead interval
+        # Type-ahead finds the entry by its name; on a busy machine a keystroke can be late, so
+        # a step that did not open the folder is tried again past the list's type-ahead interval.
+        for tries in 1 2 3; do
             xdotool type --delay 20 "$part"
             xdotool key Return
             sleep 0.4
-        fi
+            [[ $(e2e_dir_list_print "$bx" "$by") != "$before" ]] && break
+            sleep 1
+        done
     done
 }
 
