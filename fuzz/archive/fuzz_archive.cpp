@@ -34,7 +34,8 @@ namespace {
     std::abort();
 }
 
-// base/in.zip, base/root/target (the extraction target), base/cwd (the process's current folder).
+// base/in.zip, base/root/target (the extraction target), base/cwd (the process's current folder
+// while the layer runs).
 struct Folders {
     std::string base;
     std::string archive;
@@ -59,8 +60,6 @@ Folders& folders()
         made.cwd = made.base + "/cwd";
         fs::create_directories(made.root);
         fs::create_directories(made.cwd);
-        if (::chdir(made.cwd.c_str()) != 0)
-            violated("cannot enter the fuzz folder");
         std::atexit([] { std::error_code ec; fs::remove_all(folders().base, ec); });
         return made;
     }());
@@ -265,8 +264,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!out)
             violated("cannot write the archive");
     }
+    // Only while the layer runs: libFuzzer itself works with paths relative to where it started.
+    char started[PATH_MAX];
+    if (!::getcwd(started, sizeof started) || ::chdir(f.cwd.c_str()) != 0)
+        violated("cannot enter the fuzz folder");
     run(true, false, "first");
     run(true, true, "second, replacing");
     run(false, true, "flattening");
+    if (::chdir(started) != 0)
+        violated("cannot return to the starting folder");
     return 0;
 }

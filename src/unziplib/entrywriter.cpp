@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <exception>
 
 namespace tavimo::unziplib {
@@ -195,7 +196,8 @@ void EntryWriter::begin(Command& command)
     // Decided here, in archive order: an earlier entry of the same name may have just been written.
     if (!replaceExisting_ && !command.isDirectory && pathExists(path_)) {
         status_.entryDone = status_.entrySize;
-        status_.doneBytes += status_.entrySize;
+        // A declared size, so held at the largest value rather than wrapped.
+        status_.doneBytes = status_.entrySize > INT64_MAX - status_.doneBytes ? INT64_MAX : status_.doneBytes + status_.entrySize;
         report(RecordState::EntrySkipped, true);
         return;
     }

@@ -266,8 +266,10 @@ private:
             if (!plan.refusal.isEmpty())
                 return fail(plan.refusal);
             const int64_t size = declaredSize(entry);
+            // Declared sizes are the archive's word and may add up beyond 64 bits; held at the
+            // largest value, the total still fails the free-space check instead of wrapping past it.
             if (size > 0)
-                status_.totalBytes += size;
+                status_.totalBytes = size > INT64_MAX - status_.totalBytes ? INT64_MAX : status_.totalBytes + size;
             if (archive_read_data_skip(reader.get()) < ARCHIVE_WARN)
                 return fail(QStringLiteral("the archive is damaged: %1").arg(describe(reader.get())));
         }
