@@ -14,7 +14,38 @@
 #include "unpack/browsefrm.h"
 #include "unpack/unzipapi.h"
 
+#include <QFile>
+
+#include <algorithm>
+
 namespace tavimo::menu {
+
+namespace {
+
+// Info texts are notes of a few kilobytes. Selecting a title loads its text into the viewer, and
+// the viewer lays out about a megabyte a second where a text has no line ends, so a far larger
+// file would freeze the menu at every selection (and at gigabytes exhaust memory): only its
+// beginning is shown.
+constexpr qint64 kMaxInfoBytes = qint64(1) << 20;
+
+// Reads at most kMaxInfoBytes; `size` is the whole file's. False with the system's reason.
+bool readInfoFile(const QString& path, QByteArray& bytes, qint64& size, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    bytes = file.read(kMaxInfoBytes);
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    size = std::max<qint64>(file.size(), bytes.size());
+    return true;
+}
+
+} // namespace
 
 void MainFrm::readCatalogue()
 {
@@ -55,9 +86,15 @@ void MainFrm::selectionStep()
     ViewNfoFrm& viewer = m_forms.viewNfoFrm();
     const QString infoPath = platform::resolvePath(baseFolder, List3.currentText());
     QByteArray bytes;
+    qint64 infoSize = 0;
     QString error;
-    if (platform::readWholeFile(infoPath, bytes, error)) {
-        viewer.Text1.setText(platform::decodeInfoText(bytes));
+    if (readInfoFile(infoPath, bytes, infoSize, error)) {
+        QString text = platform::decodeInfoText(bytes);
+        if (infoSize > bytes.size())
+            text += QStringLiteral("\n\n[Only the first %1 bytes of this %2-byte file are shown.]")
+                        .arg(bytes.size())
+                        .arg(infoSize);
+        viewer.Text1.setText(text);
     } else {
         viewer.Text1.setText(QString());
         platform::dialogs().critical(error, QStringLiteral("Can't read the info file %1: %2").arg(infoPath, error));

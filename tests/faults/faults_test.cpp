@@ -410,23 +410,58 @@ INSTANTIATE_TEST_SUITE_P(Faults, CorruptModule, ::testing::Values(
 
 // ---- The info file -------------------------------------------------------------------------
 
-TEST(InfoFault, FiftyMegabyteInfoFileIsShownWithoutHangingTheMenu)
+struct HugeInfoCase {
+    const char* name;
+    void (*write)(const QString& path);
+};
+
+void writeLines(const QString& path)
 {
-    FaultMenu menu;
     QByteArray line(79, '\xB1'); // CP437 shading, 79 columns and a line end
     line += "\r\n";
     QByteArray text;
     text.reserve(50 << 20);
     while (text.size() < (50 << 20))
         text += line;
-    menu.disc.write(QStringLiteral("PACKAGES/DEMO.NFO"), text);
+    test::writeFile(path, text);
+}
+
+void writeOneLine(const QString& path)
+{
+    // No line end at all: the viewer would have to wrap one 50 MB paragraph.
+    QByteArray text(50 << 20, '\xB1');
+    for (qsizetype i = 79; i < text.size(); i += 80)
+        text[i] = ' ';
+    test::writeFile(path, text);
+}
+
+void writeSparse(const QString& path)
+{
+    // Three gigabytes that take no room on disk; read whole they would take three times that
+    // in memory.
+    test::writeFile(path, QByteArray(79, '\xB1'));
+    QFile file(path);
+    ASSERT_TRUE(file.resize(qint64(3) << 30));
+}
+
+class HugeInfoFile : public ::testing::TestWithParam<HugeInfoCase> {};
+
+TEST_P(HugeInfoFile, ShowsItsBeginningAndSaysTheRestIsLeftOut)
+{
+    FaultMenu menu;
+    const QString path = menu.disc.path(QStringLiteral("PACKAGES/DEMO.NFO"));
+    GetParam().write(path);
+    if (::testing::Test::HasFatalFailure())
+        return;
     menu.start();
 
     menu.select(0);
     EXPECT_TRUE(menu.dialogs.boxes.empty());
     const QString shown = menu.forms->viewNfoFrm().Text1.text();
-    EXPECT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.startsWith(QString(79, QChar(0x2592))));
+    EXPECT_LT(shown.size(), 2 << 20);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("-byte file are shown.]"))) << shown.right(100).toStdString();
+    EXPECT_TRUE(shown.contains(QString::number(QFileInfo(path).size()))) << shown.right(100).toStdString();
 
     // The viewer opens over it and closes again.
     menu.dialogs.onModal = [&](QWidget& window) {
@@ -439,6 +474,14 @@ TEST(InfoFault, FiftyMegabyteInfoFileIsShownWithoutHangingTheMenu)
     menu.select(1);
     EXPECT_EQ(menu.forms->viewNfoFrm().Text1.text(), QStringLiteral("GOOD info"));
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Faults, HugeInfoFile, ::testing::Values(
+    HugeInfoCase{"fifty_megabytes_of_lines", writeLines},
+    HugeInfoCase{"fifty_megabytes_in_one_line", writeOneLine},
+    HugeInfoCase{"three_gigabytes_sparse", writeSparse}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 } // namespace
 } // namespace tavimo
