@@ -137,6 +137,26 @@ def archive_seeds():
     with zipfile.ZipFile(buf, 'w') as z:
         z.writestr(utf, text)
     write(c + 'utf8-names.zip', buf.getvalue())
+    # Inputs that once broke the target, kept for the replay test.
+    write('fuzz/archive/regressions/zip64-declared-sizes-overflow.zip', zip64_declared_overflow())
+
+
+def zip64_declared_overflow():
+    """Two ZIP64 entries that each declare 2^62 bytes and bring none: their sum does not fit 64 bits."""
+    out, cd = b'', b''
+    for name in (b'a.bin', b'b.bin'):
+        size = 1 << 62
+        extra = struct.pack('<HHQQ', 1, 16, size, size)
+        offset = len(out)
+        out += struct.pack('<IHHHHHIIIHH', 0x04034B50, 45, 0, 0, 0, 0x2A21, 0, 0xFFFFFFFF, 0xFFFFFFFF,
+                           len(name), len(extra)) + name + extra
+        cextra = struct.pack('<HHQQQ', 1, 24, size, size, offset)
+        cd += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014B50, 0x031E, 45, 0, 0, 0, 0x2A21, 0, 0xFFFFFFFF,
+                          0xFFFFFFFF, len(name), len(cextra), 0, 0, 0, 0o100644 << 16, 0xFFFFFFFF) + name + cextra
+    z64end = struct.pack('<IQHHIIQQQQ', 0x06064B50, 44, 45, 45, 0, 0, 2, 2, len(cd), len(out))
+    locator = struct.pack('<IIQI', 0x07064B50, 0, len(out) + len(cd), 1)
+    end = struct.pack('<IHHHHIIH', 0x06054B50, 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0)
+    return out + cd + z64end + locator + end
 
 
 # ---- status record --------------------------------------------------------------------------
