@@ -3,7 +3,7 @@
 // Runs on the offscreen platform unless another is set.
 #include "menu/catalogue.h"
 #include "menu/mainfrm.h"
-#include "music/backgroundmusic.h"
+#include "standins.h"
 #include "platform/text.h"
 #include "startup/forms.h"
 
@@ -17,25 +17,6 @@
 namespace {
 
 using namespace tavimo;
-
-// A music library that plays nothing, so the load step costs only the catalogue.
-class SilentMidas final : public music::MidasApi {
-public:
-    bool MIDASstartup() override { return true; }
-    bool MIDASinit() override { return true; }
-    bool MIDASstartBackgroundPlay(int32_t) override { return true; }
-    bool MIDASopenChannels(int32_t) override { return true; }
-    bool MIDASsetAmplification(int32_t) override { return true; }
-    int32_t MIDASloadModule(const char*) override { return 1; }
-    bool MIDASgetModuleInfo(int32_t, MIDASmoduleInfo*) override { return true; }
-    bool MIDASsetOption(int32_t, int32_t) override { return true; }
-    int32_t MIDASplayModule(int32_t, int32_t) override { return 1; }
-    bool MIDASstopModule(int32_t) override { return true; }
-    bool MIDASfreeModule(int32_t) override { return true; }
-    bool MIDAScloseChannels() override { return true; }
-    bool MIDASstopBackgroundPlay() override { return true; }
-    bool MIDASclose() override { return true; }
-};
 
 QByteArray catalogueBytes(int entries)
 {
@@ -59,7 +40,7 @@ struct Disc {
         services.currentFolder = dir.path();
     }
     QTemporaryDir dir;
-    SilentMidas midas;
+    test::QuietMidas midas;
     Services services;
 };
 

@@ -3,7 +3,7 @@
 // against the extraction layer called on its own with the same archive.
 // Runs on the offscreen platform unless another is set.
 #include "menu/mainfrm.h"
-#include "music/backgroundmusic.h"
+#include "standins.h"
 #include "startup/forms.h"
 #include "unpack/browsefrm.h"
 #include "unpack/statusrecord.h"
@@ -28,24 +28,6 @@
 namespace {
 
 using namespace tavimo;
-
-class SilentMidas final : public music::MidasApi {
-public:
-    bool MIDASstartup() override { return true; }
-    bool MIDASinit() override { return true; }
-    bool MIDASstartBackgroundPlay(int32_t) override { return true; }
-    bool MIDASopenChannels(int32_t) override { return true; }
-    bool MIDASsetAmplification(int32_t) override { return true; }
-    int32_t MIDASloadModule(const char*) override { return 1; }
-    bool MIDASgetModuleInfo(int32_t, MIDASmoduleInfo*) override { return true; }
-    bool MIDASsetOption(int32_t, int32_t) override { return true; }
-    int32_t MIDASplayModule(int32_t, int32_t) override { return 1; }
-    bool MIDASstopModule(int32_t) override { return true; }
-    bool MIDASfreeModule(int32_t) override { return true; }
-    bool MIDAScloseChannels() override { return true; }
-    bool MIDASstopBackgroundPlay() override { return true; }
-    bool MIDASclose() override { return true; }
-};
 
 const QString kRecordA = QStringLiteral("UNZIP|/disc/GAMES/DEMO.ZIP|12|Docs/Levels/level12.dat|400|262144|37.5|EXTRACTING||"
                                         "62914560|23592960|");
@@ -106,7 +88,7 @@ struct Disc {
     QTemporaryDir dir, target;
     QString archivePath;
     bool ready = false;
-    SilentMidas midas;
+    test::QuietMidas midas;
     Services services;
     std::unique_ptr<Forms> forms;
 };
