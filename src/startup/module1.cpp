@@ -77,11 +77,10 @@ public:
             const QString file = QString::fromLatin1(load.file);
             if (m_pending.contains(file))
                 continue;
-            const QString path = platform::resolvePath(currentFolder, file);
-            m_pending.insert(file, std::async(std::launch::async, [path] {
+            m_pending.insert(file, std::async(std::launch::async, [currentFolder, file] {
                 Decoded decoded;
-                decoded.path = path;
-                decoded.image = platform::loadImage(path, decoded.error);
+                decoded.path = platform::resolvePath(currentFolder, file);
+                decoded.image = platform::loadImage(decoded.path, decoded.error);
                 return decoded;
             }).share());
         }
