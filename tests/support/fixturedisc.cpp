@@ -100,14 +100,14 @@ void RecordingUnzip::addUNZIP_Abort(std::int16_t flag)
 
 namespace {
 
-struct BitmapSpec {
+struct BitmapRow {
     const char* file;
     int width, height;
     QRgb colour;
 };
 
 // Distinct colours so that a screenshot or a pixel test can tell every bitmap apart.
-const BitmapSpec kBitmaps[] = {
+const BitmapRow kBitmaps[] = {
     {"MESSAGES.BMP", 452, 99, 0x203040},   {"BROWSER.BMP", 480, 368, 0x302050},
     {"VIEWER.BMP", 643, 493, 0x204020},    {"MAIN.BMP", 673, 458, 0x101848},
     {"MAKEDIR.BMP", 490, 215, 0x402040},   {"UNZIP.BMP", 584, 171, 0x204848},
@@ -120,11 +120,11 @@ const BitmapSpec kBitmaps[] = {
     {"PROGRESS1.BMP", 300, 15, 0x404040},  {"PROGRESS2.BMP", 300, 15, 0xffd700},
 };
 
-const BitmapSpec* findBitmap(const QString& file)
+const BitmapRow* findBitmap(const QString& file)
 {
-    for (const BitmapSpec& spec : kBitmaps) {
-        if (file.compare(QLatin1String(spec.file), Qt::CaseInsensitive) == 0)
-            return &spec;
+    for (const BitmapRow& row : kBitmaps) {
+        if (file.compare(QLatin1String(row.file), Qt::CaseInsensitive) == 0)
+            return &row;
     }
     return nullptr;
 }
@@ -133,14 +133,14 @@ const BitmapSpec* findBitmap(const QString& file)
 
 FixtureDisc::FixtureDisc(const QByteArray& catalogue)
 {
-    for (const BitmapSpec& spec : kBitmaps) {
-        QImage image(spec.width, spec.height, QImage::Format_RGB32);
-        image.fill(QColor::fromRgb(spec.colour));
+    for (const BitmapRow& row : kBitmaps) {
+        QImage image(row.width, row.height, QImage::Format_RGB32);
+        image.fill(QColor::fromRgb(row.colour));
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "BMP");
-        write(QStringLiteral("MENUDATA/GFX/") + QLatin1String(spec.file), bytes);
+        write(QStringLiteral("MENUDATA/GFX/") + QLatin1String(row.file), bytes);
     }
     setSkin({});
     write(QStringLiteral("MENUDATA/MENUDATA.INI"), catalogue);
@@ -173,14 +173,14 @@ Services FixtureDisc::services()
 
 QColor FixtureDisc::bitmapColour(const QString& file)
 {
-    const BitmapSpec* spec = findBitmap(file);
-    return spec ? QColor::fromRgb(spec->colour) : QColor();
+    const BitmapRow* row = findBitmap(file);
+    return row ? QColor::fromRgb(row->colour) : QColor();
 }
 
 QSize FixtureDisc::bitmapSize(const QString& file)
 {
-    const BitmapSpec* spec = findBitmap(file);
-    return spec ? QSize(spec->width, spec->height) : QSize();
+    const BitmapRow* row = findBitmap(file);
+    return row ? QSize(row->width, row->height) : QSize();
 }
 
 } // namespace tavimo::test
