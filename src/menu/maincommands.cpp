@@ -32,10 +32,8 @@ constexpr qint64 kMaxInfoBytes = qint64(1) << 20;
 bool readInfoFile(const QString& path, QByteArray& bytes, qint64& size, QString& error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    if (!platform::openForReading(file, error))
         return false;
-    }
     bytes = file.read(kMaxInfoBytes);
     if (file.error() != QFileDevice::NoError) {
         error = file.errorString();

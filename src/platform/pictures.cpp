@@ -1,5 +1,7 @@
 #include "platform/pictures.h"
 
+#include "platform/text.h"
+
 #include <QFile>
 #include <QImageReader>
 
@@ -14,10 +16,8 @@ QPixmap loadPicture(const QString& path, QString& error)
 QImage loadImage(const QString& path, QString& error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    if (!openForReading(file, error))
         return {};
-    }
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);

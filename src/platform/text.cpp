@@ -2,6 +2,7 @@
 #include "platform/text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <array>
@@ -94,13 +95,25 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
-bool readWholeFile(const QString& path, QByteArray& bytes, QString& error)
+bool openForReading(QFile& file, QString& error)
 {
-    QFile file(path);
+    const QFileInfo info(file.fileName());
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        error = QStringLiteral("Not a regular file");
+        return false;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
         return false;
     }
+    return true;
+}
+
+bool readWholeFile(const QString& path, QByteArray& bytes, QString& error)
+{
+    QFile file(path);
+    if (!openForReading(file, error))
+        return false;
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         error = file.errorString();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,11 @@ QString decodeInfoText(const QByteArray& bytes);
 // Splits text into lines; a line ends at CR, CR LF or LF, and the end of the text ends the last
 // line (a final line end does not add an empty line).
 QStringList splitLines(const QString& text);
+
+// Opens a disc file for reading. A name that leads to something other than a regular file or a
+// folder (a FIFO, a device, a socket) is refused: opening one would block the menu or read for
+// ever. On failure returns false and sets `error` to the reason.
+bool openForReading(QFile& file, QString& error);
 
 // Reads a whole file; on failure returns false and sets `error` to the system's reason.
 bool readWholeFile(const QString& path, QByteArray& bytes, QString& error);

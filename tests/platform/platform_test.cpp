@@ -1,0 +1,85 @@
+// Paths from Windows-authored discs, the code pages of disc text, and files that are no files.
+#include "testsupport.h"
+
+#include "platform/paths.h"
+#include "platform/pictures.h"
+#include "platform/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace tavimo {
+namespace {
+
+TEST(PathsTest, ComponentsMissingAsWrittenAreFoundIgnoringCase)
+{
+    QTemporaryDir dir;
+    test::writeFile(dir.filePath(QStringLiteral("MENUDATA/GFX/Main.bmp")), "x");
+    const QString root = QDir::toNativeSeparators(dir.path());
+    const QString sep = QDir::separator();
+    struct Case {
+        const char* name;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"MENUDATA\\GFX\\MAIN.BMP", root + sep + "MENUDATA" + sep + "GFX" + sep + "Main.bmp"},
+        {"menudata/gfx/main.bmp", root + sep + "MENUDATA" + sep + "GFX" + sep + "Main.bmp"},
+        // What does not exist keeps its spelling, so the message names the missing file.
+        {"MENUDATA\\NOPE\\MAIN.BMP", root + sep + "MENUDATA" + sep + "NOPE" + sep + "MAIN.BMP"},
+        // Joined as plain text: ".." stays, nothing is normalised away.
+        {"..\\x.zip", root + sep + ".." + sep + "x.zip"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::resolvePath(root, QString::fromLatin1(c.name)), c.expected) << c.name;
+    EXPECT_EQ(platform::resolvePath(root + sep, QStringLiteral("menudata")), root + sep + "MENUDATA");
+    EXPECT_EQ(platform::withTrailingSeparator(root + sep + sep), root + sep);
+    EXPECT_EQ(platform::withTrailingSeparator(QStringLiteral("/")), QStringLiteral("/"));
+}
+
+TEST(TextTest, DiscTextIsUtf8WhenValidElseWindows1252)
+{
+    EXPECT_EQ(platform::decodeDiscText("Caf\xC3\xA9"), QStringLiteral("Café"));
+    EXPECT_EQ(platform::decodeDiscText("\xEF\xBB\xBFTitle"), QStringLiteral("Title"));
+    EXPECT_EQ(platform::decodeDiscText("Caf\xE9 \x80 \x96"), QString::fromUtf8("Café € –"));
+}
+
+TEST(TextTest, InfoTextIsCp437UnlessItStartsWithAUtf8Mark)
+{
+    EXPECT_EQ(platform::decodeInfoText("\xC9\xCD\xBB\xBA\xC8\xBC\xB0\xDB"), QString::fromUtf8("╔═╗║╚╝░█"));
+    EXPECT_EQ(platform::decodeInfoText("\x82\x9C\xE1"), QString::fromUtf8("é£ß"));
+    EXPECT_EQ(platform::decodeInfoText("\xEF\xBB\xBF\xE2\x95\x94"), QString::fromUtf8("╔"));
+}
+
+TEST(TextTest, LinesEndAtCrCrLfOrLf)
+{
+    EXPECT_EQ(platform::splitLines(QStringLiteral("a\r\nb\rc\nd")), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(platform::splitLines(QStringLiteral("a\r\n\r\n")), (QStringList{"a", ""}));
+    EXPECT_TRUE(platform::splitLines(QString()).isEmpty());
+}
+
+// A FIFO on a stick would block the menu in open() for ever; it is refused as no regular file.
+TEST(TextTest, FifosAndDevicesAreRefusedNotOpened)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("INFO.NFO"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+        QByteArray bytes;
+        QString error;
+        EXPECT_FALSE(platform::readWholeFile(path, bytes, error)) << path.toStdString();
+        EXPECT_EQ(error, QStringLiteral("Not a regular file"));
+        EXPECT_TRUE(platform::loadImage(path, error).isNull());
+    }
+    QByteArray bytes;
+    QString error;
+    EXPECT_FALSE(platform::readWholeFile(dir.filePath(QStringLiteral("missing")), bytes, error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
+} // namespace tavimo
