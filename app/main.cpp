@@ -9,7 +9,10 @@
 
 int main(int argc, char** argv)
 {
-    tavimo::platform::Application app(argc, argv);
+    // The menu takes no command line: not even the toolkit's own options reach Qt.
+    int qtArgc = argc > 0 ? 1 : 0;
+    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    tavimo::platform::Application app(qtArgc, qtArgv);
     try {
         tavimo::Forms forms(tavimo::Services::real());
         tavimo::startup::Main(forms);
