@@ -68,14 +68,15 @@ private:
 
 int child(int argc, char** argv, const QString& mode, const QString& disc)
 {
-    tavimo::platform::Application app(argc, argv);
     FirstPaint watcher;
     if (mode == QLatin1String("minimal")) {
+        QApplication app(argc, argv);
         Minimal window(disc + QStringLiteral("/MENUDATA/GFX/MAIN.BMP"));
         window.installEventFilter(&watcher);
         window.show();
         return app.exec();
     }
+    tavimo::platform::Application app(argc, argv);
     tavimo::Services services = tavimo::Services::real();
     services.programFolder = disc;
     services.currentFolder = disc;
