@@ -98,6 +98,13 @@ public:
         return it.value();
     }
 
+    // Waits for every decoding still under way, so that no thread outlives an early end.
+    void finish()
+    {
+        for (const auto& pending : std::as_const(m_pending))
+            pending.wait();
+    }
+
 private:
     struct Decoded {
         QString path;
@@ -149,9 +156,11 @@ void Main(Forms& forms)
     for (const BitmapLoad& load : kBitmapLoads) {
         QString path, error;
         const QPixmap picture = bitmaps.take(QString::fromLatin1(load.file), path, error);
-        if (picture.isNull())
+        if (picture.isNull()) {
+            bitmaps.finish();
             platform::fatal(QStringLiteral("Cannot load the bitmap %1 (%2): %3")
                                 .arg(QString::fromLatin1(load.file), path, error));
+        }
         setBitmap(forms.form(load.form), load.control, picture);
     }
 
