@@ -2,9 +2,9 @@
 // library stand-ins that do nothing, and a dialog seam that answers at once instead of blocking.
 #pragma once
 
-#include "music/backgroundmusic.h"
 #include "platform/dialogs.h"
 #include "startup/forms.h"
+#include "standins.h"
 #include "unpack/unzipapi.h"
 
 #include <QString>
@@ -31,36 +31,6 @@ public:
     int boxes = 0;
 };
 
-class QuietMidas final : public music::MidasApi {
-public:
-    bool MIDASstartup() override { return true; }
-    bool MIDASinit() override { return true; }
-    bool MIDASstartBackgroundPlay(int32_t) override { return true; }
-    bool MIDASopenChannels(int32_t) override { return true; }
-    bool MIDASsetAmplification(int32_t) override { return true; }
-    int32_t MIDASloadModule(const char*) override { return 1; }
-    bool MIDASgetModuleInfo(int32_t, MIDASmoduleInfo*) override { return true; }
-    bool MIDASsetOption(int32_t, int32_t) override { return true; }
-    int32_t MIDASplayModule(int32_t, int32_t) override { return 1; }
-    bool MIDASstopModule(int32_t) override { return true; }
-    bool MIDASfreeModule(int32_t) override { return true; }
-    bool MIDAScloseChannels() override { return true; }
-    bool MIDASstopBackgroundPlay() override { return true; }
-    bool MIDASclose() override { return true; }
-};
-
-class QuietUnzip final : public unpack::UnzipApi {
-public:
-    std::int16_t addUNZIP_ArchiveName(const QString&) override { return 0; }
-    std::int16_t addUNZIP_RestoreStructure(std::int16_t) override { return 0; }
-    std::int16_t addUNZIP_ExtractTo(const QString&) override { return 0; }
-    std::int16_t addUNZIP_Overwrite(std::int16_t) override { return 0; }
-    std::int16_t addUNZIP_SetWindowHandle(QObject*) override { return 0; }
-    std::int32_t addUNZIP() override { return 0; }
-    void addUNZIP_Abort(std::int16_t) override {}
-    unpack::UnzipRunOutcome lastOutcome() override { return {}; }
-};
-
 // All six windows, created as start-up has them before the skin file is read, on a disc
 // folder with a one-entry catalogue. Built once per process and reused for every input.
 class FuzzForms {
@@ -74,8 +44,8 @@ private:
     FuzzForms();
 
     QTemporaryDir m_dir;
-    QuietMidas m_midas;
-    QuietUnzip m_unzip;
+    test::QuietMidas m_midas;
+    test::QuietUnzip m_unzip;
     std::unique_ptr<Forms> m_forms;
 };
 
