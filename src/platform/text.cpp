@@ -35,6 +35,15 @@ constexpr std::array<char16_t, 128> kCp437High = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// CP437 shows pictures for the control codes too; info art uses them (arrows, triangles, faces).
+// Tab, line feed and carriage return keep their meaning as layout; NUL shows blank, as on DOS.
+constexpr std::array<char16_t, 32> kCp437Low = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x0009, 0x000A, 0x2642, 0x2640, 0x000D, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+
 const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
 
 QString decodeUtf8(const QByteArray& bytes, bool& valid)
@@ -71,7 +80,12 @@ QString decodeInfoText(const QByteArray& bytes)
     text.reserve(bytes.size());
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        text += b < 0x80 ? QChar(char16_t(b)) : QChar(kCp437High[b - 0x80]);
+        if (b < 0x20)
+            text += QChar(kCp437Low[b]);
+        else if (b == 0x7F)
+            text += QChar(char16_t(0x2302));
+        else
+            text += b < 0x80 ? QChar(char16_t(b)) : QChar(kCp437High[b - 0x80]);
     }
     return text;
 }

@@ -52,6 +52,8 @@ TEST(TextTest, InfoTextIsCp437UnlessItStartsWithAUtf8Mark)
 {
     EXPECT_EQ(platform::decodeInfoText("\xC9\xCD\xBB\xBA\xC8\xBC\xB0\xDB"), QString::fromUtf8("╔═╗║╚╝░█"));
     EXPECT_EQ(platform::decodeInfoText("\x82\x9C\xE1"), QString::fromUtf8("é£ß"));
+    // Control codes are pictures in CP437, but tab and the line ends keep their meaning.
+    EXPECT_EQ(platform::decodeInfoText("\x10\x11\x1E\x7F\ta\r\nb"), QString::fromUtf8("►◄▲⌂\ta\r\nb"));
     EXPECT_EQ(platform::decodeInfoText("\xEF\xBB\xBF\xE2\x95\x94"), QString::fromUtf8("╔"));
 }
 
