@@ -1,6 +1,7 @@
 // How long a large catalogue takes: the field reader on its own, the main window's load step
 // that fills the four lists, and the first showing and painting of the window with them.
 // Runs on the offscreen platform unless another is set.
+#include "headlessqt.h"
 #include "menu/catalogue.h"
 #include "menu/mainfrm.h"
 #include "standins.h"
@@ -87,8 +88,7 @@ BENCHMARK(BM_LoadAndShow)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tavimo::bench::prepareHeadlessQt();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,6 +2,7 @@
 // and a whole extraction run through the browser's OK command (progress window shown, 1 ms tick)
 // against the extraction layer called on its own with the same archive.
 // Runs on the offscreen platform unless another is set.
+#include "headlessqt.h"
 #include "menu/mainfrm.h"
 #include "standins.h"
 #include "startup/forms.h"
@@ -171,8 +172,7 @@ BENCHMARK(BM_LayerAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tavimo::bench::prepareHeadlessQt();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Disc d;

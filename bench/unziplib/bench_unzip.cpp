@@ -2,6 +2,7 @@
 // of about 300 MB (a few thousand text and incompressible files, a few of 20-40 MB) and prints the
 // median wall times as ratios of unzip's. The layer runs as the menu runs it: status records go to a
 // hidden text box that a 1 ms timer re-reads.
+#include "headlessqt.h"
 #include "unziplib/addunzip.h"
 
 #include <QApplication>
@@ -168,8 +169,7 @@ double median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tavimo::bench::prepareHeadlessQt();
     QApplication app(argc, argv);
     const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
