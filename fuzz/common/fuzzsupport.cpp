@@ -49,25 +49,10 @@ FuzzForms& FuzzForms::instance()
 
 FuzzForms::FuzzForms()
 {
-    if (!m_dir.isValid())
-        violated("no temporary folder for the fuzz disc");
-    QDir(m_dir.path()).mkpath(QStringLiteral("MENUDATA"));
-    QFile catalogue(m_dir.filePath(QStringLiteral("MENUDATA/MENUDATA.INI")));
-    if (!catalogue.open(QIODevice::WriteOnly))
-        violated("cannot write the fuzz disc's catalogue");
-    catalogue.write("GAMES\\DEMO.ZIP,GAMES\\DEMO.NFO,GAMES\\DEMO.BMP,Demo\r\n");
-    catalogue.close();
-
     platform::setDialogs(&dialogs);
-    Services services;
-    services.midas = &m_midas;
-    services.unzip = &m_unzip;
-    services.programFolder = m_dir.path();
-    services.currentFolder = m_dir.path();
-    m_forms = std::make_unique<Forms>(services);
-    for (FormId id : {FormId::MainFrm, FormId::InitFrm, FormId::ViewNfoFrm, FormId::BrowseFrm,
-                      FormId::MakeDirFrm, FormId::UnzipFrm})
-        m_forms->form(id);
+    m_quiet = std::make_unique<test::QuietForms>();
+    if (!m_quiet->valid())
+        violated("cannot write the fuzz disc");
     if (dialogs.boxes != 0)
         violated("the fuzz disc's windows did not come up without a message box");
 }

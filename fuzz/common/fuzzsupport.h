@@ -37,16 +37,13 @@ class FuzzForms {
 public:
     static FuzzForms& instance();
 
-    Forms& forms() { return *m_forms; }
+    Forms& forms() { return m_quiet->forms(); }
     SilentDialogs dialogs;
 
 private:
     FuzzForms();
 
-    QTemporaryDir m_dir;
-    test::QuietMidas m_midas;
-    test::QuietUnzip m_unzip;
-    std::unique_ptr<Forms> m_forms;
+    std::unique_ptr<test::QuietForms> m_quiet; // made once the dialog seam answers
 };
 
 // Stops the process so that libFuzzer records the input that broke a stated property.

@@ -21,8 +21,8 @@ public:
     SkinForms();
     ~SkinForms();
 
-    Forms& forms() { return *m_forms; }
-    windowkit::SkinWindow& form(FormId id) { return m_forms->form(id); }
+    Forms& forms() { return m_quiet.forms(); }
+    windowkit::SkinWindow& form(FormId id) { return forms().form(id); }
     windowkit::Control& control(FormId id, const char* name, int index = -1);
 
     // Applies each line in turn, as start-up does with the skin file.
@@ -31,10 +31,7 @@ public:
     DialogRecorder dialogs;
 
 private:
-    QTemporaryDir m_dir;
-    QuietMidas m_midas;
-    QuietUnzip m_unzip;
-    std::unique_ptr<Forms> m_forms;
+    QuietForms m_quiet; // after `dialogs`, which must answer before the windows come up
 };
 
 } // namespace tavimo::test
