@@ -56,6 +56,7 @@ struct UnzipOutcome
     Result result = Result::NotRun;
     QString entry;   // the entry that failed or was being extracted, as named in the archive
     QString reason;  // what went wrong, readable by a user; empty when finished
+    int64_t filesWritten = 0;  // files created or replaced (not folders, links or kept files)
 };
 
 // The archive of the next run. Returns 0, or -1 for a null path.

@@ -151,8 +151,10 @@ void EntryWriter::report(RecordState state, bool keep)
 
 void EntryWriter::endRun(UnzipOutcome::Result result, const QString& reason)
 {
-    if (!outcome_)
+    if (!outcome_) {
         outcome_ = tavimo::unziplib::endRun(status_, sink_, result, reason);
+        outcome_->filesWritten = filesWritten_;
+    }
 }
 
 int EntryWriter::closeEntry()
@@ -183,6 +185,8 @@ void EntryWriter::begin(Command& command)
     status_.entryDone = 0;
     path_ = command.path;
     isDirectory_ = command.isDirectory;
+    isLink_ = command.entry
+        && (archive_entry_filetype(command.entry.get()) == AE_IFLNK || archive_entry_hardlink(command.entry.get()));
     written_ = 0;
     ignoring_ = true;
     if (abort_.load()) {
@@ -251,6 +255,8 @@ void EntryWriter::end(Command& command)
         }
         if (!ignoring_) {
             status_.entryDone = status_.entrySize;
+            if (!isDirectory_ && !isLink_)
+                ++filesWritten_;
             report(RecordState::EntryDone, true);
         }
         return;

@@ -122,6 +122,8 @@ private:
     // The current entry.
     std::string path_;
     bool isDirectory_ = false;
+    bool isLink_ = false;
+    int64_t filesWritten_ = 0;
     bool headerWritten_ = false;  // the disk writer holds the entry open
     bool ignoring_ = false;       // nothing is created for it: its data is dropped
     int64_t written_ = 0;

@@ -132,6 +132,11 @@ public:
 
     UnzipOutcome execute()
     {
+        if (settings_.verifyOnly) {
+            if (resolveArchive() && survey())
+                verify();
+            return *outcome_;
+        }
         if (resolvePaths() && survey() && checkFreeSpace())
             extract();
         return *outcome_;
@@ -145,13 +150,22 @@ private:
         return false;
     }
 
-    bool resolvePaths()
+    bool resolveArchive()
     {
         if (settings_.archivePath.empty())
             return fail(QStringLiteral("no archive was named"));
+        archivePath_ = matchExisting(settings_.archivePath);
+        // Nothing is written in a check, so no folder can be the target of a link.
+        root_ = "/";
+        return true;
+    }
+
+    bool resolvePaths()
+    {
+        if (!resolveArchive())
+            return false;
         if (settings_.targetFolder.empty())
             return fail(QStringLiteral("no target folder was named"));
-        archivePath_ = matchExisting(settings_.archivePath);
 
         const std::string folder = matchExisting(settings_.targetFolder);
         int error = 0;
@@ -314,6 +328,64 @@ private:
             feed(reader.get(), pipe);
         }
         outcome_ = written;
+    }
+
+    // The second pass of a check: every entry's data read and its checksum tested, nothing kept.
+    void verify()
+    {
+        ArchiveReader reader = openArchive(kDataBlockSize);
+        if (!reader)
+            return;
+        links_.clear();
+        archive_entry* entry = nullptr;
+        status_.entryIndex = 0;
+        while (true) {
+            if (abort_.load()) {
+                outcome_ = endRun(status_, sink_, UnzipOutcome::Result::Aborted, QStringLiteral("the extraction was cancelled"));
+                return;
+            }
+            QString why;
+            switch (nextHeader(reader.get(), &entry, &why)) {
+            case Header::End:
+                outcome_ = endRun(status_, sink_, UnzipOutcome::Result::Finished, {});
+                return;
+            case Header::Damaged: fail(why); return;
+            case Header::Read: break;
+            }
+            ++status_.entryIndex;
+            const EntryPlan plan = vet(entry);
+            if (!plan.refusal.isEmpty()) {
+                fail(plan.refusal);
+                return;
+            }
+            if (kindOf(entry) != EntryKind::File || archive_entry_hardlink(entry))
+                continue;
+            const int64_t declared = declaredSize(entry);
+            int64_t seen = 0;
+            while (true) {
+                const void* block = nullptr;
+                size_t size = 0;
+                la_int64_t offset = 0;
+                const int r = archive_read_data_block(reader.get(), &block, &size, &offset);
+                if (r == ARCHIVE_EOF)
+                    break;
+                if (r != ARCHIVE_OK) {
+                    fail(QStringLiteral("the entry is damaged (%1)").arg(describe(reader.get())));
+                    return;
+                }
+                seen = std::max<int64_t>(seen, offset + int64_t(size));
+                if (declared >= 0 && seen > declared) {
+                    fail(QStringLiteral("the entry's data is longer than the %1 bytes the archive declares").arg(declared));
+                    return;
+                }
+                if (abort_.load())
+                    break;
+            }
+            if (declared >= 0 && seen < declared && !abort_.load()) {
+                fail(QStringLiteral("the entry is damaged (its data ends after %1 of %2 bytes)").arg(seen).arg(declared));
+                return;
+            }
+        }
     }
 
     // The second pass: every entry, in archive order, to the writer.

@@ -19,6 +19,9 @@ struct ExtractionSettings
     std::string targetFolder;
     bool restoreStructure = true;
     bool replaceExisting = false;
+    // Reads the archive through in full, data and checksums included, with the same checks as a
+    // real run, but creates and writes nothing; targetFolder may then be empty.
+    bool verifyOnly = false;
 };
 
 // Receives every status record in order. keep is true for a record that must reach the status

@@ -527,5 +527,18 @@ TEST_F(AddUnzip, ReadOnlyTargetIsReported)
     EXPECT_TRUE(outcome.reason.contains("cannot create")) << outcome.reason.toStdString();
 }
 
+TEST_F(AddUnzip, CountsTheFilesItWrote)
+{
+    const QString zip = makeZip("count.zip", {ZipMember::folder("a/"), ZipMember::file("a/one.txt", "one"),
+                                              ZipMember::file("two.txt", textBytes(5000), true),
+                                              ZipMember::link("a/link", "one.txt")});
+    ASSERT_TRUE(writeBytes(at("target/two.txt"), "kept") || (QDir().mkpath(at("target")) && writeBytes(at("target/two.txt"), "kept")));
+    EXPECT_EQ(extract(zip, at("target"), nullptr, -1, kUnzipKeepExisting), kUnzipFinished);
+    EXPECT_EQ(addUNZIP_LastOutcome().filesWritten, 1);
+    EXPECT_EQ(extract(zip, at("target"), nullptr, -1, kUnzipReplaceExisting), kUnzipFinished);
+    EXPECT_EQ(addUNZIP_LastOutcome().filesWritten, 2);
+}
+
+
 }  // namespace
 }  // namespace tavimo::test
