@@ -2,6 +2,7 @@
 
 #include "menu/mainfrm.h"
 #include "platform/dialogs.h"
+#include "platform/fonts.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
 #include "platform/text.h"
@@ -164,6 +165,8 @@ void Main(Forms& forms)
         setBitmap(forms.form(load.form), load.control, picture);
     }
 
+    // Before the skin: its font lines must find the disc's own families.
+    platform::loadDiscFonts(baseFolder);
     applySkinFile(forms, baseFolder);
 
     mainFrm.centre();

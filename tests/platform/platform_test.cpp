@@ -1,6 +1,7 @@
 // Paths from Windows-authored discs, the code pages of disc text, and files that are no files.
 #include "testsupport.h"
 
+#include "platform/fonts.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
 #include "platform/text.h"
@@ -81,6 +82,22 @@ TEST(TextTest, FifosAndDevicesAreRefusedNotOpened)
     QString error;
     EXPECT_FALSE(platform::readWholeFile(dir.filePath(QStringLiteral("missing")), bytes, error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(DiscFontsTest, FontFilesInTheDiscFolderBecomeFamiliesAndOthersAreLeftOut)
+{
+    QTemporaryDir dir;
+    const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    if (!QFile::exists(font))
+        GTEST_SKIP() << "no DejaVu font to copy";
+    // Authored on Windows: the folder and the file in another case than the code names them.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("menudata/Fonts"))));
+    ASSERT_TRUE(QFile::copy(font, dir.filePath(QStringLiteral("menudata/Fonts/MONO.TTF"))));
+    test::writeFile(dir.filePath(QStringLiteral("menudata/Fonts/broken.ttf")), "not a font");
+    test::writeFile(dir.filePath(QStringLiteral("menudata/Fonts/readme.txt")), "licence");
+
+    EXPECT_EQ(platform::loadDiscFonts(dir.path() + QDir::separator()), QStringList{QStringLiteral("DejaVu Sans Mono")});
+    EXPECT_TRUE(platform::loadDiscFonts(dir.filePath(QStringLiteral("elsewhere"))).isEmpty());
 }
 
 } // namespace
