@@ -3,6 +3,7 @@
 #include "unziplib/addunzip.h"
 
 #include "unziplib/extraction.h"
+#include "unziplib/survey.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -156,7 +157,8 @@ int16_t addUNZIP_Overwrite(int16_t mode)
 {
     Session& s = session();
     std::lock_guard lock(s.mutex);
-    s.settings.replaceExisting = mode == kUnzipReplaceExisting;
+    s.settings.existingFiles = mode == kUnzipReplaceExisting ? ExtractionSettings::ExistingFiles::Replace
+                                                           : ExtractionSettings::ExistingFiles::Keep;
     return 0;
 }
 
@@ -223,6 +225,17 @@ void addUNZIP_Abort(int16_t flag)
     Session& s = session();
     if (flag != 0 && s.running)
         s.abortRequested = true;
+}
+
+int64_t addUNZIP_CountExisting()
+{
+    Session& s = session();
+    ExtractionSettings settings;
+    {
+        std::lock_guard lock(s.mutex);
+        settings = s.settings;
+    }
+    return countExisting(settings).files;
 }
 
 UnzipOutcome addUNZIP_LastOutcome()

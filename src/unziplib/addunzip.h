@@ -90,5 +90,12 @@ int32_t addUNZIP();
 // it has written. Without a run it does nothing, and it does not affect a later run.
 void addUNZIP_Abort(int16_t flag);
 
+// Before a run: how many entries of the archive named by addUNZIP_ArchiveName would replace an
+// existing file (or link) in the folder named by addUNZIP_ExtractTo, with the structure setting in
+// force. Reads the archive's headers only and creates nothing; 0 when the folder does not exist
+// yet; -1 when the archive cannot be read (the run will then fail and say why). With the overwrite
+// mode kUnzipKeepExisting a run skips exactly these entries. May be called at any time, on any thread.
+int64_t addUNZIP_CountExisting();
+
 // The outcome of the last run that addUNZIP carried out (a refused kUnzipBusy call leaves it alone).
 UnzipOutcome addUNZIP_LastOutcome();

@@ -41,51 +41,6 @@ struct ReadFree
 };
 using ArchiveReader = std::unique_ptr<archive, ReadFree>;
 
-// The path as written when it exists; otherwise "\" counts as a separator too, and each component
-// that does not exist as written is replaced by a case-insensitive match in its folder, as far as
-// such matches go. The rest is kept as written.
-std::string matchExisting(const std::string& path)
-{
-    if (path.empty() || pathExists(path))
-        return path;
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path) {
-        if (c == '/' || c == '\\') {
-            if (!part.empty())
-                parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty())
-        parts.push_back(part);
-
-    const bool absolute = path[0] == '/' || path[0] == '\\';
-    std::string current = absolute ? "/" : "";
-    bool matching = true;
-    for (const std::string& name : parts) {
-        std::string next = current.empty() || current.back() == '/' ? current + name : current + '/' + name;
-        if (matching && !pathExists(next)) {
-            matching = false;
-            const QString wanted = local(name);
-            if (DIR* dir = ::opendir(current.empty() ? "." : current.c_str())) {
-                while (const dirent* item = ::readdir(dir)) {
-                    if (QString::compare(QString::fromLocal8Bit(item->d_name), wanted, Qt::CaseInsensitive) == 0) {
-                        next = (current.empty() || current.back() == '/' ? current : current + '/') + item->d_name;
-                        matching = true;
-                        break;
-                    }
-                }
-                ::closedir(dir);
-            }
-        }
-        current = next;
-    }
-    return current;
-}
-
 // Creates the folder and its missing parents.
 bool makeFolders(const std::string& path, int* error)
 {
@@ -310,7 +265,7 @@ private:
         if (!reader)
             return;
         Pipe pipe;
-        EntryWriter writer(status_, settings_.replaceExisting, abort_, sink_, pipe);
+        EntryWriter writer(status_, settings_.existingFiles == ExtractionSettings::ExistingFiles::Replace, abort_, sink_, pipe);
         UnzipOutcome written;
         std::thread writing([&] { written = writer.run(); });
         {

@@ -18,7 +18,10 @@ struct ExtractionSettings
     std::string archivePath;
     std::string targetFolder;
     bool restoreStructure = true;
-    bool replaceExisting = false;
+    // What becomes of an existing file (or link) where an entry is to be written: replaced once the
+    // entry is complete, or kept and the entry skipped.
+    enum class ExistingFiles { Replace, Keep };
+    ExistingFiles existingFiles = ExistingFiles::Keep;
     // Reads the archive through in full, data and checksums included, with the same checks as a
     // real run, but creates and writes nothing; targetFolder may then be empty.
     bool verifyOnly = false;

@@ -30,6 +30,10 @@ QString describe(archive* a);
 
 bool pathExists(const std::string& path);
 
+// The path as written when it exists; otherwise "\" separates too and each missing component is
+// matched case-insensitively in its folder, as far as matches go.
+std::string matchExisting(const std::string& path);
+
 // Ends the run: sends the last record, which always reaches the status object, and says how it
 // ended. The entry named is the one in status (none for a finished run).
 UnzipOutcome endRun(StatusRecord& status, const RecordSink& sink, UnzipOutcome::Result result, const QString& reason);

@@ -540,5 +540,35 @@ TEST_F(AddUnzip, CountsTheFilesItWrote)
 }
 
 
+TEST_F(AddUnzip, CountsExistingFilesBeforeWritingAnything)
+{
+    const QString zip = makeZip("count.zip", {ZipMember::folder("dir/"), ZipMember::file("dir/old.txt", "new"),
+                                              ZipMember::file("dir/fresh.txt", "fresh"), ZipMember::file("Top.TXT", "top"),
+                                              ZipMember::file("dir/old.txt", "again"), ZipMember::link("dir/link", "old.txt"),
+                                              ZipMember::file("folder", "x")});
+    auto count = [&](const QString& target, int16_t restore = -1) {
+        addUNZIP_ArchiveName(QFile::encodeName(zip).constData());
+        addUNZIP_RestoreStructure(restore);
+        addUNZIP_ExtractTo(QFile::encodeName(target).constData());
+        return addUNZIP_CountExisting();
+    };
+    EXPECT_EQ(count(at("missing")), 0);
+
+    const QString target = at("target");
+    QDir().mkpath(target + "/dir");
+    QDir().mkpath(target + "/folder");  // a folder where the archive has a file: the run refuses, not replaces
+    ASSERT_TRUE(writeBytes(target + "/dir/old.txt", "old"));
+    ASSERT_TRUE(writeBytes(target + "/Top.TXT", "old top"));
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(target + "/dir/link").constData()), 0);
+    const auto before = snapshot(target);
+    EXPECT_EQ(count(target), 3);  // dir/old.txt once, Top.TXT, dir/link
+    EXPECT_EQ(count(target, 0), 1);  // flattened, only Top.TXT is there
+    EXPECT_EQ(snapshot(target), before) << "counting wrote something";
+
+    addUNZIP_ArchiveName(QFile::encodeName(at("nothing.zip")).constData());
+    EXPECT_EQ(addUNZIP_CountExisting(), -1);
+}
+
+
 }  // namespace
 }  // namespace tavimo::test
