@@ -6,6 +6,7 @@
 #include "unziplib/entrywriter.h"
 #include "unziplib/runsupport.h"
 #include "unziplib/statusrecord.h"
+#include "unziplib/targetfolder.h"
 
 #include <QString>
 
@@ -34,6 +35,8 @@ namespace {
 // that a slow drive still lets an abort through quickly.
 constexpr size_t kSurveyBlockSize = 16 * 1024;
 constexpr size_t kDataBlockSize = 256 * 1024;
+// Entries up to this size are handed to the writer as one message.
+constexpr size_t kWholeEntrySize = 64 * 1024;
 
 struct ReadFree
 {
@@ -74,6 +77,32 @@ int64_t declaredSize(archive_entry* entry)
     if (kindOf(entry) != EntryKind::File || archive_entry_hardlink(entry))
         return 0;
     return archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+}
+
+// What the entry becomes on disk: its kind, place, link, permissions (without set-id bits: the
+// files come from a medium, not from this system's administrator) and times.
+EntryMeta metaOf(archive_entry* entry, const EntryPlan& plan)
+{
+    EntryMeta meta;
+    meta.relativePath = plan.relativePath;
+    if (!plan.hardlinkTarget.empty()) {
+        meta.type = EntryMeta::Type::Hardlink;
+        meta.linkTarget = plan.hardlinkTarget;
+    } else if (kindOf(entry) == EntryKind::Directory) {
+        meta.type = EntryMeta::Type::Directory;
+    } else if (kindOf(entry) == EntryKind::Symlink) {
+        meta.type = EntryMeta::Type::Symlink;
+        meta.linkTarget = orEmpty(archive_entry_symlink(entry));
+    }
+    meta.permissions = archive_entry_perm(entry) & 0777;
+    if (archive_entry_mtime_is_set(entry)) {
+        meta.hasTime = true;
+        meta.modified = {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)};
+        meta.accessed = archive_entry_atime_is_set(entry)
+                            ? timespec{archive_entry_atime(entry), archive_entry_atime_nsec(entry)}
+                            : meta.modified;
+    }
+    return meta;
 }
 
 class Run
@@ -264,8 +293,15 @@ private:
         ArchiveReader reader = openArchive(kDataBlockSize);
         if (!reader)
             return;
+        TargetFolder target;
+        QString why;
+        if (!target.open(root_, &why)) {
+            fail(why);
+            return;
+        }
         Pipe pipe;
-        EntryWriter writer(status_, settings_.existingFiles == ExtractionSettings::ExistingFiles::Replace, abort_, sink_, pipe);
+        EntryWriter writer(status_, target, settings_.existingFiles == ExtractionSettings::ExistingFiles::Replace, abort_,
+                           sink_, pipe);
         UnzipOutcome written;
         std::thread writing([&] { written = writer.run(); });
         {
@@ -377,17 +413,20 @@ private:
             begin.index = index;
             begin.name = status_.entryName;
             begin.declared = declaredSize(entry);
-            begin.isDirectory = kindOf(entry) == EntryKind::Directory;
-            if (!plan.skip) {
-                // Full paths: the process's current folder is shared with its other threads.
-                begin.path = root_ + '/' + plan.relativePath;
-                archive_entry_set_pathname(entry, begin.path.c_str());
-                if (!plan.hardlinkTarget.empty())
-                    archive_entry_set_hardlink(entry, (root_ + '/' + plan.hardlinkTarget).c_str());
-                begin.entry.reset(archive_entry_clone(entry));
-            }
-            const bool hasData = !plan.skip && kindOf(entry) == EntryKind::File && !archive_entry_hardlink(entry);
+            begin.create = !plan.skip;
+            if (begin.create)
+                begin.meta = metaOf(entry, plan);
+            const bool hasData = begin.create && begin.meta.type == EntryMeta::Type::File;
             const int64_t declared = begin.declared;
+            if (hasData && declared >= 0 && declared <= int64_t(kWholeEntrySize)) {
+                // A small entry goes over as one message, data and end included.
+                begin.whole = true;
+                const DataEnd dataEnd = readWhole(reader, pipe, declared, &begin.data, &begin.reason);
+                begin.dataEnd = dataEnd;
+                if (!pipe.push(std::move(begin)) || dataEnd != DataEnd::Complete)
+                    return;
+                continue;
+            }
             if (!pipe.push(std::move(begin)))
                 return;
             Command end;
@@ -402,6 +441,42 @@ private:
             if (!pipe.push(std::move(end)) || !complete)
                 return;
         }
+    }
+
+    // A small entry's data in one buffer of its declared size. Data is read even when none is
+    // declared: more than declared must not pass unnoticed.
+    DataEnd readWhole(archive* reader, Pipe& pipe, int64_t declared, Buffer* data, QString* why)
+    {
+        *data = pipe.buffer(size_t(declared));
+        int64_t seen = 0;
+        while (true) {
+            const void* block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            const int r = archive_read_data_block(reader, &block, &size, &offset);
+            if (r == ARCHIVE_EOF)
+                break;
+            if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
+                *why = describe(reader);
+                return DataEnd::Corrupt;
+            }
+            if (offset < 0 || offset + int64_t(size) > declared)
+                return DataEnd::TooLong;
+            std::memcpy(data->bytes.get() + offset, block, size);
+            seen = std::max<int64_t>(seen, offset + int64_t(size));
+            // The reader warns on the last block when the checksum or the sizes do not match.
+            if (r == ARCHIVE_WARN) {
+                *why = describe(reader);
+                return DataEnd::Corrupt;
+            }
+            if (abort_.load())
+                return DataEnd::Aborted;
+        }
+        if (seen < declared) {
+            *why = QStringLiteral("its data ends after %1 of %2 bytes").arg(seen).arg(declared);
+            return DataEnd::Corrupt;
+        }
+        return DataEnd::Complete;
     }
 
     // Sends the entry's data block by block, cut at the declared size. Data is read even when none

@@ -26,6 +26,7 @@ struct EntryMeta
     mode_t permissions = 0644;
     bool hasTime = false;
     timespec modified{};
+    timespec accessed{};
 };
 
 class TargetFolder
@@ -46,26 +47,43 @@ public:
     // as a descriptor that stays valid until the next call; -1 with why set when it cannot be had.
     int parentOf(const std::string& relative, bool create, QString* why);
     static std::string leafOf(const std::string& relative);
+    // A folder entry: the folder with its parents. An existing folder is fine.
+    bool makeFolder(const std::string& relative, mode_t permissions, QString* why);
+    // A descriptor of the folder relative names (the caller closes it), or -1.
+    int openFolder(const std::string& relative, QString* why);
 
     // Empty while the folder is still where it was opened; else why it no longer is.
     QString gone() const;
+    // why for a failed call on relative: the target's disappearance when that is the cause, else
+    // "<what> <full path>: <the system's text for error>".
+    QString failure(const char* what, const std::string& relative, int error) const;
 
     // A folder's time is set once nothing more is written into it.
-    void setFolderTimeLater(const std::string& relative, const timespec& modified);
+    void setFolderTimeLater(const std::string& relative, const timespec& accessed, const timespec& modified);
     void applyFolderTimes();
 
+    // Whether files may be made nameless first (O_TMPFILE, named through /proc).
+    bool namelessFiles() const { return nameless_; }
+    void noNamelessFiles() { nameless_ = false; }
+
 private:
-    bool openComponent(int parent, const std::string& name, const std::string& relative, bool create, int* fd,
-                       QString* why);
+    int openComponent(int parent, const std::string& name, const std::string& relative, bool create, QString* why,
+                      int* failedWith);
     void closeChain(size_t keep);
 
     std::string path_;
     int root_ = -1;
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    bool nameless_ = false;
     // The folders of the last entry's path, from the top: name and descriptor.
     std::vector<std::pair<std::string, int>> chain_;
-    std::vector<std::pair<std::string, timespec>> folderTimes_;
+    struct FolderTime
+    {
+        std::string relative;
+        timespec times[2];
+    };
+    std::vector<FolderTime> folderTimes_;
 };
 
 // A file being written: its content has no name (or only a hidden temporary one) until commit, so
@@ -79,27 +97,32 @@ public:
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    // dir: the folder's descriptor; name: the entry's name in it; shown: its path for messages.
-    bool create(int dir, const std::string& name, const std::string& shown, mode_t permissions, QString* why);
+    // dir: the folder's descriptor, valid until commit or discard; name: the entry's name in it.
+    bool create(TargetFolder& target, int dir, const std::string& relative, mode_t permissions, QString* why);
     bool write(const char* data, size_t size, int64_t offset, QString* why);
 
     enum class Commit { Written, Existed, Failed };
     // Gives the content its name. With replace an existing file (or link) of that name is replaced
     // in one step; without it the existing one is kept and Existed returned.
-    Commit commit(bool replace, const timespec* modified, QString* why);
+    Commit commit(bool replace, const timespec* times, QString* why);
     void discard();
-    bool open() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_ >= 0; }
 
 private:
+    TargetFolder* target_ = nullptr;
     int fd_ = -1;
     int dir_ = -1;
+    std::string relative_;
     std::string name_;
-    std::string shown_;
     std::string temporary_;  // the hidden name where the system has no nameless files
 };
 
 // Makes a symbolic or hard link under its name: in one step over an existing one with replace,
 // else Existed when the name is taken.
-PendingFile::Commit makeLink(TargetFolder& target, const EntryMeta& meta, int dir, bool replace, QString* why);
+PendingFile::Commit makeLink(TargetFolder& target, const EntryMeta& meta, bool replace, QString* why);
+
+// A hidden name for content that is not complete yet, unique within the process; the run's own
+// leftovers are removed by the run.
+std::string temporaryName();
 
 }  // namespace tavimo::unziplib

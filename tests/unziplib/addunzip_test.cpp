@@ -286,14 +286,11 @@ TEST_F(AddUnzip, EventLoopRunsAndAbortStopsInsideALargeEntry)
     EXPECT_EQ(outcome.entry, "big.bin");
     EXPECT_EQ(recordField(status.records.last(), 8), "ABORTED");
 
-    // What was written stays: the first file whole, the large one cut where the run stopped.
+    // What was complete stays; the large file was not, so nothing is under its name, and no
+    // temporary file is left either.
     EXPECT_EQ(readAll(at("target/small.txt")), "a small file before the large one\n");
-    const qint64 partial = QFileInfo(at("target/big.bin")).size();
-    EXPECT_GT(partial, 0);
-    EXPECT_LT(partial, kBig);
-    QFile big(at("target/big.bin"));
-    ASSERT_TRUE(big.open(QIODevice::ReadOnly));
-    EXPECT_EQ(big.read(65536), QByteArray(int(std::min<qint64>(partial, 65536)), '\0'));
+    EXPECT_EQ(QDir(at("target")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"small.txt"});
 }
 
 TEST_F(AddUnzip, StrayAbortAndNestedCallDoNoHarm)
@@ -412,7 +409,7 @@ TEST_F(AddUnzip, DamagedArchivesFailAndRemoveIncompleteFiles)
     const DamagedCase cases[] = {
         {"bad checksum", badCrc, keep, "bad.bin", "CRC", true, std::nullopt},
         {"data ends early", declared(30000), keep, "bad.bin", "damaged", true, std::nullopt},
-        {"data longer than declared", declared(12345), keep, "bad.bin", "longer", true, data.left(12345)},
+        {"data longer than declared", declared(12345), keep, "bad.bin", "longer", true, std::nullopt},
         {"truncated archive", ZipMember::file("bad.bin", data), truncate, "bad.bin", "damaged", false, std::nullopt},
         {"larger than the free space", declared(uint64_t(1) << 50), keep, "", "free", false, std::nullopt},
         {"not a ZIP file", badCrc, [](const QByteArray&) { return QByteArray(4096, 'x'); }, "", "cannot open the archive", false, std::nullopt},
@@ -443,6 +440,7 @@ TEST_F(AddUnzip, DamagedArchivesFailAndRemoveIncompleteFiles)
         if (c.badFile) {
             EXPECT_EQ(readAll(target + "/bad.bin"), *c.badFile);
         }
+        EXPECT_EQ(QDir(target).entryList(QDir::Hidden | QDir::Files).filter(".part").size(), 0) << "a temporary file was left";
     }
 
     // A missing archive is reported too.

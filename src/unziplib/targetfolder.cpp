@@ -1,0 +1,377 @@
+// Writing below the target folder's descriptor: see targetfolder.h.
+#include "unziplib/targetfolder.h"
+
+#include "unziplib/runsupport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+namespace tavimo::unziplib {
+
+namespace {
+
+// Folders are held as paths, not opened for reading: a folder that may be entered but not listed
+// is still a place to write into.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::vector<std::string> foldersOf(const std::string& relative)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', start)) {
+        if (slash > start)
+            parts.push_back(relative.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::string temporaryName()
+{
+    static std::atomic<unsigned> counter{0};
+    char name[64];
+    std::snprintf(name, sizeof name, ".tavimo-%ld-%u.part", long(::getpid()), counter.fetch_add(1));
+    return name;
+}
+
+TargetFolder::~TargetFolder()
+{
+    closeChain(0);
+    if (root_ >= 0)
+        ::close(root_);
+}
+
+bool TargetFolder::open(const std::string& path, QString* why)
+{
+    path_ = path;
+    root_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (root_ < 0 || ::fstat(root_, &st) != 0) {
+        *why = QStringLiteral("cannot use the target folder %1: %2").arg(local(path), systemError(errno));
+        return false;
+    }
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    // A nameless file is given its name through its /proc link; without /proc it could not be.
+    nameless_ = ::access("/proc/self/fd", X_OK) == 0;
+    return true;
+}
+
+std::string TargetFolder::full(const std::string& relative) const
+{
+    return relative.empty() ? path_ : path_ + (path_.size() > 1 ? "/" : "") + relative;
+}
+
+std::string TargetFolder::leafOf(const std::string& relative)
+{
+    const size_t slash = relative.rfind('/');
+    return slash == std::string::npos ? relative : relative.substr(slash + 1);
+}
+
+QString TargetFolder::gone() const
+{
+    struct stat st;
+    const bool removed = ::fstat(root_, &st) != 0 || st.st_nlink == 0;
+    if (!removed && ::stat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_)
+        return {};
+    return QStringLiteral("the target folder %1 was %2 during the extraction")
+        .arg(local(path_), removed ? QStringLiteral("removed") : QStringLiteral("moved or replaced"));
+}
+
+QString TargetFolder::failure(const char* what, const std::string& relative, int error) const
+{
+    if (error == ENOENT || error == ESTALE) {
+        const QString why = gone();
+        if (!why.isEmpty())
+            return why;
+    }
+    return QStringLiteral("%1 %2: %3").arg(QLatin1String(what), local(full(relative)), systemError(error));
+}
+
+void TargetFolder::closeChain(size_t keep)
+{
+    while (chain_.size() > keep) {
+        ::close(chain_.back().second);
+        chain_.pop_back();
+    }
+}
+
+int TargetFolder::openComponent(int parent, const std::string& name, const std::string& relative, bool create,
+                                QString* why, int* failedWith)
+{
+    int fd = ::openat(parent, name.c_str(), kFolderFlags);
+    if (fd < 0 && errno == ENOENT && create) {
+        if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
+            *failedWith = errno;
+            *why = failure("cannot create the folder", relative, errno);
+            return -1;
+        }
+        fd = ::openat(parent, name.c_str(), kFolderFlags);
+    }
+    if (fd < 0) {
+        const int error = errno;
+        *failedWith = error;
+        if (error == ELOOP || error == ENOTDIR) {
+            // A link (or a file) in the place of a folder: following it could lead anywhere.
+            *why = QStringLiteral("refused for safety: %1 is a link or a file, not a folder").arg(local(full(relative)));
+        } else if (error == ENOENT && !create) {
+            *why = QStringLiteral("%1 does not exist").arg(local(full(relative)));
+        } else {
+            *why = failure("cannot open the folder", relative, error);
+        }
+    }
+    return fd;
+}
+
+int TargetFolder::parentOf(const std::string& relative, bool create, QString* why)
+{
+    const std::vector<std::string> folders = foldersOf(relative);
+    size_t same = 0;
+    while (same < folders.size() && same < chain_.size() && chain_[same].first == folders[same])
+        ++same;
+    closeChain(same);
+    std::string walked;
+    for (size_t i = 0; i < same; ++i)
+        walked += (i ? "/" : "") + folders[i];
+    for (size_t i = same; i < folders.size(); ++i) {
+        walked += (i ? "/" : "") + folders[i];
+        const int parent = chain_.empty() ? root_ : chain_.back().second;
+        int error = 0;
+        const int fd = openComponent(parent, folders[i], walked, create, why, &error);
+        if (fd < 0 && error == ENOENT && create && same > 0 && gone().isEmpty()) {
+            // A folder of the chain was removed behind our back: walk again from the top once.
+            closeChain(0);
+            return parentOf(relative, create, why);
+        }
+        if (fd < 0)
+            return -1;
+        chain_.emplace_back(folders[i], fd);
+    }
+    return chain_.empty() ? root_ : chain_.back().second;
+}
+
+bool TargetFolder::makeFolder(const std::string& relative, mode_t permissions, QString* why)
+{
+    const int parent = parentOf(relative, true, why);
+    if (parent < 0)
+        return false;
+    const std::string leaf = leafOf(relative);
+    if (::mkdirat(parent, leaf.c_str(), permissions & 07777) == 0)
+        return true;
+    const int error = errno;
+    struct stat st;
+    if (error == EEXIST && ::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        *why = QStringLiteral("cannot create the folder %1: %2 is in its place")
+                   .arg(local(full(relative)), S_ISLNK(st.st_mode) ? QStringLiteral("a link") : QStringLiteral("a file"));
+        return false;
+    }
+    *why = failure("cannot create the folder", relative, error);
+    return false;
+}
+
+int TargetFolder::openFolder(const std::string& relative, QString* why)
+{
+    const int parent = parentOf(relative, false, why);
+    if (parent < 0)
+        return -1;
+    int error = 0;
+    return openComponent(parent, leafOf(relative), relative, false, why, &error);
+}
+
+void TargetFolder::setFolderTimeLater(const std::string& relative, const timespec& accessed, const timespec& modified)
+{
+    folderTimes_.push_back({relative, {accessed, modified}});
+}
+
+void TargetFolder::applyFolderTimes()
+{
+    QString ignored;
+    for (const FolderTime& folder : folderTimes_) {
+        const int parent = parentOf(folder.relative, false, &ignored);
+        if (parent >= 0)
+            ::utimensat(parent, leafOf(folder.relative).c_str(), folder.times, AT_SYMLINK_NOFOLLOW);
+    }
+    folderTimes_.clear();
+}
+
+bool PendingFile::create(TargetFolder& target, int dir, const std::string& relative, mode_t permissions, QString* why)
+{
+    discard();
+    target_ = &target;
+    dir_ = dir;
+    relative_ = relative;
+    name_ = TargetFolder::leafOf(relative);
+    const mode_t mode = permissions & 0777;
+    if (target.namelessFiles()) {
+        fd_ = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd_ >= 0)
+            return true;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            *why = target.failure("cannot create", relative, errno);
+            return false;
+        }
+        // This file system has no nameless files (FAT, network shares): hidden names from now on.
+        target.noNamelessFiles();
+    }
+    temporary_ = temporaryName();
+    fd_ = ::openat(dir, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd_ < 0) {
+        *why = target.failure("cannot create", relative, errno);
+        temporary_.clear();
+        return false;
+    }
+    return true;
+}
+
+bool PendingFile::write(const char* data, size_t size, int64_t offset, QString* why)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd_, data, size, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *why = target_->failure("cannot write", relative_, n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
+PendingFile::Commit PendingFile::commit(bool replace, const timespec* times, QString* why)
+{
+    if (times)
+        ::futimens(fd_, times);
+    auto failed = [&](const char* what, int error) {
+        *why = target_->failure(what, relative_, error);
+        discard();
+        return Commit::Failed;
+    };
+    if (temporary_.empty()) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+        if (::linkat(AT_FDCWD, self, dir_, name_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno != EEXIST)
+                return failed("cannot create", errno);
+            if (!replace) {
+                discard();
+                return Commit::Existed;
+            }
+            // The name is taken: give the content a hidden name first, then put it in the old one's place.
+            temporary_ = temporaryName();
+            if (::linkat(AT_FDCWD, self, dir_, temporary_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                const int error = errno;
+                temporary_.clear();
+                return failed("cannot create", error);
+            }
+        }
+    }
+    if (!temporary_.empty()) {
+        int r = 0;
+        if (replace) {
+            r = ::renameat(dir_, temporary_.c_str(), dir_, name_.c_str());
+        } else {
+            r = ::renameat2(dir_, temporary_.c_str(), dir_, name_.c_str(), RENAME_NOREPLACE);
+            if (r != 0 && errno == EINVAL) {
+                // No atomic form on this file system: the same test in two steps.
+                struct stat st;
+                if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                    errno = EEXIST;
+                else
+                    r = ::renameat(dir_, temporary_.c_str(), dir_, name_.c_str());
+            }
+            if (r != 0 && errno == EEXIST) {
+                discard();
+                return Commit::Existed;
+            }
+        }
+        if (r != 0)
+            return failed("cannot create", errno);
+        temporary_.clear();
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+        // The data did not reach the disk after all: the file is not what the archive holds.
+        const int error = errno;
+        ::unlinkat(dir_, name_.c_str(), 0);
+        *why = target_->failure("cannot write", relative_, error);
+        return Commit::Failed;
+    }
+    return Commit::Written;
+}
+
+void PendingFile::discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty())
+        ::unlinkat(dir_, temporary_.c_str(), 0);
+    temporary_.clear();
+}
+
+PendingFile::Commit makeLink(TargetFolder& target, const EntryMeta& meta, bool replace, QString* why)
+{
+    const std::string& relative = meta.relativePath;
+    const int dir = target.parentOf(relative, true, why);
+    if (dir < 0)
+        return PendingFile::Commit::Failed;
+    const std::string leaf = TargetFolder::leafOf(relative);
+    int original = -1;
+    std::string originalLeaf;
+    if (meta.type == EntryMeta::Type::Hardlink) {
+        originalLeaf = TargetFolder::leafOf(meta.linkTarget);
+        original = meta.linkTarget.find('/') == std::string::npos
+                       ? ::fcntl(target.parentOf(meta.linkTarget, false, why), F_DUPFD_CLOEXEC, 0)
+                       : target.openFolder(meta.linkTarget.substr(0, meta.linkTarget.rfind('/')), why);
+        if (original < 0)
+            return PendingFile::Commit::Failed;
+    }
+    // The hard link's lookups may have moved the chain: the entry's own folder again.
+    const int place = meta.type == EntryMeta::Type::Hardlink ? target.parentOf(relative, true, why) : dir;
+    auto make = [&](const std::string& name) {
+        return meta.type == EntryMeta::Type::Symlink ? ::symlinkat(meta.linkTarget.c_str(), place, name.c_str())
+                                                     : ::linkat(original, originalLeaf.c_str(), place, name.c_str(), 0);
+    };
+    PendingFile::Commit result = PendingFile::Commit::Written;
+    if (place < 0) {
+        result = PendingFile::Commit::Failed;
+    } else if (make(leaf) != 0) {
+        if (errno != EEXIST) {
+            *why = target.failure("cannot create", relative, errno);
+            result = PendingFile::Commit::Failed;
+        } else if (!replace) {
+            result = PendingFile::Commit::Existed;
+        } else {
+            const std::string temporary = temporaryName();
+            if (make(temporary) != 0 || ::renameat(place, temporary.c_str(), place, leaf.c_str()) != 0) {
+                *why = target.failure("cannot create", relative, errno);
+                result = PendingFile::Commit::Failed;
+            }
+            // Renaming a hard link onto its own original leaves both names; the hidden one goes.
+            ::unlinkat(place, temporary.c_str(), 0);
+        }
+    }
+    if (result == PendingFile::Commit::Written && meta.hasTime) {
+        const timespec times[2] = {meta.accessed, meta.modified};
+        if (meta.type == EntryMeta::Type::Symlink)
+            ::utimensat(place, leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+    if (original >= 0)
+        ::close(original);
+    return result;
+}
+
+}  // namespace tavimo::unziplib
