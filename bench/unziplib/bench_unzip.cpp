@@ -271,23 +271,37 @@ double runLayer(const QString& archivePath, const QString& target)
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-// Peak resident set in MB of one child process; -1 when it failed.
+// Peak resident set in MB of one child process; -1 when it failed. A child keeps the peak of the
+// process it was forked from, so the measured program is started from a small process of its own:
+// this program again, started afresh, in its "--peak" role.
 double childPeakMb(const std::vector<std::string>& argv)
+{
+    QStringList args{QStringLiteral("--peak")};
+    for (const std::string& a : argv)
+        args << QString::fromStdString(a);
+    QProcess measure;
+    measure.start(QCoreApplication::applicationFilePath(), args);
+    if (!measure.waitForFinished(-1) || measure.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double kb = measure.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? kb / 1024.0 : -1;
+}
+
+// The "--peak" role: runs argv, prints its peak resident set in KB.
+int peakOf(char** argv)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
+        ::execv(argv[0], argv);
         ::_exit(127);
     }
     int status = 0;
     struct rusage usage;
     if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return double(usage.ru_maxrss) / 1024.0;
+        return 1;
+    std::printf("%ld\n", long(usage.ru_maxrss));
+    return 0;
 }
 
 struct Stats
@@ -307,6 +321,8 @@ Stats stats(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "--peak") == 0)
+        return peakOf(argv + 2);
     // The child of a memory measurement: one run, nothing printed.
     if (argc == 4 && std::strcmp(argv[1], "--layer-once") == 0) {
         tavimo::bench::prepareHeadlessQt();

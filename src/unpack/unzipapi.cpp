@@ -1,6 +1,8 @@
 // The extraction run's calls, forwarded to the extraction layer.
 #include "unpack/unzipapi.h"
 
+#include "unpack/statusinbox.h"
+
 #include "unziplib/addunzip.h"
 
 namespace tavimo::unpack {
@@ -20,13 +22,17 @@ public:
         return ::addUNZIP_ExtractTo(folder.toLocal8Bit().constData());
     }
     std::int16_t addUNZIP_Overwrite(std::int16_t mode) override { return ::addUNZIP_Overwrite(mode); }
+    // The records reach the text box through the inbox, which spares the box all but the newest.
     std::int16_t addUNZIP_SetWindowHandle(QObject* statusTextBox) override
     {
-        return ::addUNZIP_SetWindowHandle(statusTextBox);
+        m_inbox.setBox(statusTextBox);
+        return ::addUNZIP_SetWindowHandle(statusTextBox ? &m_inbox : nullptr);
     }
     std::int32_t addUNZIP() override
     {
         m_lastResult = ::addUNZIP();
+        // The run's last record is in the box when the call returns.
+        m_inbox.flush();
         return m_lastResult;
     }
     void addUNZIP_Abort(std::int16_t flag) override { ::addUNZIP_Abort(flag); }
@@ -54,6 +60,7 @@ public:
 
 private:
     std::int32_t m_lastResult = kUnzipFinished;
+    StatusInbox m_inbox;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -45,24 +46,30 @@ Session& session()
 // Carries status records from the worker to the status object, on the thread that runs the call.
 // The worker only queues records; that thread collects them on a short timer, so the worker never
 // wakes it and its event queue never fills. While records wait, a progress record replaces the one
-// before it, but the records that end an entry or the run are all delivered, in order.
+// before it, and the records that end an entry or the run are delivered in order; but no more than
+// a few hundred wait at once: when the status object's thread falls behind, the newest replaces
+// the last waiting one, so memory stays small however many entries an archive has. The run's last
+// record is always delivered.
 class StatusPoster
 {
 public:
     explicit StatusPoster(QObject* handle) : handle_(handle)
     {
-        if (handle && handle->metaObject()->indexOfMethod("setText(QString)") < 0) {
+        const int index = handle ? handle->metaObject()->indexOfMethod("setText(QString)") : -1;
+        if (handle && index < 0) {
             qWarning("addUNZIP: the status object %s has no invokable setText(QString); no status is shown",
                      handle->metaObject()->className());
             handle_ = nullptr;
         }
+        if (index >= 0)
+            setText_ = handle->metaObject()->method(index);
     }
 
     // Worker thread.
     void post(const QString& record, bool keep)
     {
         std::lock_guard lock(mutex_);
-        if (!waiting_.empty() && !tailKept_)
+        if (!waiting_.empty() && (!tailKept_ || waiting_.size() >= kMaxWaiting))
             waiting_.back() = record;
         else
             waiting_.push_back(record);
@@ -80,12 +87,14 @@ public:
         for (const QString& record : batch) {
             if (!handle_)  // destroyed by its owner meanwhile
                 return;
-            QMetaObject::invokeMethod(handle_, "setText", Qt::AutoConnection, Q_ARG(QString, record));
+            setText_.invoke(handle_.data(), Qt::AutoConnection, Q_ARG(QString, record));
         }
     }
 
 private:
+    static constexpr size_t kMaxWaiting = 256;
     QPointer<QObject> handle_;
+    QMetaMethod setText_;
     std::mutex mutex_;
     std::vector<QString> waiting_;
     bool tailKept_ = false;

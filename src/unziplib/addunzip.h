@@ -24,7 +24,8 @@
 //   10  the archive's total uncompressed bytes (0 for an archive without data)
 //   11  bytes done so far (never above field 10; equal to it when the run has finished)
 // Progress records within an entry are coalesced (the newest wins); the last record of every
-// entry and of the run always reach the status object.
+// entry reaches the status object while it keeps up (a few hundred may wait for it; beyond that
+// the newest replaces the last waiting one), and the last record of the run always does.
 #pragma once
 
 #include <QString>

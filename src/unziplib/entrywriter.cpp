@@ -15,7 +15,7 @@ namespace {
 
 // Enough for the two threads to overlap; little enough that the writer is never far behind and
 // that memory stays small.
-constexpr size_t kPipeBudget = 4u << 20;
+constexpr size_t kPipeBudget = 2u << 20;
 // What a command costs beyond its buffer (names, paths, queue slot), so that a long run of empty
 // entries is bounded too.
 constexpr size_t kCommandCost = 512;

@@ -19,18 +19,6 @@ namespace {
 // is still a place to write into.
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-std::vector<std::string> foldersOf(const std::string& relative)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', start)) {
-        if (slash > start)
-            parts.push_back(relative.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return parts;
-}
-
 }  // namespace
 
 std::string temporaryName()
@@ -43,7 +31,7 @@ std::string temporaryName()
 
 TargetFolder::~TargetFolder()
 {
-    closeChain(0);
+    closeFolders();
     if (root_ >= 0)
         ::close(root_);
 }
@@ -95,12 +83,11 @@ QString TargetFolder::failure(const char* what, const std::string& relative, int
     return QStringLiteral("%1 %2: %3").arg(QLatin1String(what), local(full(relative)), systemError(error));
 }
 
-void TargetFolder::closeChain(size_t keep)
+void TargetFolder::closeFolders()
 {
-    while (chain_.size() > keep) {
-        ::close(chain_.back().second);
-        chain_.pop_back();
-    }
+    for (const auto& [relative, fd] : folders_)
+        ::close(fd);
+    folders_.clear();
 }
 
 int TargetFolder::openComponent(int parent, const std::string& name, const std::string& relative, bool create,
@@ -130,31 +117,38 @@ int TargetFolder::openComponent(int parent, const std::string& name, const std::
     return fd;
 }
 
+int TargetFolder::folder(const std::string& relative, bool create, QString* why, bool retried)
+{
+    if (relative.empty())
+        return root_;
+    if (const auto found = folders_.find(relative); found != folders_.end())
+        return found->second;
+    // Archives seldom list more folders at a time than this; past it, start afresh.
+    if (folders_.size() >= kFolderCache)
+        closeFolders();
+    const size_t slash = relative.rfind('/');
+    const int parent = folder(slash == std::string::npos ? std::string() : relative.substr(0, slash), create, why, retried);
+    if (parent < 0)
+        return -1;
+    int error = 0;
+    const int fd = openComponent(parent, slash == std::string::npos ? relative : relative.substr(slash + 1), relative,
+                                 create, why, &error);
+    if (fd < 0) {
+        if (error == ENOENT && create && !retried && parent != root_ && gone().isEmpty()) {
+            // A folder held open was removed behind our back: look everything up afresh, once.
+            closeFolders();
+            return folder(relative, create, why, true);
+        }
+        return -1;
+    }
+    folders_.emplace(relative, fd);
+    return fd;
+}
+
 int TargetFolder::parentOf(const std::string& relative, bool create, QString* why)
 {
-    const std::vector<std::string> folders = foldersOf(relative);
-    size_t same = 0;
-    while (same < folders.size() && same < chain_.size() && chain_[same].first == folders[same])
-        ++same;
-    closeChain(same);
-    std::string walked;
-    for (size_t i = 0; i < same; ++i)
-        walked += (i ? "/" : "") + folders[i];
-    for (size_t i = same; i < folders.size(); ++i) {
-        walked += (i ? "/" : "") + folders[i];
-        const int parent = chain_.empty() ? root_ : chain_.back().second;
-        int error = 0;
-        const int fd = openComponent(parent, folders[i], walked, create, why, &error);
-        if (fd < 0 && error == ENOENT && create && same > 0 && gone().isEmpty()) {
-            // A folder of the chain was removed behind our back: walk again from the top once.
-            closeChain(0);
-            return parentOf(relative, create, why);
-        }
-        if (fd < 0)
-            return -1;
-        chain_.emplace_back(folders[i], fd);
-    }
-    return chain_.empty() ? root_ : chain_.back().second;
+    const size_t slash = relative.rfind('/');
+    return folder(slash == std::string::npos ? std::string() : relative.substr(0, slash), create, why, false);
 }
 
 bool TargetFolder::makeFolder(const std::string& relative, mode_t permissions, QString* why)
@@ -180,11 +174,8 @@ bool TargetFolder::makeFolder(const std::string& relative, mode_t permissions, Q
 
 int TargetFolder::openFolder(const std::string& relative, QString* why)
 {
-    const int parent = parentOf(relative, false, why);
-    if (parent < 0)
-        return -1;
-    int error = 0;
-    return openComponent(parent, leafOf(relative), relative, false, why, &error);
+    const int fd = folder(relative, false, why, false);
+    return fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
 void TargetFolder::setFolderTimeLater(const std::string& relative, const timespec& accessed, const timespec& modified)
@@ -333,9 +324,8 @@ PendingFile::Commit makeLink(TargetFolder& target, const EntryMeta& meta, bool r
     std::string originalLeaf;
     if (meta.type == EntryMeta::Type::Hardlink) {
         originalLeaf = TargetFolder::leafOf(meta.linkTarget);
-        original = meta.linkTarget.find('/') == std::string::npos
-                       ? ::fcntl(target.parentOf(meta.linkTarget, false, why), F_DUPFD_CLOEXEC, 0)
-                       : target.openFolder(meta.linkTarget.substr(0, meta.linkTarget.rfind('/')), why);
+        const size_t slash = meta.linkTarget.rfind('/');
+        original = target.openFolder(slash == std::string::npos ? std::string() : meta.linkTarget.substr(0, slash), why);
         if (original < 0)
             return PendingFile::Commit::Failed;
     }

@@ -11,6 +11,7 @@
 
 #include <ctime>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,7 +50,7 @@ public:
     static std::string leafOf(const std::string& relative);
     // A folder entry: the folder with its parents. An existing folder is fine.
     bool makeFolder(const std::string& relative, mode_t permissions, QString* why);
-    // A descriptor of the folder relative names (the caller closes it), or -1.
+    // A descriptor of the folder relative names, "" for the target itself (the caller closes it), or -1.
     int openFolder(const std::string& relative, QString* why);
 
     // Empty while the folder is still where it was opened; else why it no longer is.
@@ -69,15 +70,18 @@ public:
 private:
     int openComponent(int parent, const std::string& name, const std::string& relative, bool create, QString* why,
                       int* failedWith);
-    void closeChain(size_t keep);
+    int folder(const std::string& relative, bool create, QString* why, bool retried);
+    void closeFolders();
 
     std::string path_;
     int root_ = -1;
     dev_t device_ = 0;
     ino_t inode_ = 0;
     bool nameless_ = false;
-    // The folders of the last entry's path, from the top: name and descriptor.
-    std::vector<std::pair<std::string, int>> chain_;
+    // Folders met lately, by relative path: each is looked up once while it is in use, however the
+    // archive orders its entries.
+    static constexpr size_t kFolderCache = 256;
+    std::unordered_map<std::string, int> folders_;
     struct FolderTime
     {
         std::string relative;

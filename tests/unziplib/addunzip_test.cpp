@@ -568,5 +568,49 @@ TEST_F(AddUnzip, CountsExistingFilesBeforeWritingAnything)
 }
 
 
+TEST_F(AddUnzip, KilledRunLeavesTheOldFileWholeAndNoPartOfTheNewOne)
+{
+    constexpr qint64 kBig = qint64(256) << 20;
+    const QString zip = at("large.zip");
+    ASSERT_TRUE(writeZipWithLargeEntry(zip, kBig));
+    for (const bool oldFile : {true, false}) {
+        SCOPED_TRACE(oldFile ? "replacing an old file" : "a new file");
+        const QString target = at(oldFile ? "replace" : "fresh");
+        QDir().mkpath(target);
+        if (oldFile) {
+            ASSERT_TRUE(writeBytes(target + "/big.bin", "the old content"));
+        }
+        // The run in a child process, killed once its records show the large entry under way.
+        QProcess run;
+        run.start(TAVIMO_UNZIPLIB_RUN_HELPER, {zip, target, "replace"});
+        ASSERT_TRUE(run.waitForStarted());
+        bool underway = false;
+        QByteArray pending;
+        while (!underway && run.waitForReadyRead(10000)) {
+            pending += run.readAllStandardOutput();
+            for (qsizetype end = pending.indexOf('\n'); end >= 0 && !underway; end = pending.indexOf('\n')) {
+                const QList<QByteArray> line = pending.left(end).split('|');
+                pending.remove(0, end + 1);
+                underway = line.size() == 2 && line[0] == "big.bin" && line[1].toLongLong() > (1 << 20);
+            }
+        }
+        ASSERT_TRUE(underway) << "the large entry was never seen under way";
+        ::kill(pid_t(run.processId()), SIGKILL);
+        ASSERT_TRUE(run.waitForFinished());
+        ASSERT_EQ(run.exitStatus(), QProcess::CrashExit) << "the run finished before it was killed";
+
+        EXPECT_EQ(readAll(target + "/small.txt"), "a small file before the large one\n");
+        if (oldFile) {
+            EXPECT_EQ(readAll(target + "/big.bin"), "the old content");
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target + "/big.bin"));
+        }
+        // Nothing else either: no temporary file, no partial copy under another name.
+        QStringList names = QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(names, oldFile ? QStringList({"big.bin", "small.txt"}) : QStringList{"small.txt"});
+    }
+}
+
+
 }  // namespace
 }  // namespace tavimo::test
