@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -608,6 +609,65 @@ TEST_F(AddUnzip, KilledRunLeavesTheOldFileWholeAndNoPartOfTheNewOne)
         // Nothing else either: no temporary file, no partial copy under another name.
         QStringList names = QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         EXPECT_EQ(names, oldFile ? QStringList({"big.bin", "small.txt"}) : QStringList{"small.txt"});
+    }
+}
+
+
+TEST_F(AddUnzip, TargetTakenAwayDuringTheRunFailsTheRunAndIsNotMadeAgain)
+{
+    const QString zip = at("large.zip");
+    ASSERT_TRUE(writeZipWithLargeEntry(zip, qint64(64) << 20));
+    struct Case
+    {
+        const char* label;
+        std::function<bool(const QString& target)> takeAway;
+        const char* reasonWord;
+    };
+    const Case cases[] = {
+        {"removed", [](const QString& t) { return QDir(t).removeRecursively(); }, "removed"},
+        {"moved", [](const QString& t) { return QDir().rename(t, t + "-moved"); }, "moved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString target = at(QStringLiteral("target-%1").arg(c.label));
+        StatusCollector status;
+        bool takenAway = false;
+        status.onRecord = [&](const QString& r) {
+            if (!takenAway && recordField(r, 4) == "big.bin") {
+                takenAway = true;
+                EXPECT_TRUE(c.takeAway(target));
+            }
+        };
+        EXPECT_EQ(extract(zip, target, &status), kUnzipFailed);
+        ASSERT_TRUE(takenAway);
+        const UnzipOutcome outcome = addUNZIP_LastOutcome();
+        EXPECT_TRUE(outcome.reason.contains(target)) << outcome.reason.toStdString();
+        EXPECT_TRUE(outcome.reason.contains(c.reasonWord)) << outcome.reason.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target)) << "the target was made again";
+    }
+}
+
+TEST_F(AddUnzip, ReasonsNameTheSystemsErrorForThePathThatFailed)
+{
+    const std::string longName(300, 'n');
+    struct Case
+    {
+        const char* label;
+        std::vector<ZipMember> members;
+        QString failedPath;  // relative to the target
+    };
+    const Case cases[] = {
+        {"file name too long", {ZipMember::file("ok.txt", "ok"), ZipMember::file("dir/" + longName + ".txt", "x")},
+         QString::fromStdString("dir/" + longName + ".txt")},
+        {"folder name too long", {ZipMember::file(longName + "/file.txt", "x")}, QString::fromStdString(longName)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString target = at(QStringLiteral("target-%1").arg(QString::fromLatin1(c.label).replace(' ', '-')));
+        EXPECT_EQ(extract(makeZip("reasons.zip", c.members), target), kUnzipFailed);
+        const QString reason = addUNZIP_LastOutcome().reason;
+        EXPECT_TRUE(reason.contains(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)))) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(target + "/" + c.failedPath)) << reason.toStdString();
     }
 }
 
