@@ -83,12 +83,13 @@ int16_t addUNZIP_SetWindowHandle(UnzipWindowHandle handle);
 
 // Runs the extraction with the settings made so far (they stay in force for later runs).
 // Returns kUnzipFinished, kUnzipAborted, kUnzipFailed or kUnzipBusy; see addUNZIP_LastOutcome.
-// Stops at the first entry that cannot be extracted safely and completely. What was written
-// before stays, except the incomplete file of a corrupt entry, which is removed.
+// Stops at the first entry that cannot be extracted safely and completely. The files completed
+// before stay; an incomplete file never appears under its name, and the file it was to replace
+// stays as it was (see extraction.h).
 int32_t addUNZIP();
 
-// Any non-zero flag asks the running extraction to stop soon (between data blocks), keeping what
-// it has written. Without a run it does nothing, and it does not affect a later run.
+// Any non-zero flag asks the running extraction to stop soon (between data blocks), keeping the
+// files it has completed. Without a run it does nothing, and it does not affect a later run.
 void addUNZIP_Abort(int16_t flag);
 
 // Before a run: how many entries of the archive named by addUNZIP_ArchiveName would replace an

@@ -33,7 +33,7 @@ struct Buffer
 
 enum class DataEnd {
     Complete,
-    TooLong,  // more data than declared; what was written is cut at the declared size
+    TooLong,  // more data than declared
     Corrupt,  // checksum or size mismatch, data cut short, undecodable data
     Aborted,
 };

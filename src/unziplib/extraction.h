@@ -38,12 +38,16 @@ using RecordSink = std::function<void(const QString& record, bool keep)>;
 //     the whole archive, before anything is written, when an entry is unsafe (see entryplan.h, and
 //     entries written through a link of the same archive) or encrypted, when the archive is
 //     damaged, or when the declared total does not fit the free space of the target;
-//  3. a second pass reads the entries front to back while a second thread writes them, each under
-//     its full path (the process's current folder is never changed); both test abortRequested
-//     between data blocks. The sink is called from one thread at a time, not always the same one.
-// An entry whose data fails its checksum or ends early is removed and fails the run; one whose data
-// runs past its declared size is cut there and fails the run. An abort keeps what was written, the
-// current file cut at the bytes actually written.
+//  3. a second pass reads the entries front to back while a second thread writes them below an open
+//     descriptor of the target folder (targetfolder.h: never through a link, and a target that is
+//     removed or moved meanwhile fails the run instead of being made again); both test
+//     abortRequested between data blocks. The sink is called from one thread at a time, not always
+//     the same one.
+// A file gets its name only once its data is complete and its checksum matched; an existing file
+// of that name is replaced in one step then (or kept, as existingFiles says). So an entry whose
+// data fails its checksum, ends early or runs past its declared size fails the run and leaves
+// nothing under its name, and neither does an abort or a killed process in the middle of an
+// entry; the old file stays whole. The files completed before stay.
 UnzipOutcome runExtraction(const ExtractionSettings& settings, const std::atomic<bool>& abortRequested,
                            const RecordSink& sink);
 
