@@ -235,9 +235,23 @@ double runProgram(const QString& program, const QStringList& args)
     return seconds;
 }
 
+// CPU time of the calling thread so far, in seconds.
+double threadCpuSeconds()
+{
+    struct rusage usage;
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The user-interface thread's CPU time in the last run through extractAsTheMenuDoes: the nested
+// event loop, the status records' delivery and the 1 ms status display.
+double lastUiCpuSeconds = 0;
+
 // The extraction run's calls, as the browser's OK command makes them.
 bool extractAsTheMenuDoes(const QString& archivePath, const QString& target)
 {
+    const double cpuBefore = threadCpuSeconds();
     QLineEdit text;  // hidden, as the progress window's status box
     double fill = 0;
     QTimer timer;
@@ -254,6 +268,7 @@ bool extractAsTheMenuDoes(const QString& archivePath, const QString& target)
     unzip.addUNZIP_Overwrite(11);
     unzip.addUNZIP_SetWindowHandle(&text);
     const int32_t result = unzip.addUNZIP();
+    lastUiCpuSeconds = threadCpuSeconds() - cpuBefore;
     if (result != kUnzipFinished) {
         const auto outcome = unzip.lastOutcome();
         std::fprintf(stderr, "layer failed: %s: %s\n", qPrintable(outcome.entry), qPrintable(outcome.reason));
@@ -273,8 +288,8 @@ double runLayer(const QString& archivePath, const QString& target)
 
 // Peak resident set in MB of one child process; -1 when it failed. A child keeps the peak of the
 // process it was forked from, so the measured program is started from a small process of its own:
-// this program again, started afresh, in its "--peak" role.
-double childPeakMb(const std::vector<std::string>& argv)
+// this program again, started afresh, in its "--peak" role. firstLine: what the child printed first.
+double childPeakMb(const std::vector<std::string>& argv, QByteArray* firstLine = nullptr)
 {
     QStringList args{QStringLiteral("--peak")};
     for (const std::string& a : argv)
@@ -284,7 +299,10 @@ double childPeakMb(const std::vector<std::string>& argv)
     if (!measure.waitForFinished(-1) || measure.exitCode() != 0)
         return -1;
     bool ok = false;
-    const double kb = measure.readAllStandardOutput().trimmed().toDouble(&ok);
+    const QList<QByteArray> lines = measure.readAllStandardOutput().trimmed().split('\n');
+    if (firstLine && lines.size() > 1)
+        *firstLine = lines.first();
+    const double kb = lines.last().toDouble(&ok);
     return ok ? kb / 1024.0 : -1;
 }
 
@@ -323,11 +341,14 @@ int main(int argc, char** argv)
 {
     if (argc > 2 && std::strcmp(argv[1], "--peak") == 0)
         return peakOf(argv + 2);
-    // The child of a memory measurement: one run, nothing printed.
+    // The child of a memory measurement: one run; prints the user-interface thread's CPU seconds.
     if (argc == 4 && std::strcmp(argv[1], "--layer-once") == 0) {
         tavimo::bench::prepareHeadlessQt();
         QApplication app(argc, argv);
-        return extractAsTheMenuDoes(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+        if (!extractAsTheMenuDoes(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])))
+            return 1;
+        std::printf("%.3f\n", lastUiCpuSeconds);
+        return 0;
     }
 
     tavimo::bench::prepareHeadlessQt();
@@ -393,6 +414,7 @@ int main(int argc, char** argv)
             std::function<double(const QString&)> run;
             std::vector<double> times;
         };
+        std::vector<double> uiCpu;
         Tool tools[3] = {
             {[&](const QString& out) { return runLayer(path, out); }, {}},
             {[&](const QString& out) { return runProgram(unzip, {"-o", "-q", path, "-d", out}); }, {}},
@@ -417,6 +439,8 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 tool.times.push_back(seconds);
+                if (&tool == &tools[0])
+                    uiCpu.push_back(lastUiCpuSeconds);
                 QDir(out).removeRecursively();
             }
         }
@@ -429,30 +453,33 @@ int main(int argc, char** argv)
         char us[64], bs[64];
         std::snprintf(us, sizeof us, "%.2f (%.2f-%.2f)", u.median, u.low, u.high);
         std::snprintf(bs, sizeof bs, "%.2f (%.2f-%.2f)", b.median, b.low, b.high);
-        std::printf("%-6s %7d %9.1f   %-26s %-26s layer %.3f s\n", qPrintable(a.name), generated.files,
-                    generated.bytes / 1e6, us, bs, t.median);
+        std::printf("%-6s %7d %9.1f   %-26s %-26s layer %.3f s, UI thread CPU %.3f s\n", qPrintable(a.name),
+                    generated.files, generated.bytes / 1e6, us, bs, t.median, stats(uiCpu).median);
         std::fflush(stdout);
-        QFile::remove(path);
+        if (work.autoRemove())
+            QFile::remove(path);
     }
     std::printf("(%d pairs each; goals: small and large files at most 0.80 of bsdtar)\n\n", rounds);
 
     if (wanted("memory")) {
         std::printf("peak resident set, files of 1 KB (one child process each)\n");
-        std::printf("%8s %10s %10s\n", "files", "layer MB", "bsdtar MB");
+        std::printf("%8s %10s %10s %12s\n", "files", "layer MB", "bsdtar MB", "UI CPU s");
         const std::string self = QCoreApplication::applicationFilePath().toStdString();
-        for (int count : {1000, 10000, 100000}) {
+        // One file: what the process takes with the layer idle, Qt's share included.
+        for (int count : {1, 1000, 10000, 100000}) {
             const QString path = work.filePath(QStringLiteral("rss%1.zip").arg(count));
             Generated g;
             if (!makeFiles(path, count, 1024, 1024, &g))
                 return 1;
             const QString out = work.filePath(QStringLiteral("out"));
-            const double layer = childPeakMb({self, "--layer-once", path.toStdString(), out.toStdString()});
+            QByteArray ui;
+            const double layer = childPeakMb({self, "--layer-once", path.toStdString(), out.toStdString()}, &ui);
             QDir(out).removeRecursively();
             QDir().mkpath(out);
             const double tar = childPeakMb({bsdtar.toStdString(), "-xf", path.toStdString(), "-C", out.toStdString()});
             QDir(out).removeRecursively();
             QFile::remove(path);
-            std::printf("%8d %10.1f %10.1f\n", count, layer, tar);
+            std::printf("%8d %10.1f %10.1f %12s\n", count, layer, tar, ui.constData());
             std::fflush(stdout);
         }
         std::printf("(goal: the layer at most 32 MB for 100,000 files)\n");
