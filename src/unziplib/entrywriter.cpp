@@ -128,9 +128,10 @@ EntryWriter::EntryWriter(const StatusRecord& status, TargetFolder& target, bool 
 
 EntryWriter::~EntryWriter()
 {
-    // Also after a failed or cancelled run: an incomplete file goes, the folders get their times.
+    // Also after a failed or cancelled run: an incomplete file goes, the folders get their times
+    // and permissions.
     file_.discard();
-    target_.applyFolderTimes();
+    target_.applyFolderFixes();
 }
 
 UnzipOutcome EntryWriter::run()
@@ -223,12 +224,9 @@ void EntryWriter::begin(Command& command)
     QString why;
     const std::string& relative = meta_.relativePath;
     if (meta_.type == EntryMeta::Type::Directory) {
-        if (!target_.makeFolder(relative, meta_.permissions, &why)) {
+        const timespec times[2] = {meta_.accessed, meta_.modified};
+        if (!target_.makeFolder(relative, meta_.permissions, meta_.hasTime ? times : nullptr, &why))
             fail(why);
-            return;
-        }
-        if (meta_.hasTime)
-            target_.setFolderTimeLater(relative, meta_.accessed, meta_.modified);
         return;
     }
     const int dir = target_.parentOf(relative, true, &why);
@@ -342,7 +340,7 @@ void EntryWriter::stop(Command& command)
             return;
         }
     }
-    target_.applyFolderTimes();
+    target_.applyFolderFixes();
     endRun(command.result, command.reason);
 }
 

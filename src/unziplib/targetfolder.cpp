@@ -19,6 +19,23 @@ namespace {
 // is still a place to write into.
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// The process's file creation mask, read without changing it (umask() can only set it, which other
+// threads would notice); the usual 022 where the system does not say.
+mode_t currentUmask()
+{
+    FILE* status = std::fopen("/proc/self/status", "re");
+    unsigned mask = 022;
+    if (status) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::sscanf(line, "Umask: %o", &mask) == 1)
+                break;
+        }
+        std::fclose(status);
+    }
+    return mode_t(mask);
+}
+
 }  // namespace
 
 std::string temporaryName()
@@ -47,6 +64,7 @@ bool TargetFolder::open(const std::string& path, QString* why)
     }
     device_ = st.st_dev;
     inode_ = st.st_ino;
+    umask_ = currentUmask();
     // A nameless file is given its name through its /proc link; without /proc it could not be.
     nameless_ = ::access("/proc/self/fd", X_OK) == 0;
     return true;
@@ -151,19 +169,42 @@ int TargetFolder::parentOf(const std::string& relative, bool create, QString* wh
     return folder(slash == std::string::npos ? std::string() : relative.substr(0, slash), create, why, false);
 }
 
-bool TargetFolder::makeFolder(const std::string& relative, mode_t permissions, QString* why)
+bool TargetFolder::makeFolder(const std::string& relative, mode_t permissions, const timespec* times, QString* why)
 {
     const int parent = parentOf(relative, true, why);
     if (parent < 0)
         return false;
     const std::string leaf = leafOf(relative);
-    if (::mkdirat(parent, leaf.c_str(), permissions & 07777) == 0)
+    const mode_t mode = permissions & 0777;
+    if (::mkdirat(parent, leaf.c_str(), mode | 0700) == 0) {
+        FolderFix fix;
+        fix.relative = relative;
+        // A folder the archive makes read-only must still take its files first.
+        fix.setMode = (mode & 0700) != 0700;
+        fix.mode = mode & ~umask_;
+        if (times) {
+            fix.setTimes = true;
+            fix.times[0] = times[0];
+            fix.times[1] = times[1];
+        }
+        if (fix.setMode || fix.setTimes)
+            folderFixes_.push_back(std::move(fix));
         return true;
+    }
     const int error = errno;
     struct stat st;
     if (error == EEXIST && ::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(st.st_mode))
+        if (S_ISDIR(st.st_mode)) {
+            if (times) {
+                FolderFix fix;
+                fix.relative = relative;
+                fix.setTimes = true;
+                fix.times[0] = times[0];
+                fix.times[1] = times[1];
+                folderFixes_.push_back(std::move(fix));
+            }
             return true;
+        }
         *why = QStringLiteral("cannot create the folder %1: %2 is in its place")
                    .arg(local(full(relative)), S_ISLNK(st.st_mode) ? QStringLiteral("a link") : QStringLiteral("a file"));
         return false;
@@ -178,20 +219,28 @@ int TargetFolder::openFolder(const std::string& relative, QString* why)
     return fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
-void TargetFolder::setFolderTimeLater(const std::string& relative, const timespec& accessed, const timespec& modified)
-{
-    folderTimes_.push_back({relative, {accessed, modified}});
-}
-
-void TargetFolder::applyFolderTimes()
+void TargetFolder::applyFolderFixes()
 {
     QString ignored;
-    for (const FolderTime& folder : folderTimes_) {
-        const int parent = parentOf(folder.relative, false, &ignored);
-        if (parent >= 0)
-            ::utimensat(parent, leafOf(folder.relative).c_str(), folder.times, AT_SYMLINK_NOFOLLOW);
+    // The deepest first: a folder made read-only could otherwise keep its own subfolders' fixes out.
+    for (auto fix = folderFixes_.rbegin(); fix != folderFixes_.rend(); ++fix) {
+        const int parent = parentOf(fix->relative, false, &ignored);
+        if (parent < 0)
+            continue;
+        const std::string leaf = leafOf(fix->relative);
+        if (fix->setTimes)
+            ::utimensat(parent, leaf.c_str(), fix->times, AT_SYMLINK_NOFOLLOW);
+        if (fix->setMode) {
+            // Opened without following a link, so that the mode goes to the folder that was made.
+            const int fd = ::openat(parent, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fchmod(fd, fix->mode);
+                ::close(fd);
+            }
+        }
     }
-    folderTimes_.clear();
+    folderFixes_.clear();
+    closeFolders();
 }
 
 bool PendingFile::create(TargetFolder& target, int dir, const std::string& relative, mode_t permissions, QString* why)

@@ -48,8 +48,10 @@ public:
     // as a descriptor that stays valid until the next call; -1 with why set when it cannot be had.
     int parentOf(const std::string& relative, bool create, QString* why);
     static std::string leafOf(const std::string& relative);
-    // A folder entry: the folder with its parents. An existing folder is fine.
-    bool makeFolder(const std::string& relative, mode_t permissions, QString* why);
+    // A folder entry: the folder with its parents. An existing folder is fine and keeps its
+    // permissions. A new one is writable for the run; its own permissions (less the umask) and
+    // times (when given) are set once nothing more is written into it (applyFolderFixes).
+    bool makeFolder(const std::string& relative, mode_t permissions, const timespec* times, QString* why);
     // A descriptor of the folder relative names, "" for the target itself (the caller closes it), or -1.
     int openFolder(const std::string& relative, QString* why);
 
@@ -59,9 +61,7 @@ public:
     // "<what> <full path>: <the system's text for error>".
     QString failure(const char* what, const std::string& relative, int error) const;
 
-    // A folder's time is set once nothing more is written into it.
-    void setFolderTimeLater(const std::string& relative, const timespec& accessed, const timespec& modified);
-    void applyFolderTimes();
+    void applyFolderFixes();
 
     // Whether files may be made nameless first (O_TMPFILE, named through /proc).
     bool namelessFiles() const { return nameless_; }
@@ -78,16 +78,20 @@ private:
     dev_t device_ = 0;
     ino_t inode_ = 0;
     bool nameless_ = false;
+    mode_t umask_ = 022;
     // Folders met lately, by relative path: each is looked up once while it is in use, however the
     // archive orders its entries.
     static constexpr size_t kFolderCache = 256;
     std::unordered_map<std::string, int> folders_;
-    struct FolderTime
+    struct FolderFix
     {
         std::string relative;
+        bool setMode = false;
+        mode_t mode = 0;
+        bool setTimes = false;
         timespec times[2];
     };
-    std::vector<FolderTime> folderTimes_;
+    std::vector<FolderFix> folderFixes_;
 };
 
 // A file being written: its content has no name (or only a hidden temporary one) until commit, so

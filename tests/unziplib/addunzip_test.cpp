@@ -672,5 +672,23 @@ TEST_F(AddUnzip, ReasonsNameTheSystemsErrorForThePathThatFailed)
 }
 
 
+TEST_F(AddUnzip, ReadOnlyFolderOfTheArchiveStillTakesItsFilesAndEndsReadOnly)
+{
+    ZipMember folder = ZipMember::folder("ro/");
+    folder.unixMode = 0040555;
+    const QString zip = makeZip("ro.zip", {folder, ZipMember::file("ro/inside.txt", "inside"),
+                                           ZipMember::folder("ro/sub/"), ZipMember::file("ro/sub/deeper.txt", "deeper")});
+    ASSERT_EQ(extract(zip, at("target")), kUnzipFinished) << addUNZIP_LastOutcome().reason.toStdString();
+    EXPECT_EQ(readAll(at("target/ro/inside.txt")), "inside");
+    EXPECT_EQ(readAll(at("target/ro/sub/deeper.txt")), "deeper");
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(at("target/ro")).constData(), &st), 0);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0555 & ~mask);
+    ::chmod(QFile::encodeName(at("target/ro")).constData(), 0755);  // so that the temporary folder can go
+}
+
+
 }  // namespace
 }  // namespace tavimo::test
