@@ -455,6 +455,20 @@ int main(int argc, char** argv)
         std::snprintf(bs, sizeof bs, "%.2f (%.2f-%.2f)", b.median, b.low, b.high);
         std::printf("%-6s %7d %9.1f   %-26s %-26s layer %.3f s, UI thread CPU %.3f s\n", qPrintable(a.name),
                     generated.files, generated.bytes / 1e6, us, bs, t.median, stats(uiCpu).median);
+        // The question before a run into a folder that already holds the files: how long it takes.
+        {
+            const QString out = work.filePath(QStringLiteral("out"));
+            if (runLayer(path, out) < 0)
+                return 1;
+            addUNZIP_ArchiveName(QFile::encodeName(path).constData());
+            addUNZIP_ExtractTo(QFile::encodeName(out).constData());
+            QElapsedTimer clock;
+            clock.start();
+            const int64_t existing = addUNZIP_CountExisting();
+            std::printf("%-6s counting the %lld existing files before a second run: %.3f s\n", qPrintable(a.name),
+                        (long long)existing, double(clock.nsecsElapsed()) / 1e9);
+            QDir(out).removeRecursively();
+        }
         std::fflush(stdout);
         if (work.autoRemove())
             QFile::remove(path);

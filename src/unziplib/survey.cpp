@@ -3,6 +3,7 @@
 
 #include "unziplib/entryplan.h"
 #include "unziplib/runsupport.h"
+#include "unziplib/targetfolder.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -22,25 +24,6 @@ namespace {
 struct ReadFree
 {
     void operator()(archive* a) const { archive_read_free(a); }
-};
-
-struct Fd
-{
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd& operator=(Fd&& other) noexcept
-    {
-        std::swap(fd, other.fd);
-        return *this;
-    }
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
 };
 
 EntryKind kindOf(archive_entry* entry)
@@ -55,49 +38,15 @@ EntryKind kindOf(archive_entry* entry)
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
-// Looks the relative paths up under one folder, walking their folders without following links and
-// keeping the last entry's folder open: archives list a folder's files together.
-class Lookup
+// True when relative names something other than a folder; the folders on its way must be folders.
+bool holdsNonFolder(TargetFolder& target, const std::string& relative)
 {
-public:
-    explicit Lookup(int root) : root_(root) {}
-
-    // True when relative names something that is not a folder.
-    bool holdsNonFolder(const std::string& relative)
-    {
-        const size_t slash = relative.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string() : relative.substr(0, slash);
-        const std::string leaf = slash == std::string::npos ? relative : relative.substr(slash + 1);
-        if (folder != folder_ || dir_.fd < 0) {
-            folder_ = folder;
-            dir_ = Fd(openFolder(folder));
-        }
-        struct stat st;
-        return dir_.fd >= 0 && ::fstatat(dir_.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);
-    }
-
-private:
-    int openFolder(const std::string& folder) const
-    {
-        int fd = ::dup(root_);
-        size_t start = 0;
-        while (fd >= 0 && start < folder.size()) {
-            size_t end = folder.find('/', start);
-            if (end == std::string::npos)
-                end = folder.size();
-            const std::string name = folder.substr(start, end - start);
-            const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            ::close(fd);
-            fd = next;
-            start = end + 1;
-        }
-        return fd;
-    }
-
-    int root_;
-    std::string folder_;
-    Fd dir_;
-};
+    QString why;
+    const int dir = target.parentOf(relative, false, &why);
+    struct stat st;
+    return dir >= 0 && ::fstatat(dir, TargetFolder::leafOf(relative).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+           && !S_ISDIR(st.st_mode);
+}
 
 }  // namespace
 
@@ -112,11 +61,17 @@ ExistingCount countExisting(const ExtractionSettings& settings)
         return count;
     }
     count.files = 0;
-    const std::string folder = matchExisting(settings.targetFolder);
-    Fd root(settings.targetFolder.empty() ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (root.fd < 0)
+    // The folder as a run resolves it, and looked into as a run writes into it: from its
+    // descriptor, never through a link.
+    char* canonical = settings.targetFolder.empty() ? nullptr : ::realpath(matchExisting(settings.targetFolder).c_str(), nullptr);
+    if (!canonical)
         return count;  // nothing there yet, or nothing the run could write into
-    Lookup lookup(root.fd);
+    TargetFolder target;
+    QString why;
+    const bool opened = target.open(canonical, &why);
+    std::free(canonical);
+    if (!opened)
+        return count;
     std::unordered_set<std::string> counted;
     archive_entry* entry = nullptr;
     while (true) {
@@ -134,7 +89,7 @@ ExistingCount countExisting(const ExtractionSettings& settings)
             const EntryPlan plan = planEntry(name, kind, orEmpty(archive_entry_symlink(entry)),
                                              orEmpty(archive_entry_hardlink(entry)), settings.restoreStructure);
             if (plan.refusal.isEmpty() && !plan.skip && !counted.count(plan.relativePath)
-                && lookup.holdsNonFolder(plan.relativePath)) {
+                && holdsNonFolder(target, plan.relativePath)) {
                 counted.insert(plan.relativePath);
                 ++count.files;
             }
