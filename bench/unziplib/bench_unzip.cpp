@@ -5,12 +5,15 @@
 //   large  one file of 1 GB (TAVIMO_BENCH_LARGE_MB sets another size)
 //   mixed  about 3,000 text and incompressible files, a few of 20-40 MB (about 300 MB)
 // Each round runs the three extractors in a rotating order, so each ratio is a pair measured
-// side by side; the medians and ranges of the ratios over the rounds are printed. Then the peak
-// resident set of one run over 1,000 / 10,000 / 100,000 files of 1 KB, each run in a child process
-// (its own getrusage), against bsdtar's on the same archive.
+// side by side; the medians and ranges of the ratios over the rounds are printed, with the
+// user-interface thread's CPU time of the layer's runs and the time the question before a second
+// run takes (the count of existing files). Then the peak resident set of one run over 1 (the idle
+// baseline, Qt included) / 1,000 / 10,000 / 100,000 files of 1 KB, each run in a child process
+// started from a small process of its own (its own getrusage), against bsdtar's on the same archive.
 //
 // The layer runs as the menu runs it: through the extraction run's library calls, with the status
 // records going to a hidden text box that a 1 ms timer reads and parses as the progress window does.
+// "all" in place of the archive names runs every archive and the memory table.
 //
 // Usage: tavimo_bench_unzip [work folder] [rounds] [archive names...]
 #include "headlessqt.h"
