@@ -13,7 +13,7 @@
 //
 // The layer runs as the menu runs it: through the extraction run's library calls, with the status
 // records going to a hidden text box that a 1 ms timer reads and parses as the progress window does.
-// "all" in place of the archive names runs every archive and the memory table.
+// Without archive names every archive runs, and the memory table ("memory").
 //
 // Usage: tavimo_bench_unzip [work folder] [rounds] [archive names...]
 #include "headlessqt.h"
