@@ -616,7 +616,8 @@ TEST_F(AddUnzip, KilledRunLeavesTheOldFileWholeAndNoPartOfTheNewOne)
 TEST_F(AddUnzip, TargetTakenAwayDuringTheRunFailsTheRunAndIsNotMadeAgain)
 {
     const QString zip = at("large.zip");
-    ASSERT_TRUE(writeZipWithLargeEntry(zip, qint64(64) << 20));
+    // Large enough that the run is still writing it when the status object hears of it.
+    ASSERT_TRUE(writeZipWithLargeEntry(zip, qint64(256) << 20));
     struct Case
     {
         const char* label;
