@@ -13,7 +13,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <cerrno>
