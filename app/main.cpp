@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "startup/forms.h"
 #include "startup/module1.h"
+#include "unziplib/charactertype.h"
 
 #include <exception>
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     tavimo::platform::Application app(qtArgc, qtArgv);
+    // After Qt has taken the user's locale: archive names must not depend on it.
+    tavimo::unziplib::useUtf8CharacterType();
     try {
         tavimo::Forms forms(tavimo::Services::real());
         tavimo::startup::Main(forms);

@@ -97,6 +97,9 @@ void BrowseFrm::okCommand()
     // A run that failed must not pass for a finished one.
     if (outcome.result == UnzipRunOutcome::Result::Failed)
         platform::dialogs().critical(QStringLiteral("Extraction failed"), failureText(archive, folder, outcome));
+    else if (outcome.result == UnzipRunOutcome::Result::Finished && outcome.directoryRecovered)
+        m_forms.initFrm().showMessage(
+            QStringLiteral("The archive's directory was damaged, but all its entries were recovered."));
 }
 
 void UnzipFrm::Timer1_Timer()

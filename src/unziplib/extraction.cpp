@@ -138,6 +138,8 @@ struct Source
     int64_t length = 0;
     const std::atomic<bool>* abort = nullptr;
     std::vector<char> buffer;
+    std::function<void(int64_t)> onRead;
+    int64_t bytesRead = 0;
 };
 
 la_ssize_t readSource(archive* a, void* data, const void** block)
@@ -156,6 +158,9 @@ la_ssize_t readSource(archive* a, void* data, const void** block)
         return -1;
     }
     *block = source->buffer.data();
+    source->bytesRead += n;
+    if (source->onRead)
+        source->onRead(source->bytesRead);
     return n;
 }
 
@@ -366,6 +371,10 @@ private:
         auto* source = new Source;
         source->abort = &abort_;
         source->buffer.resize(blockSize);
+        if (settings_.onRead) {
+            const int pass = blockSize == kSurveyBlockSize ? 1 : 2;
+            source->onRead = [this, pass](int64_t bytes) { settings_.onRead(pass, bytes); };
+        }
         source->fd = ::open(archivePath_.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat st;
         if (source->fd < 0 || ::fstat(source->fd, &st) != 0) {
@@ -583,7 +592,7 @@ private:
         // decoder of our own takes them.
         for (size_t i = 0; i < byEntry_.size(); ++i) {
             const DirectoryEntry* d = byEntry_[i];
-            if (d && !libarchiveDecodes(d->method) && !ziplegacy::supported(d->method) && stored_[i].size != 0) {
+            if (d && !libarchiveDecodes(d->method) && !settings_.legacySupported(d->method) && stored_[i].size != 0) {
                 status_.entryName = QString::fromStdString(decodeEntryName(stored_[i].name));
                 return fail(unsupportedMethod(d->method));
             }
@@ -697,7 +706,7 @@ private:
         if (method < 0 || libarchiveDecodes(method))
             return std::nullopt;
         // Raw data comes by the directory; read without it, the entry's data cannot be found.
-        if (d && ziplegacy::supported(d->method))
+        if (d && settings_.legacySupported(d->method))
             return std::nullopt;
         return unsupportedMethod(method);
     }
@@ -765,7 +774,7 @@ private:
     // decoder of our own, with the same cuts and checks as any other entry.
     DataEnd readLegacy(const DirectoryEntry& d, int64_t declared, const Take& take, QString* why)
     {
-        std::unique_ptr<ziplegacy::Decoder> decoder = ziplegacy::makeDecoder(d.method, d.flags, d.size);
+        std::unique_ptr<ziplegacy::Decoder> decoder = settings_.makeLegacyDecoder(d.method, d.flags, d.size);
         if (!decoder) {
             *why = unsupportedMethod(d.method);
             return DataEnd::Corrupt;

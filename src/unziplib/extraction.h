@@ -4,11 +4,14 @@
 #pragma once
 
 #include "unziplib/addunzip.h"
+#include "ziplegacy/decoder.h"
 
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tavimo::unziplib {
@@ -22,6 +25,13 @@ struct ExtractionSettings
     // Reads the archive through in full, data and checksums included, with the same checks as a
     // real run, but creates and writes nothing; targetFolder may then be empty.
     bool verifyOnly = false;
+    // The decoders of the methods libarchive lacks; tests put stand-ins here.
+    std::function<bool(uint16_t method)> legacySupported = ziplegacy::supported;
+    std::function<std::unique_ptr<ziplegacy::Decoder>(uint16_t method, uint16_t flags, uint64_t size)> makeLegacyDecoder =
+        ziplegacy::makeDecoder;
+    // Told of every block read from the archive file, with the pass (1: headers, 2: data) and the
+    // bytes read so far in it; for tests that cancel at a given point of a pass.
+    std::function<void(int pass, int64_t bytesRead)> onRead;
 };
 
 // Receives every status record in order. keep is true for a record that must reach the status
