@@ -384,6 +384,7 @@ private:
             return {};
         }
         source->length = st.st_size;
+        source_ = source;
         archive_read_set_callback_data(reader.get(), source);
         archive_read_set_read_callback(reader.get(), readSource);
         archive_read_set_seek_callback(reader.get(), seekSource);
@@ -403,6 +404,11 @@ private:
     {
         const int r = archive_read_next_header(reader, entry);
         if (r == ARCHIVE_EOF)
+            return Header::End;
+        // Read by its local headers, an archive without a directory simply ends after its last
+        // entry; libarchive says nothing then, having found no directory.
+        if (r == ARCHIVE_FATAL && streaming_ && !archive_error_string(reader) && source_
+            && source_->bytesRead >= source_->length && !abort_.load())
             return Header::End;
         if (r == ARCHIVE_OK || r == ARCHIVE_WARN)
             return Header::Read;
@@ -941,6 +947,7 @@ private:
     std::vector<const DirectoryEntry*> byEntry_;  // the directory's record of each entry, if matched
     std::unique_ptr<RawReader> raw_;
     int currentIndex_ = 0;  // the entry the data pass is at, 1-based
+    Source* source_ = nullptr;  // of the archive open last; libarchive owns it
 };
 
 }  // namespace
