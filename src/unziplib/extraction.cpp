@@ -243,6 +243,17 @@ QString dataDamage(archive* reader)
     return QStringLiteral("its data cannot be decoded: %1").arg(describe(reader));
 }
 
+bool startsWithEntry(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char signature[4];
+    const bool read = ::pread(fd, signature, sizeof signature, 0) == ssize_t(sizeof signature);
+    ::close(fd);
+    return read && std::memcmp(signature, "PK\x03\x04", 4) == 0;
+}
+
 // Strong encryption hides the local headers' values (flag bit 13) and may encrypt the directory,
 // which libarchive then fails to read without a word. Tells from the first local header.
 bool firstHeaderEncrypted(const std::string& path)
@@ -541,7 +552,14 @@ private:
         QString why;
         bool inData = false;
         switch (surveyOnce(&why, &inData)) {
-        case Pass::Done: return readDirectory();
+        case Pass::Done:
+            // A directory of garbage (an encrypted one, say) reads as empty, while the archive
+            // starts with an entry: the directory disagrees with the local headers.
+            if (status_.entryCount > 0 || !startsWithEntry(archivePath_))
+                return readDirectory();
+            why = firstHeaderEncrypted(archivePath_) ? QStringLiteral("the archive is encrypted")
+                                                     : QStringLiteral("the archive is damaged (its directory cannot be read)");
+            break;
         case Pass::Ended: return false;
         case Pass::Damaged: break;
         }

@@ -190,6 +190,23 @@ TEST(RealArchives, DamagedOrInconsistentDirectoriesAreRecoveredFromTheLocalHeade
     }
 }
 
+TEST(RealArchives, AnEncryptedDirectoryIsCalledEncryptedNotDamaged)
+{
+    // Strong encryption masks the local headers (bit 13) and encrypts the directory, which then
+    // reads as garbage.
+    QTemporaryDir dir;
+    ZipMember member = ZipMember::file("secret.txt", textBytes(500));
+    member.flags = 0x2001;
+    QByteArray bytes = buildZip({member});
+    for (qsizetype i = directory(bytes); i < endRecord(bytes); ++i)
+        bytes[i] = char(0xA5 ^ i);
+    ASSERT_TRUE(writeBytes(dir.filePath("a.zip"), bytes));
+    const UnzipOutcome outcome = run({}, dir.filePath("a.zip"), dir.filePath("target"));
+    EXPECT_EQ(outcome.result, UnzipOutcome::Result::Failed);
+    EXPECT_TRUE(outcome.reason.startsWith(QLatin1String("the archive is encrypted"))) << outcome.reason.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("target/secret.txt")));
+}
+
 TEST(RealArchives, DataDescriptorsWithStoredAndDeflatedEntries)
 {
     for (const char* method : {"ZIP_STORED", "ZIP_DEFLATED"}) {
