@@ -87,6 +87,7 @@ struct Checkpoint
     const uint8_t* p;
     uint64_t buf;
     unsigned cnt;
+    unsigned phantom;
 };
 
 // The result of running steps over one block of input.
@@ -187,13 +188,13 @@ protected:
     // start of the step that ran out. last: no input follows data.
     virtual RunResult run(bool last, const Output& output) = 0;
 
-    Checkpoint checkpoint() const { return {reader_.p, reader_.buf, reader_.cnt}; }
+    Checkpoint checkpoint() const { return {reader_.p, reader_.buf, reader_.cnt, reader_.phantom}; }
     void rewind(const Checkpoint& c)
     {
         reader_.p = c.p;
         reader_.buf = c.buf;
         reader_.cnt = c.cnt;
-        reader_.phantom = 0;
+        reader_.phantom = c.phantom;
         reader_.normalize();
     }
     // The step that started at c found damage, or ran out of input: the latter is no damage
