@@ -1,6 +1,6 @@
 #include "legacyencoders.h"
 
-#include "rawentry.h"
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -279,6 +279,21 @@ std::vector<uint8_t> implode(const std::vector<uint8_t>& data, const ImplodeOpti
 }
 
 // ---- ZIP ----------------------------------------------------------------------------------------
+
+namespace {
+
+uint32_t crcOf(const std::vector<uint8_t>& data)
+{
+    uLong crc = crc32(0, nullptr, 0);
+    for (size_t at = 0; at < data.size();) {
+        const uInt n = uInt(std::min<size_t>(data.size() - at, 1u << 30));
+        crc = crc32(crc, data.data() + at, n);
+        at += n;
+    }
+    return uint32_t(crc);
+}
+
+}  // namespace
 
 std::vector<uint8_t> zipOf(const std::vector<ZipItem>& items)
 {

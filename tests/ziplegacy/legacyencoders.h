@@ -1,4 +1,4 @@
-// Simple encoders for Shrink and Implode, written from the format so that the tests can make
+// Simple encoders for Shrink and Implode (shared with the decoders' benchmark), written from the format so that the tests can make
 // entries of any size and variant, and ZIP files to carry them so that Info-ZIP unzip can judge
 // them. No Debian package writes either method. The encoders are plain (greedy matching, fixed
 // trees) but use every feature the decoders must read: code-size steps and partial clears in
