@@ -27,7 +27,7 @@ constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 
 class Deflate64Decoder final : public StreamDecoder
 {
 public:
-    explicit Deflate64Decoder(uint64_t size) : StreamDecoder(kWindow, kMaxMatch, false), size_(size) {}
+    explicit Deflate64Decoder(uint64_t size) : StreamDecoder(kWindow, kMaxMatch, false, size), size_(size) {}
 
 private:
     enum class State { BlockHeader, Stored, Codes, End };

@@ -20,7 +20,7 @@ class ImplodeDecoder final : public StreamDecoder
 {
 public:
     ImplodeDecoder(uint16_t flags, uint64_t size)
-        : StreamDecoder((flags & 2) ? 8192 : 4096, kMaxMatch, true),
+        : StreamDecoder((flags & 2) ? 8192 : 4096, kMaxMatch, true, size),
           size_(size),
           lowDistanceBits_((flags & 2) ? 7 : 6),
           literalTree_((flags & 4) != 0),

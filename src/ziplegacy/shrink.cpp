@@ -20,7 +20,7 @@ constexpr int16_t kFree = -2;  // the code stands for no string
 class ShrinkDecoder final : public StreamDecoder
 {
 public:
-    explicit ShrinkDecoder(uint64_t size) : StreamDecoder(0, kCodes, false), size_(size)
+    explicit ShrinkDecoder(uint64_t size) : StreamDecoder(0, kCodes, false, size), size_(size)
     {
         for (unsigned i = 0; i < 256; ++i) {
             prefix_[i] = kRoot;

@@ -39,7 +39,7 @@ struct BitReader
             cnt |= 56;
             return;
         }
-        while (cnt <= 56) {
+        while (cnt < 56) {
             if (p < end)
                 buf |= uint64_t(*p++) << cnt;
             else
@@ -104,9 +104,10 @@ enum class RunResult {
 class Window
 {
 public:
-    Window(size_t history, size_t maxRun, bool zeroHistory)
+    // expected: the data's declared size, which a small entry's buffer need not exceed.
+    Window(size_t history, size_t maxRun, bool zeroHistory, uint64_t expected)
         : history_(history),
-          chunk_(std::max<size_t>(256 * 1024, history)),
+          chunk_(std::max<size_t>(size_t(std::clamp<uint64_t>(expected, 4096, 256 * 1024)), history)),
           // Room for one more run of maxRun bytes past the flush mark, and slack for the 8-byte
           // copies of short-distance matches.
           buf_(history + chunk_ + maxRun + 16),
@@ -179,7 +180,10 @@ private:
 class StreamDecoder : public Decoder
 {
 public:
-    StreamDecoder(size_t history, size_t maxRun, bool zeroHistory) : window_(history, maxRun, zeroHistory) {}
+    StreamDecoder(size_t history, size_t maxRun, bool zeroHistory, uint64_t expected)
+        : window_(history, maxRun, zeroHistory, expected)
+    {
+    }
     Status decode(std::span<const uint8_t> input, bool last, const Output& output) final;
     std::string error() const final { return error_; }
 
