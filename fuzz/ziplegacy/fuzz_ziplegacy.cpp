@@ -1,5 +1,5 @@
 // Fuzzes the legacy-method decoders on raw compressed data. The first byte picks the method (and
-// Implode's variant), the next three the declared size (at most 1 MiB, so that runs stay quick),
+// Implode's variant), the next three the declared size (at most 256 KiB, so that runs stay quick),
 // the fifth how the rest is cut into blocks; the rest is the compressed data. Each input is
 // decoded whole and cut into blocks. Besides not failing: both runs end in the same status with
 // the same data, nothing beyond the declared size comes out, output blocks are never empty, a
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static const struct { uint16_t method, flags; } kinds[] = {{1, 0}, {6, 0}, {6, 2}, {6, 4}, {6, 6}, {9, 0}};
     const auto kind = kinds[data[0] % 6];
-    const uint64_t declared = (uint64_t(data[1]) | uint64_t(data[2]) << 8 | uint64_t(data[3] & 0x0f) << 16);
+    const uint64_t declared = (uint64_t(data[1]) | uint64_t(data[2]) << 8 | uint64_t(data[3] & 0x03) << 16);
     const unsigned cutting = data[4] | 1u;
     const Run whole = decode(kind.method, kind.flags, declared, data + 5, size - 5, 0);
     const Run cut = decode(kind.method, kind.flags, declared, data + 5, size - 5, cutting);

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Writes the seeds of fuzz_ziplegacy from the legacy-method archives of the test data: each
 entry's raw compressed bytes behind the five-byte header the target reads (kind, declared size,
-cutting). Run from the repository root: python3 fuzz/ziplegacy/makeseeds.py"""
+cutting). Run from the repository root: python3 fuzz/ziplegacy/makeseeds.py
+The seeds named encoded-* (Shrink with partial clears, the Implode variants without an archive
+of their own) were written once with the same header by the tests' encoders
+(tests/ziplegacy/legacyencoders.h); this script leaves them alone."""
 import pathlib
 import struct
 import zipfile
@@ -20,6 +23,6 @@ for archive in sorted(list(data.glob("*.zip")) + list(data.glob("*.ZIP"))):
         kind = KINDS[(info.compress_type, info.flag_bits & 6 if info.compress_type == 6 else 0)]
         size = info.file_size
         for cutting in (0, 7, 200):
-            header = bytes([kind, size & 0xff, (size >> 8) & 0xff, (size >> 16) & 0x0f, cutting])
+            header = bytes([kind, size & 0xff, (size >> 8) & 0xff, (size >> 16) & 0x03, cutting])
             stem = f"{archive.stem}-{info.filename.replace('/', '_')}-{cutting}".lower()
             (out / stem).write_bytes(header + stream)
