@@ -52,7 +52,7 @@ QString unitOf(const SkinKey& key)
     switch (key.value) {
     case skin::ValueKind::Text: return QStringLiteral("text");
     case skin::ValueKind::Colour: return QStringLiteral("BBGGRR hex");
-    case skin::ValueKind::Flag: return QStringLiteral("whole line");
+    case skin::ValueKind::Flag: return QStringLiteral("none");
     case skin::ValueKind::Number: break;
     }
     return key.targets.front().property == Property::FontSize ? QStringLiteral("points") : QStringLiteral("twips");
@@ -143,9 +143,22 @@ QString skinKeyTable()
             if (!values.contains(value))
                 values << value;
         }
-        QStringList targets;
-        for (const auto& [name, indexes] : controls)
+        QStringList targets, others;
+        int labels = 0;
+        for (const auto& [name, indexes] : controls) {
             targets << (indexes.isEmpty() ? name : name + u'(' + indexes.join(u',') + u')');
+            if (indexes.isEmpty())
+                others << name;
+            else
+                ++labels;
+        }
+        // The font and colour keys reach most labels of every window: counted, not listed.
+        if (controls.size() > 6) {
+            const QStringList& first = controls.front().second;
+            const QString which = first.size() == 2 ? QStringLiteral("both labels")
+                                                    : QStringLiteral("label (%1) of each").arg(first.join(u','));
+            targets = QStringList{QStringLiteral("%1 label pairs (%2)").arg(labels).arg(which)} + others;
+        }
         QString sets = properties.join(QStringLiteral(", ")) + QStringLiteral(" of ") + targets.join(QStringLiteral(", "));
         if (shadowOffset)
             sets += QStringLiteral("; label (1) at the value + %1").arg(skin::kShadowOffset);
