@@ -249,8 +249,7 @@ void checkArchive(const QString& file, const QString& path, Report& report, qint
     if (declared >= 0)
         total = declared;
     unpacked += total;
-    report.note(file, 1,
-                QStringLiteral("%1 entries, %2 unpacked").arg(entries).arg(megabytes(total)));
+    (void)file;
 }
 
 bool noExecMount(const QString& path)
@@ -378,6 +377,8 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
     for (qsizetype e = 0; e < entries; ++e) {
         const auto lineOf = [&](int field) { return lines.line(trace.fields[e * 4 + field].begin); };
         const QString names[] = {lists.packages[e], lists.infos[e], lists.pictures[e]};
+        // The menu's own test: the package is an archive when its path ends in "ZIP".
+        const bool archive = (base + names[0]).toUpper().right(3) == QLatin1String("ZIP");
         for (int field = 0; field < 3; ++field) {
             const Resolved r = resolve(base, names[field]);
             const int line = lineOf(field);
@@ -385,9 +386,10 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
                 const QString what = QLatin1String(kFieldNames[field]);
                 if (field == 0)
                     report.error(file, line,
-                                 QStringLiteral("the package file %1 is missing: the menu says \"Error: Can't find "
-                                                "%2\" or \"Can't find the file: %3\"")
-                                     .arg(code(names[field]), r.path, names[field]));
+                                 QStringLiteral("the package file %1 is missing: the menu says \"%2\"")
+                                     .arg(code(names[field]),
+                                          archive ? QStringLiteral("Error: Can't find ") + r.path
+                                                  : QStringLiteral("Can't find the file: ") + names[field]));
                 else
                     report.warning(file, line,
                                    QStringLiteral("the %1 %2 is missing: selecting %3 shows an error box")
@@ -413,7 +415,6 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
             } else if (field == 2) {
                 checkPicture(disc, target, r.path, box, report);
             } else {
-                const bool archive = (base + names[0]).toUpper().right(3) == QLatin1String("ZIP");
                 if (archive) {
                     if (options.archives)
                         checkArchive(target, r.path, report, unpacked);

@@ -12,14 +12,16 @@
 #include "unpack/browsefrm.h"
 #include "unpack/makedirfrm.h"
 #include "unpack/unzipfrm.h"
-#include "unziplib/extraction.h"
+#include "unziplib/statusrecord.h"
+
+#include <archive.h>
+#include <archive_entry.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QPainter>
 
-#include <atomic>
 
 namespace tavimo::check {
 
@@ -31,26 +33,56 @@ void settle()
         QApplication::processEvents();
 }
 
-// A status record half way through a run over the archive: the layer's own records, from a run
-// that reads the archive through and writes nothing.
-QString halfWayRecord(const QString& archive)
+// The status record that the extraction layer writes half way through unpacking the archive:
+// the entry in which half of the archive's bytes are done, itself partly done.
+QString halfWayRecord(const QString& archivePath)
 {
-    unziplib::ExtractionSettings settings;
-    settings.archivePath = archive.toLocal8Bit().toStdString();
-    settings.verifyOnly = true;
-    const std::atomic<bool> never{false};
-    QString chosen, last;
-    unziplib::runExtraction(settings, never, [&](const QString& record, bool) {
-        const QStringList fields = record.split(u'|');
-        if (fields.size() > 10 && fields[7] != QLatin1String("FINISHED") && fields[7] != QLatin1String("FAILED"))
-            last = record;
-        if (chosen.isEmpty() && fields.size() > 10) {
-            const double total = fields[9].toDouble();
-            if (total > 0 && fields[10].toDouble() >= total / 2)
-                chosen = record;
+    struct Entry {
+        QString name;
+        qint64 size;
+        int index;
+    };
+    std::vector<Entry> files;
+    int count = 0;
+    qint64 total = 0;
+    if (archive* a = archive_read_new()) {
+        archive_read_support_format_zip(a);
+        const QByteArray local = archivePath.toLocal8Bit();
+        if (archive_read_open_filename(a, local.constData(), 64 * 1024) == ARCHIVE_OK) {
+            archive_entry* entry = nullptr;
+            while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
+                ++count;
+                if (archive_entry_filetype(entry) != AE_IFREG)
+                    continue;
+                const qint64 size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+                const char* name = archive_entry_pathname(entry);
+                files.push_back({name ? QString::fromLocal8Bit(name) : QString(), size, count});
+                total += size;
+            }
         }
-    });
-    return chosen.isEmpty() ? last : chosen;
+        archive_read_free(a);
+    }
+    if (files.empty())
+        return {};
+    unziplib::StatusRecord record;
+    record.archivePath = archivePath;
+    record.entryCount = count;
+    record.totalBytes = total;
+    const qint64 half = total / 2;
+    qint64 done = 0;
+    for (const Entry& e : files) {
+        if (done + e.size >= half || &e == &files.back()) {
+            record.entryIndex = e.index;
+            record.entryName = e.name;
+            record.entrySize = e.size;
+            record.entryDone = std::min(e.size, half - done);
+            record.doneBytes = done + record.entryDone;
+            break;
+        }
+        done += e.size;
+    }
+    record.state = unziplib::RecordState::Extracting;
+    return unziplib::formatRecord(record);
 }
 
 struct Shot {

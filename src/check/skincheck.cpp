@@ -317,6 +317,7 @@ void checkPlaces(MenuState& state, const QString& file, Report& report)
         windowkit::SkinWindow& window = state.forms().form(id);
         const QRect inside(0, 0, window.width(), window.height());
         const windowkit::WindowLayout& layout = layoutOf(id);
+        std::map<int, bool> reported; // one warning a line: a button's two images move together
         for (windowkit::Control* control : window.controls()) {
             if (!seen(layout, *control) || runtimeText(id, control->name()))
                 continue;
@@ -344,8 +345,9 @@ void checkPlaces(MenuState& state, const QString& file, Report& report)
             if (!line)
                 line = std::max(state.lineThatSet(id, QString(), -1, int(Property::Width)),
                                 state.lineThatSet(id, QString(), -1, int(Property::Height)));
-            if (!line)
+            if (!line || reported[line])
                 continue;
+            reported[line] = true;
             const QString what = index < 0 ? name : QStringLiteral("%1(%2)").arg(name).arg(index);
             report.warning(file, line,
                            QStringLiteral("%1.%2 lies %3 its window: it covers %4..%5 x %6..%7 px of a %8x%9 px "
