@@ -131,6 +131,30 @@ bool systemHasLibrary(const QString& name)
     return false;
 }
 
+// A highlighted image (EXIT2.BMP) is shown over its normal one (EXIT1.BMP), and a bar's fill
+// (PROGRESS2.BMP) over its track (PROGRESS1.BMP): of another size, the one below shows at the edges.
+void checkPairedImage(MenuState& state, const MenuState::Bitmap& bitmap, bool first, Report& report)
+{
+    const QString file = QString::fromLatin1(bitmap.load->file);
+    if (!first || !file.endsWith(QLatin1String("2.BMP")))
+        return;
+    const QString partner = file.left(file.size() - 5) + QStringLiteral("1.BMP");
+    for (const MenuState::Bitmap& other : state.bitmaps()) {
+        if (QString::fromLatin1(other.load->file) != partner || other.image.isNull())
+            continue;
+        if (other.image.size() != bitmap.image.size())
+            report.warning(discRelative(state.disc(), bitmap.path), 1,
+                           QStringLiteral("the bitmap is %1x%2 px but %3, which it is drawn over, is %4x%5 px: the "
+                                          "two do not cover each other")
+                               .arg(bitmap.image.width())
+                               .arg(bitmap.image.height())
+                               .arg(code(discRelative(state.disc(), other.path)))
+                               .arg(other.image.width())
+                               .arg(other.image.height()));
+        return;
+    }
+}
+
 } // namespace
 
 QString imageDamage(const QString& path)
@@ -198,8 +222,10 @@ void checkBitmaps(MenuState& state, Report& report)
             if (!damage.isEmpty())
                 report.warning(file, 1, damage);
         }
-        if (*bitmap.load->control)
+        if (*bitmap.load->control) {
+            checkPairedImage(state, bitmap, first, report);
             continue;
+        }
         // A background is drawn unscaled from the window's top-left corner.
         const windowkit::SkinWindow& window = state.forms().form(bitmap.load->form);
         const QSize picture = bitmap.image.size();

@@ -96,6 +96,35 @@ const SkinKey* nearestKey(const QString& name, int& distance)
     return distance <= allowed ? best : nullptr;
 }
 
+// The keys of other windows that end as `name` does after its window's part ("makedirdrivetop":
+// "browserdrivetop"). Only longer endings count: "width" alone says too little.
+QStringList otherWindowKeys(const QString& name)
+{
+    static const char* const prefixes[] = {"mainfrm", "main", "viewnfo", "browser", "makedir", "unzip", "message"};
+    QString rest;
+    QString own;
+    for (const char* p : prefixes) {
+        const QString prefix = QLatin1String(p);
+        if (name.startsWith(prefix) && prefix.size() > own.size()) {
+            own = prefix;
+            rest = name.mid(prefix.size());
+        }
+    }
+    QStringList found;
+    if (own.isEmpty() || rest.size() < 6)
+        return found;
+    for (const SkinKey& key : skin::skinKeys()) {
+        const QString candidate = keyName(key);
+        if (candidate.endsWith(rest) && !candidate.startsWith(own) && !found.contains(candidate)) {
+            const QString head = candidate.left(candidate.size() - rest.size());
+            for (const char* p : prefixes)
+                if (head == QLatin1String(p))
+                    found << candidate;
+        }
+    }
+    return found;
+}
+
 // What a line that matches no key was probably meant to be; empty when it does not look like a
 // key at all (notes, blank lines).
 void nearMiss(const QString& line, const QString& file, int lineNumber, Report& report)
@@ -182,6 +211,20 @@ void nearMiss(const QString& line, const QString& file, int lineNumber, Report& 
                            .arg(code(writtenName.trimmed()), code(keyName(*near))));
         return;
     }
+    // A setting of one window written with another window's name.
+    const QStringList elsewhere = otherWindowKeys(name);
+    if (!elsewhere.isEmpty()) {
+        QStringList named;
+        for (const QString& key : elsewhere)
+            named << code(key);
+        report.warning(file, lineNumber,
+                       QStringLiteral("%1 is no key, so this line changes nothing: that window has no such setting, "
+                                      "but %2 %3")
+                           .arg(code(writtenName.trimmed()), named.join(QStringLiteral(", ")),
+                                elsewhere.size() == 1 ? QStringLiteral("does this for its own window")
+                                                      : QStringLiteral("do this for theirs")));
+        return;
+    }
     report.note(file, lineNumber,
                 QStringLiteral("%1 is no key the menu knows; this line changes nothing").arg(code(writtenName.trimmed())));
 }
@@ -250,8 +293,41 @@ QString fontText(const QFont& font)
         .arg(font.bold() ? QStringLiteral(" bold") : QString());
 }
 
+// Findings about labels, one a skin line and kind: a line such as `buttonheight=` sizes ten labels
+// at once, and one finding that names the first of them says enough.
+class LabelFindings {
+public:
+    void add(int line, int kind, const QString& message)
+    {
+        for (Pending& p : m_pending) {
+            if (p.line == line && p.kind == kind) {
+                ++p.more;
+                return;
+            }
+        }
+        m_pending.push_back({line, kind, message, 0});
+    }
+    void report(const QString& file, Report& report) const
+    {
+        for (const Pending& p : m_pending)
+            report.warning(file, p.line,
+                           p.more == 0 ? p.message
+                                       : p.message + QStringLiteral(" (so are %1 more labels this line reaches)").arg(p.more));
+    }
+
+private:
+    struct Pending {
+        int line;
+        int kind;
+        QString message;
+        int more;
+    };
+    std::vector<Pending> m_pending;
+};
+
 void checkCaptions(MenuState& state, const QString& file, Report& report)
 {
+    LabelFindings findings;
     menu::MainFrm& mainFrm = state.forms().mainFrm();
     for (FormId id : kForms) {
         windowkit::SkinWindow& window = state.forms().form(id);
@@ -266,6 +342,32 @@ void checkCaptions(MenuState& state, const QString& file, Report& report)
                 texts = {mainFrm.UnpackButTxt.text(), mainFrm.SetupButTxt.text()};
             const QFontMetrics metrics(control->widget()->font());
             const int labelWidth = control->widget()->width();
+            const int labelHeight = control->widget()->height();
+            if (!texts.front().isEmpty() && metrics.height() > labelHeight) {
+                const QString name = control->name();
+                const int index = control->index();
+                int line = state.lineThatSet(id, name, index, int(Property::Height));
+                if (!line)
+                    line = state.lineThatSet(id, name, index, int(Property::FontSize));
+                if (line) {
+                    QString advice = QStringLiteral("choose a smaller font");
+                    if (const SkinKey* heightKey = keyFor(id, name, index, Property::Height))
+                        advice = QStringLiteral("make %1 at least %2")
+                                     .arg(code(heightKey->key),
+                                          QString::number(int(windowkit::pixelsToTwips(metrics.height()))));
+                    findings.add(line, 1,
+                                   QStringLiteral("a line of %1 is %2 px tall, taller than the label %3.%4(%5) of "
+                                                  "%6 px: the menu cuts the caption off at the bottom; %7")
+                                       .arg(fontText(control->widget()->font()))
+                                       .arg(metrics.height())
+                                       .arg(QLatin1String(formName(id)), name)
+                                       .arg(index)
+                                       .arg(labelHeight)
+                                       .arg(advice));
+                    reported[name] = true;
+                    continue;
+                }
+            }
             for (const QString& text : texts) {
                 const int textWidth = metrics.horizontalAdvance(text);
                 if (text.isEmpty() || textWidth <= labelWidth)
@@ -283,7 +385,7 @@ void checkCaptions(MenuState& state, const QString& file, Report& report)
                 if (const SkinKey* widthKey = keyFor(id, name, index, Property::Width))
                     advice = QStringLiteral("make %1 at least %2")
                                  .arg(code(widthKey->key), QString::number(int(windowkit::pixelsToTwips(textWidth))));
-                report.warning(file, line,
+                findings.add(line, 0,
                                QStringLiteral("the caption %1 is %2 px wide in %3, wider than its label %4.%5(%6) "
                                               "of %7 px: the menu clips it; %8")
                                    .arg(code(text))
@@ -297,6 +399,7 @@ void checkCaptions(MenuState& state, const QString& file, Report& report)
             }
         }
     }
+    findings.report(file, report);
 }
 
 // Hidden holders of data (lists, text boxes) and the timer are never seen.

@@ -170,6 +170,10 @@ const Case kCases[] = {
      "MENUDATA/GFX/MENUSKIN.INI:1: warning: the caption `Leave this disc now` is {*} px wide in {*}, wider than its label MainFrm.Exitlabel(0) of 73 px: the menu clips it; make `exitbuttonwidth=` at least {*}", 0},
     {"a button outside its window", [](CleanDisc& d) { d.setSkin("mainfrmexitbuttonleft=20000\r\n"); },
      "MENUDATA/GFX/MENUSKIN.INI:1: warning: MainFrm.Exit2 lies outside its window: it covers 1333..1351 x 328..346 px of a 673x458 px window, and the menu cuts it at the edge", 0},
+    {"another window's key", [](CleanDisc& d) { d.setSkin("makedirdrivetop=600\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: `makedirdrivetop` is no key, so this line changes nothing: that window has no such setting, but `browserdrivetop` does this for its own window", 0},
+    {"captions taller than their labels", [](CleanDisc& d) { d.setSkin("buttonheight=90\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: a line of {*} is {*} px tall, taller than the label MainFrm.UnpackLabel(0) of 6 px: the menu cuts the caption off at the bottom; make `buttonheight=` at least {*} (so are 9 more labels this line reaches)", 0},
     // How far the catalogue is read.
     {"a trailing comma", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), kEntry.trimmed() + ",\r\n" + kSecond); },
      "MENUDATA/MENUDATA.INI:1: warning: the comma at the end of this line leaves an empty field after it, which ends the catalogue quietly: the menu shows 1 title and reads nothing below", 0},
@@ -209,6 +213,8 @@ const Case kCases[] = {
      "MENUDATA/GFX/VIEWER.BMP:1: warning: the file is cut short: it holds 246 of its 493 rows of pixels (476265 of 952530 bytes), and the menu draws the missing rows black", 0},
     {"a background smaller than its window", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/GFX/MAIN.BMP"), bmp(600, 458)); },
      "MENUDATA/GFX/MAIN.BMP:1: warning: the bitmap is 600x458 px but the main window is 673x458 px: part of the window shows no background", 0},
+    {"a highlight of another size", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/GFX/EXIT2.BMP"), bmp(20, 18)); },
+     "MENUDATA/GFX/EXIT2.BMP:1: warning: the bitmap is 20x18 px but `MENUDATA/GFX/EXIT1.BMP`, which it is drawn over, is 18x18 px: the two do not cover each other", 0},
     // Packages.
     {"a damaged archive", [](CleanDisc& d) { QByteArray z = test::readFile(d.file(QStringLiteral("GAMES/DEMO.ZIP"))); z[z.indexOf("small package")] = 'S'; d.write(QStringLiteral("GAMES/DEMO.ZIP"), z); },
      "GAMES/DEMO.ZIP:1: error: unpacking would fail at `demo/readme.txt`: {*}", 1},
