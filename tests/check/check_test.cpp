@@ -282,6 +282,38 @@ TEST(Checker, SampleDiscHasNoErrorAndNoWarning)
     EXPECT_EQ(report.exitStatus(), kClean);
 }
 
+// The libraries a disc carries: each one they need must be carried too, or be on the system. A
+// system library copied onto the disc needs only system libraries; the same copy asking for a
+// library that exists nowhere is reported.
+TEST(Checker, CarriedLibrariesMustBeComplete)
+{
+    QString library;
+    for (const char* candidate : {"/lib/x86_64-linux-gnu/libz.so.1", "/usr/lib/x86_64-linux-gnu/libz.so.1",
+                                  "/usr/lib/libz.so.1", "/lib64/libz.so.1"}) {
+        if (QFileInfo::exists(QLatin1String(candidate))) {
+            library = QLatin1String(candidate);
+            break;
+        }
+    }
+    if (library.isEmpty())
+        GTEST_SKIP() << "no libz.so.1 to copy";
+    const QByteArray bytes = test::readFile(library);
+    ASSERT_TRUE(bytes.contains(QByteArray("libc.so.6\0", 10)));
+
+    CleanDisc complete;
+    complete.write(QStringLiteral("MENUDATA/LIB/libz.so.1"), bytes);
+    EXPECT_TRUE(checkDisc(complete.root()).findings().empty()) << checkDisc(complete.root()).text().toStdString();
+
+    CleanDisc incomplete;
+    incomplete.write(QStringLiteral("MENUDATA/LIB/libz.so.1"),
+                     QByteArray(bytes).replace(QByteArray("libc.so.6\0", 10), QByteArray("libq.so.6\0", 10)));
+    const Report report = checkDisc(incomplete.root());
+    EXPECT_EQ(findingLines(report),
+              QStringList{QStringLiteral("MENUDATA/LIB/libz.so.1:1: error: needs `libq.so.6`, which is neither in "
+                                         "MENUDATA/LIB nor a system library")});
+    EXPECT_EQ(report.exitStatus(), kWouldFail);
+}
+
 // The program itself: exit statuses, the summary line and the JSON form.
 struct ProgramRun {
     int status;
