@@ -218,6 +218,13 @@ void checkBitmaps(MenuState& state, Report& report)
             continue;
         }
         if (first) {
+            QString literal = QString::fromLatin1(bitmap.load->file);
+            literal.replace(u'\\', u'/');
+            if (!QFileInfo::exists(QDir(disc).filePath(literal)))
+                report.note(file, 1,
+                            QStringLiteral("the menu asks for %1 and finds this file only because letter case is "
+                                           "ignored; fine for this menu, but the disc depends on it")
+                                .arg(code(QString::fromLatin1(bitmap.load->file))));
             const QString damage = imageDamage(bitmap.path);
             if (!damage.isEmpty())
                 report.warning(file, 1, damage);

@@ -1,3 +1,5 @@
+// The skin key table for the README, generated from the reader's own table and the windows'
+// design-time layouts.
 #include "check/keytable.h"
 
 #include "skin/skinkeys.h"

@@ -1,3 +1,4 @@
+// The menu built on a disc as start-up builds it, with every failure recorded.
 #include "check/menustate.h"
 
 #include "menu/mainfrm.h"

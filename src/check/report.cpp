@@ -1,3 +1,4 @@
+// The findings in the two forms the checker prints: compiler-style lines and JSON.
 #include "check/report.h"
 
 #include <QJsonArray>

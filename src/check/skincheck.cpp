@@ -510,11 +510,18 @@ void checkSkin(MenuState& state, Report& report)
             bool found = false;
             for (const QString& f : families)
                 found = found || f.compare(family, Qt::CaseInsensitive) == 0;
+            bool foundTrimmed = false;
+            for (const QString& f : families)
+                foundTrimmed = foundTrimmed || f.compare(family.trimmed(), Qt::CaseInsensitive) == 0;
             if (!found)
                 report.warning(file, number,
                                QStringLiteral("the font %1 is neither installed nor in MENUDATA/FONTS: the menu "
-                                              "draws these texts in another face, with other widths")
-                                   .arg(code(family)));
+                                              "draws these texts in another face, with other widths%2")
+                                   .arg(code(family),
+                                        foundTrimmed ? QStringLiteral(" (the menu keeps the blanks around the "
+                                                                      "name; %1 without them is there)")
+                                                           .arg(code(family.trimmed()))
+                                                     : QString()));
         }
     }
     checkCaptions(state, file, report);

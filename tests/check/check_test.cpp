@@ -164,6 +164,8 @@ const Case kCases[] = {
     {"no skin file", [](CleanDisc& d) { d.remove(QStringLiteral("MENUDATA/GFX/MENUSKIN.INI")); },
      "MENUDATA/GFX/MENUSKIN.INI:1: error: the menu ends with \"Cannot read the skin file %DISC%/MENUDATA/GFX/MENUSKIN.INI: {*}\"", 1},
     // What the skin does to the windows.
+    {"a font name with a blank after it", [](CleanDisc& d) { d.setSkin("font=DejaVu Sans \r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: the font `DejaVu Sans ` is neither installed nor in MENUDATA/FONTS: the menu draws these texts in another face, with other widths (the menu keeps the blanks around the name; `DejaVu Sans` without them is there)", 0},
     {"a font that is not there", [](CleanDisc& d) { d.setSkin("font=Tavimo Nonexistent Sans\r\n"); },
      "MENUDATA/GFX/MENUSKIN.INI:1: warning: the font `Tavimo Nonexistent Sans` is neither installed nor in MENUDATA/FONTS: the menu draws these texts in another face, with other widths", 0},
     {"a caption wider than its label", [](CleanDisc& d) { d.setSkin("exitbutton=Leave this disc now\r\n"); },
@@ -215,6 +217,8 @@ const Case kCases[] = {
      "MENUDATA/GFX/MAIN.BMP:1: warning: the bitmap is 600x458 px but the main window is 673x458 px: part of the window shows no background", 0},
     {"a highlight of another size", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/GFX/EXIT2.BMP"), bmp(20, 18)); },
      "MENUDATA/GFX/EXIT2.BMP:1: warning: the bitmap is 20x18 px but `MENUDATA/GFX/EXIT1.BMP`, which it is drawn over, is 18x18 px: the two do not cover each other", 0},
+    {"a bitmap found by its letter case", [](CleanDisc& d) { QFile::rename(d.file(QStringLiteral("MENUDATA/GFX/OK1.BMP")), d.file(QStringLiteral("MENUDATA/GFX/ok1.bmp"))); },
+     "MENUDATA/GFX/ok1.bmp:1: note: the menu asks for `MENUDATA\\GFX\\OK1.BMP` and finds this file only because letter case is ignored; fine for this menu, but the disc depends on it", 0},
     // Packages.
     {"a damaged archive", [](CleanDisc& d) { QByteArray z = test::readFile(d.file(QStringLiteral("GAMES/DEMO.ZIP"))); z[z.indexOf("small package")] = 'S'; d.write(QStringLiteral("GAMES/DEMO.ZIP"), z); },
      "GAMES/DEMO.ZIP:1: error: unpacking would fail at `demo/readme.txt`: {*}", 1},
