@@ -350,8 +350,11 @@ Report checkDisc(const QString& disc, const CheckOptions& options)
     }
     MenuState state(disc);
     checkSkin(state, report);
+    report.orderFrom(0);
+    const size_t catalogue = report.findings().size();
     checkBitmaps(state, report);
     checkCatalogue(state, report, options);
+    report.orderFrom(catalogue);
     if (options.music)
         checkMusic(state.disc(), report);
     checkWholeDisc(state.disc(), report);

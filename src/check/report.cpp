@@ -25,6 +25,21 @@ void Report::add(const QString& file, int line, Severity severity, const QString
     m_findings.push_back({file, std::max(line, 1), severity, message});
 }
 
+void Report::orderFrom(size_t first)
+{
+    if (first >= m_findings.size())
+        return;
+    QStringList files;
+    for (size_t i = first; i < m_findings.size(); ++i) {
+        if (!files.contains(m_findings[i].file))
+            files << m_findings[i].file;
+    }
+    std::stable_sort(m_findings.begin() + qsizetype(first), m_findings.end(), [&files](const Finding& a, const Finding& b) {
+        const qsizetype fa = files.indexOf(a.file), fb = files.indexOf(b.file);
+        return fa != fb ? fa < fb : a.line < b.line;
+    });
+}
+
 int Report::count(Severity severity) const
 {
     return int(std::count_if(m_findings.begin(), m_findings.end(),

@@ -35,6 +35,9 @@ public:
     void note(const QString& file, int line, const QString& message) { add(file, line, Severity::Note, message); }
 
     const std::vector<Finding>& findings() const { return m_findings; }
+    // Puts the findings from `first` on in line order, file by file, the files in the order they
+    // first appear: a check that looks at a file twice still reads top to bottom.
+    void orderFrom(size_t first);
     int count(Severity severity) const;
 
     // The disc could not be read at all (no folder, no data folder).
