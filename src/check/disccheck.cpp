@@ -210,7 +210,7 @@ void checkBitmaps(MenuState& state, Report& report)
         const QString file = discRelative(disc, bitmap.path);
         const bool first = !seen.contains(file);
         seen.insert(file);
-        if (!bitmap.error.isEmpty()) {
+        if (bitmap.image.isNull()) {
             if (first)
                 report.error(file, 1,
                              QStringLiteral("the menu ends with \"%1\"")

@@ -93,8 +93,6 @@ MenuState::MenuState(const QString& disc) : m_disc(QDir(disc).absolutePath()), m
         windowkit::SkinWindow& window = m_forms->form(load.form);
         if (!bitmap.image.isNull())
             startup::setBitmap(window, load, QPixmap::fromImage(bitmap.image));
-        else if (bitmap.error.isEmpty())
-            bitmap.error = QStringLiteral("Unknown error");
         m_bitmaps.push_back(std::move(bitmap));
     }
 

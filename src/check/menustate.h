@@ -48,8 +48,8 @@ public:
     struct Bitmap {
         const startup::BitmapLoad* load;
         QString path;  // as resolved
-        QString error; // empty when it loaded
-        QImage image;
+        QImage image;  // null when it did not load
+        QString error; // then why
     };
     const std::vector<Bitmap>& bitmaps() const { return m_bitmaps; }
 
