@@ -21,4 +21,14 @@ read -r mw mh < <(identify -format '%w %h\n' "$E2E_SHOTS/menu-main.png")
 differing=$(compare -metric AE "$E2E_SHOTS/render-main.png" "$E2E_SHOTS/menu-main.png" "$E2E_SHOTS/difference.png" 2>&1 >/dev/null || true)
 [[ $differing == 0 ]] || e2e_fail "$differing pixels of the render differ from the running menu (see difference.png)"
 
+# A title selected: its picture in the box, the title lit in the list (the pointer then leaves the
+# window, so that nothing is drawn as hovered).
+e2e_select_title 0
+xdotool mousemove 2 2
+sleep 0.4
+import -window "$E2E_MAIN_ID" "$E2E_SHOTS/menu-title-1.png" 2>/dev/null || e2e_fail "cannot take the main window's picture"
+cp "$E2E_WORK/render/main-title-1.png" "$E2E_SHOTS/render-title-1.png"
+differing=$(compare -metric AE "$E2E_SHOTS/render-title-1.png" "$E2E_SHOTS/menu-title-1.png" "$E2E_SHOTS/difference-title-1.png" 2>&1 >/dev/null || true)
+[[ $differing == 0 ]] || e2e_fail "$differing pixels of the render of the first title differ from the running menu (see difference-title-1.png)"
+
 e2e_log "PASS"
