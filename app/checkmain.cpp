@@ -33,6 +33,15 @@ void print(const QString& text)
     std::fflush(stdout);
 }
 
+// Off screen there is no stacking of windows: the platform's note that raising one does nothing
+// says nothing to an author.
+void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    std::fputs(qPrintable(qFormatLogMessage(type, context, message) + u'\n'), stderr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -40,6 +49,7 @@ int main(int argc, char** argv)
     // The windows are drawn off screen: no display is needed, and none is used unless asked for.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietOffscreen);
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);

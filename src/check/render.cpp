@@ -137,7 +137,6 @@ QStringList renderDisc(const QString& disc, const QString& outFolder, QString& e
 
     mainFrm.centre();
     mainFrm.show();
-    mainFrm.raise();
     mainFrm.activateWindow();
     grab(mainFrm, QStringLiteral("main"));
 
