@@ -292,6 +292,7 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
     const QString disc = state.disc();
     const QString path = platform::resolvePath(disc, QString::fromLatin1(menu::kCatalogueFile));
     const QString file = discRelative(disc, path);
+    noteLetterCase(disc, QString::fromLatin1(menu::kCatalogueFile), path, report);
     const QString menuSays = QStringLiteral("the menu ends with the box \"%1\": \"%2\"");
     if (!QFileInfo(path).isFile()) {
         report.error(file, 1, menuSays.arg(QLatin1String(menu::kFileNotFound), QLatin1String(menu::kCatalogueErrorText)));
@@ -431,6 +432,17 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
 QString discRelative(const QString& disc, const QString& path)
 {
     return QDir::fromNativeSeparators(QDir(disc).relativeFilePath(path));
+}
+
+void noteLetterCase(const QString& disc, const QString& name, const QString& resolved, Report& report)
+{
+    QString literal = name;
+    literal.replace(u'\\', u'/');
+    if (QFileInfo::exists(resolved) && !QFileInfo::exists(QDir(disc).filePath(literal)))
+        report.note(discRelative(disc, resolved), 1,
+                    QStringLiteral("the menu asks for %1 and finds this file only because letter case is ignored; "
+                                   "fine for this menu, but the disc depends on it")
+                        .arg(code(name)));
 }
 
 } // namespace tavimo::check

@@ -27,6 +27,10 @@ void checkWholeDisc(const QString& disc, Report& report);
 // A path under the disc as findings name it: relative, "/"-separated.
 QString discRelative(const QString& disc, const QString& path);
 
+// A note when the menu finds its fixed file `name` ("MENUDATA\MUSIC.DAT") at `resolved` only
+// because letter case is ignored.
+void noteLetterCase(const QString& disc, const QString& name, const QString& resolved, Report& report);
+
 // Damage that a decoder passes over: a file that ends before its pixel data does (BMP), or that
 // lacks its closing marker (PNG, JPEG, GIF). Empty when none is found.
 QString imageDamage(const QString& path);

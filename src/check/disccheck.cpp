@@ -218,13 +218,7 @@ void checkBitmaps(MenuState& state, Report& report)
             continue;
         }
         if (first) {
-            QString literal = QString::fromLatin1(bitmap.load->file);
-            literal.replace(u'\\', u'/');
-            if (!QFileInfo::exists(QDir(disc).filePath(literal)))
-                report.note(file, 1,
-                            QStringLiteral("the menu asks for %1 and finds this file only because letter case is "
-                                           "ignored; fine for this menu, but the disc depends on it")
-                                .arg(code(QString::fromLatin1(bitmap.load->file))));
+            noteLetterCase(disc, QString::fromLatin1(bitmap.load->file), bitmap.path, report);
             const QString damage = imageDamage(bitmap.path);
             if (!damage.isEmpty())
                 report.warning(file, 1, damage);
@@ -256,6 +250,7 @@ void checkMusic(const QString& disc, Report& report)
 {
     const QString path = platform::resolvePath(disc, QStringLiteral("MENUDATA\\MUSIC.DAT"));
     const QString file = discRelative(disc, path);
+    noteLetterCase(disc, QStringLiteral("MENUDATA\\MUSIC.DAT"), path, report);
     musiclib::Engine engine;
     const QByteArray name = path.toLocal8Bit();
     const std::int32_t module = engine.load(name.constData());

@@ -479,6 +479,7 @@ void checkSkin(MenuState& state, Report& report)
                          .arg(startup::skinFileErrorText(state.skinPath(), state.skinReadError())));
         return;
     }
+    noteLetterCase(state.disc(), QStringLiteral("MENUDATA\\GFX\\MENUSKIN.INI"), state.skinPath(), report);
     const QStringList& lines = state.skinLines();
     const QStringList families = QFontDatabase::families();
     std::map<const SkinKey*, int> firstLine;

@@ -193,6 +193,8 @@ const Case kCases[] = {
      "MENUDATA/MENUDATA.INI:2: error: entry 2 has only 2 of its 4 fields, and the menu ends with the box \"Input past end of file\": \"The MENUDATA.INI file in not setup correctly.\"", 1},
     {"no catalogue", [](CleanDisc& d) { d.remove(QStringLiteral("MENUDATA/MENUDATA.INI")); },
      "MENUDATA/MENUDATA.INI:1: error: the menu ends with the box \"File not found\": \"The MENUDATA.INI file in not setup correctly.\"", 1},
+    {"a catalogue found by its letter case", [](CleanDisc& d) { QFile::rename(d.file(QStringLiteral("MENUDATA/MENUDATA.INI")), d.file(QStringLiteral("MENUDATA/menudata.ini"))); },
+     "MENUDATA/menudata.ini:1: note: the menu asks for `MENUDATA\\MENUDATA.INI` and finds this file only because letter case is ignored; fine for this menu, but the disc depends on it", 0},
     // What the entries name.
     {"a missing package", [](CleanDisc& d) { d.remove(QStringLiteral("GAMES/DEMO.ZIP")); },
      "MENUDATA/MENUDATA.INI:1: error: the package file `GAMES\\DEMO.ZIP` is missing: the menu says \"Error: Can't find %DISC%/GAMES/DEMO.ZIP\"", 1},
