@@ -37,8 +37,7 @@ double median(int runs, const std::function<void()>& work)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir* runtime = tavimo::bench::prepareHeadlessQt();
-    (void)runtime;
+    [[maybe_unused]] QTemporaryDir* runtime = tavimo::bench::prepareHeadlessQt();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;

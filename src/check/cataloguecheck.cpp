@@ -162,7 +162,7 @@ void checkInfoText(const QString& file, const QByteArray& bytes, Report& report)
     }
 }
 
-void checkPicture(const QString& disc, const QString& file, const QString& path, const QSize& box, Report& report)
+void checkPicture(const QString& file, const QString& path, const QSize& box, Report& report)
 {
     QString error;
     const QImage image = platform::loadImage(path, error);
@@ -183,7 +183,6 @@ void checkPicture(const QString& disc, const QString& file, const QString& path,
                            .arg(image.height())
                            .arg(box.width())
                            .arg(box.height()));
-    (void)disc;
 }
 
 QString megabytes(qint64 bytes)
@@ -196,14 +195,12 @@ void checkArchive(const QString& file, const QString& path, Report& report, qint
 {
     int refused = 0;
     qint64 total = 0;
-    int entries = 0;
     if (archive* a = archive_read_new()) {
         archive_read_support_format_zip(a);
         const QByteArray local = path.toLocal8Bit();
         if (archive_read_open_filename(a, local.constData(), 64 * 1024) == ARCHIVE_OK) {
             archive_entry* entry = nullptr;
             while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
-                ++entries;
                 const char* name = archive_entry_pathname(entry);
                 if (!name)
                     continue;
@@ -249,7 +246,6 @@ void checkArchive(const QString& file, const QString& path, Report& report, qint
     if (declared >= 0)
         total = declared;
     unpacked += total;
-    (void)file;
 }
 
 bool noExecMount(const QString& path)
@@ -414,7 +410,7 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
                                     .arg(bytes.size())
                                     .arg(info.size()));
             } else if (field == 2) {
-                checkPicture(disc, target, r.path, box, report);
+                checkPicture(target, r.path, box, report);
             } else {
                 if (archive) {
                     if (options.archives)
