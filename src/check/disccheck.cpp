@@ -317,7 +317,7 @@ void checkWholeDisc(const QString& disc, Report& report)
         if (!it.fileInfo().isSymLink())
             total += it.fileInfo().size();
     }
-    constexpr qint64 kCd = 700LL * 1024 * 1024;
+    constexpr qint64 kCd = 360'000LL * 2048; // an 80-minute CD-R's 360,000 sectors: "700 MB"
     constexpr qint64 kDvd = 4'700'000'000LL;
     const QString size = QString::number(double(total) / 1e6, 'f', total < 10'000'000 ? 1 : 0) + QStringLiteral(" MB");
     report.addFact(size + QStringLiteral(" on the disc"));

@@ -239,6 +239,11 @@ const Case kCases[] = {
      "MENUDATA/MUSIC.DAT:1: warning: the music loads but is silent over its first 5 seconds", 0},
     {"no autorun.sh", [](CleanDisc& d) { d.remove(QStringLiteral("autorun.sh")); },
      "autorun.sh:1: warning: the disc has no autorun.sh: nothing offers to start the menu when the disc is inserted", 0},
+    // Sizes are the files' own; sparse files make a large disc cheaply.
+    {"more than a CD", [](CleanDisc& d) { QFile f(d.file(QStringLiteral("PACKAGES/FILL.BIN"))); QDir().mkpath(d.file(QStringLiteral("PACKAGES"))); f.open(QIODevice::WriteOnly); f.resize(750'000'000); },
+     ".:1: note: the disc holds 75{*} MB: more than a CD (700 MB) takes, it needs a DVD", 0},
+    {"more than a DVD", [](CleanDisc& d) { QFile f(d.file(QStringLiteral("PACKAGES/FILL.BIN"))); QDir().mkpath(d.file(QStringLiteral("PACKAGES"))); f.open(QIODevice::WriteOnly); f.resize(4'800'000'000LL); },
+     ".:1: warning: the disc holds 480{*} MB: more than a DVD (4.7 GB) takes", 0},
 };
 
 void PrintTo(const Case& c, std::ostream* os)
