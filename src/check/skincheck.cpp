@@ -504,6 +504,15 @@ void checkSkin(MenuState& state, Report& report)
                            QStringLiteral("%1 is set again (first on line %2); this later line wins")
                                .arg(code(key->key))
                                .arg(first->second));
+        if (key->value == ValueKind::Text) {
+            const QString value = line.mid(key->key.size());
+            const qsizetype note = value.indexOf(QLatin1String(" ;"));
+            if (note >= 0)
+                report.warning(file, number,
+                               QStringLiteral("the menu takes the rest of the line as the value, notes included: it "
+                                              "reads %1; put the note on a line of its own")
+                                   .arg(code(value)));
+        }
         const bool fontKey = key->value == ValueKind::Text && !key->targets.empty()
                              && key->targets.front().property == Property::FontName;
         if (fontKey) {

@@ -156,6 +156,8 @@ const Case kCases[] = {
      "MENUDATA/GFX/MENUSKIN.INI:1: note: the menu knows only `fontbold=true`; this line changes nothing, which is what it asks for (leave it out)", 0},
     {"a key set twice", [](CleanDisc& d) { d.setSkin("maintitle=One\r\nmaintitle=Two\r\n"); },
      "MENUDATA/GFX/MENUSKIN.INI:2: warning: `maintitle=` is set again (first on line 1); this later line wins", 0},
+    {"a note after a caption", [](CleanDisc& d) { d.setSkin("maintitle=My Disc ; the title\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: the menu takes the rest of the line as the value, notes included: it reads `My Disc ; the title`; put the note on a line of its own", 0},
     // Values that end the menu.
     {"a number that is none", [](CleanDisc& d) { d.setSkin("\r\nfontsize=big\r\n"); },
      "MENUDATA/GFX/MENUSKIN.INI:2: error: the menu ends with \"Skin file %DISC%/MENUDATA/GFX/MENUSKIN.INI, line 2: \"fontsize=big\": \"fontsize=\" needs a number: \"big\" is not a number\"", 1},
