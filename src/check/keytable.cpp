@@ -155,7 +155,7 @@ QString skinKeyTable()
                 ++labels;
         }
         // The font and colour keys reach most labels of every window: counted, not listed.
-        if (controls.size() > 6) {
+        if (controls.size() > 12) {
             const QStringList& first = controls.front().second;
             const QString which = first.size() == 2 ? QStringLiteral("both labels")
                                                     : QStringLiteral("label (%1) of each").arg(first.join(u','));
