@@ -189,18 +189,25 @@ std::int32_t readSkinColour(const QString& value)
     return static_cast<std::int32_t>(bits);
 }
 
-void ApplySkinLine(Forms& forms, const QString& line)
+const SkinKey* matchSkinKey(const QString& line)
 {
     const QString copy = lowered(line);
     // Every key is tried; no key begins another, so at most one matches.
     for (const SkinKey& key : skinKeys()) {
-        const bool matches = key.match == MatchKind::Prefix ? copy.startsWith(key.key) : line == key.key;
-        if (!matches)
-            continue;
-        const Value v = convert(key, line.mid(key.key.size()));
-        for (const SkinTarget& target : key.targets)
-            setProperty(forms, target, v);
+        if (key.match == MatchKind::Prefix ? copy.startsWith(key.key) : line == key.key)
+            return &key;
     }
+    return nullptr;
+}
+
+void ApplySkinLine(Forms& forms, const QString& line)
+{
+    const SkinKey* key = matchSkinKey(line);
+    if (!key)
+        return;
+    const Value v = convert(*key, line.mid(key->key.size()));
+    for (const SkinTarget& target : key->targets)
+        setProperty(forms, target, v);
 }
 
 } // namespace tavimo::skin

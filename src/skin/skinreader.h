@@ -17,6 +17,11 @@ struct SkinValueError {
     QString reason;
 };
 
+struct SkinKey;
+
+// The key that `line` (without its line end) matches, or nullptr when the line changes nothing.
+const SkinKey* matchSkinKey(const QString& line);
+
 // Applies the key that `line` (without its line end) matches, if any, to that key's targets, in
 // the key's order. Throws SkinValueError when the value cannot be converted; nothing is set then.
 void ApplySkinLine(Forms& forms, const QString& line);

@@ -55,19 +55,6 @@ const BitmapLoad kBitmapLoads[] = {
 
 const char kSkinFile[] = "MENUDATA\\GFX\\MENUSKIN.INI";
 
-void setBitmap(windowkit::SkinWindow& window, const char* controlName, const QPixmap& picture)
-{
-    if (!*controlName) {
-        window.setBackground(picture);
-        return;
-    }
-    windowkit::Control* control = window.control(QString::fromLatin1(controlName));
-    if (auto* image = dynamic_cast<windowkit::Image*>(control))
-        image->setPicture(picture);
-    else if (auto* box = dynamic_cast<windowkit::PictureBox*>(control))
-        box->setPicture(picture);
-}
-
 // Decodes the distinct files of the bitmap set in parallel while the windows are being built;
 // each row of the table still takes its picture, or its failure, at its own turn.
 class BitmapPrefetch {
@@ -118,20 +105,17 @@ private:
 
 void applySkinFile(Forms& forms, const QString& baseFolder)
 {
-    const QString path = platform::resolvePath(baseFolder, QString::fromLatin1(kSkinFile));
+    const QString path = skinFilePath(baseFolder);
     QByteArray bytes;
     QString error;
     if (!platform::readWholeFile(path, bytes, error))
-        platform::fatal(QStringLiteral("Cannot read the skin file %1: %2").arg(path, error));
+        platform::fatal(skinFileErrorText(path, error));
     const QStringList lines = platform::splitLines(platform::decodeDiscText(bytes));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         try {
             skin::ApplySkinLine(forms, lines[i]);
         } catch (const skin::SkinValueError& e) {
-            platform::fatal(QStringLiteral("Skin file %1, line %2: \"%3\": %4")
-                                .arg(path)
-                                .arg(i + 1)
-                                .arg(lines[i], e.reason));
+            platform::fatal(skinLineErrorText(path, int(i + 1), lines[i], e.reason));
         }
     }
 }
@@ -141,6 +125,39 @@ void applySkinFile(Forms& forms, const QString& baseFolder)
 std::span<const BitmapLoad> bitmapLoads()
 {
     return kBitmapLoads;
+}
+
+QString skinFilePath(const QString& baseFolder)
+{
+    return platform::resolvePath(baseFolder, QString::fromLatin1(kSkinFile));
+}
+
+void setBitmap(windowkit::SkinWindow& window, const BitmapLoad& load, const QPixmap& picture)
+{
+    if (!*load.control) {
+        window.setBackground(picture);
+        return;
+    }
+    windowkit::Control* control = window.control(QString::fromLatin1(load.control));
+    if (auto* image = dynamic_cast<windowkit::Image*>(control))
+        image->setPicture(picture);
+    else if (auto* box = dynamic_cast<windowkit::PictureBox*>(control))
+        box->setPicture(picture);
+}
+
+QString bitmapErrorText(const BitmapLoad& load, const QString& path, const QString& error)
+{
+    return QStringLiteral("Cannot load the bitmap %1 (%2): %3").arg(QString::fromLatin1(load.file), path, error);
+}
+
+QString skinFileErrorText(const QString& path, const QString& error)
+{
+    return QStringLiteral("Cannot read the skin file %1: %2").arg(path, error);
+}
+
+QString skinLineErrorText(const QString& path, int lineNumber, const QString& line, const QString& reason)
+{
+    return QStringLiteral("Skin file %1, line %2: \"%3\": %4").arg(path).arg(lineNumber).arg(line, reason);
 }
 
 void Main(Forms& forms)
@@ -159,10 +176,9 @@ void Main(Forms& forms)
         const QPixmap picture = bitmaps.take(QString::fromLatin1(load.file), path, error);
         if (picture.isNull()) {
             bitmaps.finish();
-            platform::fatal(QStringLiteral("Cannot load the bitmap %1 (%2): %3")
-                                .arg(QString::fromLatin1(load.file), path, error));
+            platform::fatal(bitmapErrorText(load, path, error));
         }
-        setBitmap(forms.form(load.form), load.control, picture);
+        setBitmap(forms.form(load.form), load, picture);
     }
 
     // Before the skin: its font lines must find the disc's own families.
