@@ -343,6 +343,25 @@ TEST(DamagedInput, SpoiledBytesEndInAStatus)
     }
 }
 
+TEST(Blocks, TheEndMayComeAsAnEmptyBlock)
+{
+    // The caller may learn that the data has ended only after handing in its last bytes.
+    for (const Sample& s : samples()) {
+        SCOPED_TRACE(s.entry.name);
+        const auto decoder = zl::makeDecoder(s.entry.method, s.flags, s.entry.size);
+        std::vector<uint8_t> out;
+        const zl::Output keep = [&](std::span<const uint8_t> b) {
+            out.insert(out.end(), b.begin(), b.end());
+            return true;
+        };
+        Status status = decoder->decode(s.entry.compressed, false, keep);
+        if (status == Status::NeedInput)
+            status = decoder->decode({}, true, keep);
+        EXPECT_EQ(status, Status::Done) << decoder->error();
+        EXPECT_EQ(crcOf(out), s.entry.crc);
+    }
+}
+
 // ---- cancelling ---------------------------------------------------------------------------------
 
 TEST(Cancel, OutputThatAsksToStopStopsTheDecoder)
