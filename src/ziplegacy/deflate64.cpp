@@ -88,6 +88,9 @@ RunResult Deflate64Decoder::blockHeader(bool last)
             return fail(c, last, "");
         if ((length ^ check) != 0xffff)
             return fail(c, last, "a stored block's length is damaged");
+        // Judged before any of it is copied, so that where the input is cut makes no difference.
+        if (size_ != kUnknownSize && window_.total() + length > size_)
+            return damaged("the data is longer than the entry's declared size");
         // The stored bytes are copied straight from the input, so the reader gives back what it
         // has read ahead.
         reader_.normalize();
@@ -195,8 +198,6 @@ RunResult Deflate64Decoder::stored(bool last)
         n = std::min<size_t>(n, kMaxMatch);
         if (n == 0)
             return last ? damaged("the compressed data ends too early") : RunResult::NeedInput;
-        if (size_ != kUnknownSize && window_.total() + n > size_)
-            return damaged("the data is longer than the entry's declared size");
         std::memcpy(window_.at(), reader_.p, n);
         window_.advance(n);
         reader_.p += n;

@@ -116,22 +116,27 @@ std::vector<Crafted> craftedCases()
         cases.push_back({"deflate64-long-length", 9, b.bytes, true, std::vector<uint8_t>(1001, 'a')});
     }
     {
-        // Distance codes 30 and 31 (14 extra bits) reach into the far half of the window, after a
-        // stored block of 60000 bytes.
-        const auto block = randomBytes(60000, 5);
+        // Distance codes 30 and 31 (14 extra bits) reach into the far half of the window, up to
+        // its full 64 KiB, after two stored blocks.
+        const auto first = randomBytes(60000, 5);
+        const auto second = randomBytes(10000, 6);
         Bits b;
-        b.put(0, 1).put(0, 2).align().put(60000, 16).put(0xffff ^ 60000, 16).raw(block);
+        b.put(0, 1).put(0, 2).align().put(60000, 16).put(0xffff ^ 60000, 16).raw(first);
+        b.put(0, 1).put(0, 2).align().put(10000, 16).put(0xffff ^ 10000, 16).raw(second);
         b.put(1, 1).put(1, 2);
         fixedSymbol(b, 285).put(97, 16);  // 100 bytes
-        b.code(31, 5).put(1000, 14);      // 49153 + 1000 back
+        b.code(31, 5).put(1000, 14);      // from 49153 + 1000 back
         fixedSymbol(b, 284).put(31, 5);   // 258 bytes
-        b.code(30, 5).put(16383, 14);     // 32769 + 16383 back
+        b.code(30, 5).put(16383, 14);     // from 32769 + 16383 back
+        fixedSymbol(b, 285).put(47, 16);  // 50 bytes
+        b.code(31, 5).put(16383, 14);     // from 65536 back
         fixedSymbol(b, 256);
-        std::vector<uint8_t> expected = block;
-        for (size_t i = 0, from = expected.size() - 50153; i < 100; ++i)
-            expected.push_back(expected[from + i]);
-        for (size_t i = 0, from = expected.size() - 49152; i < 258; ++i)
-            expected.push_back(expected[from + i]);
+        std::vector<uint8_t> expected = first;
+        expected.insert(expected.end(), second.begin(), second.end());
+        for (const auto& [length, distance] : {std::pair<size_t, size_t>{100, 50153}, {258, 49152}, {50, 65536}}) {
+            for (size_t i = 0, from = expected.size() - distance; i < length; ++i)
+                expected.push_back(expected[from + i]);
+        }
         cases.push_back({"deflate64-far-distances", 9, b.bytes, true, expected});
     }
     {
@@ -335,6 +340,25 @@ TEST(DamagedInput, SpoiledBytesEndInAStatus)
                 ASSERT_FALSE(d.error.empty());
             }
         }
+    }
+}
+
+TEST(Blocks, TheEndMayComeAsAnEmptyBlock)
+{
+    // The caller may learn that the data has ended only after handing in its last bytes.
+    for (const Sample& s : samples()) {
+        SCOPED_TRACE(s.entry.name);
+        const auto decoder = zl::makeDecoder(s.entry.method, s.flags, s.entry.size);
+        std::vector<uint8_t> out;
+        const zl::Output keep = [&](std::span<const uint8_t> b) {
+            out.insert(out.end(), b.begin(), b.end());
+            return true;
+        };
+        Status status = decoder->decode(s.entry.compressed, false, keep);
+        if (status == Status::NeedInput)
+            status = decoder->decode({}, true, keep);
+        EXPECT_EQ(status, Status::Done) << decoder->error();
+        EXPECT_EQ(crcOf(out), s.entry.crc);
     }
 }
 
