@@ -5,6 +5,7 @@
 #include "menu/mainfrm.h"
 #include "menu/viewnfofrm.h"
 #include "music/backgroundmusic.h"
+#include "platform/budgets.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
@@ -61,6 +62,9 @@ void MainFrm::readCatalogue()
     List2.addItems(lists.packages);
     List3.addItems(lists.infos);
     List4.addItems(lists.pictures);
+    // A title is one line of the list: one of megabytes would be laid out at every paint.
+    for (QString& title : lists.titles)
+        title = platform::elideMiddle(title, platform::kMaxLabelChars);
     List1.addItems(lists.titles);
     // A list view gives itself a current item when it first takes the focus unless one was
     // set explicitly; setting "none" keeps the first title from being selected by the focus

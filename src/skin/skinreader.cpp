@@ -203,4 +203,16 @@ void ApplySkinLine(Forms& forms, const QString& line)
     }
 }
 
+void ApplySkinLines(Forms& forms, const QStringList& lines)
+{
+    const windowkit::LookBatch batch;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        try {
+            ApplySkinLine(forms, lines[i]);
+        } catch (const SkinValueError& e) {
+            throw SkinLineError{i, e.reason};
+        }
+    }
+}
+
 } // namespace tavimo::skin

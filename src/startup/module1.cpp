@@ -1,6 +1,7 @@
 #include "startup/module1.h"
 
 #include "menu/mainfrm.h"
+#include "platform/budgets.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/paths.h"
@@ -13,6 +14,7 @@
 #include <QImage>
 
 #include <future>
+#include <map>
 
 namespace tavimo::startup {
 
@@ -70,50 +72,86 @@ void setBitmap(windowkit::SkinWindow& window, const char* controlName, const QPi
 
 // Decodes the distinct files of the bitmap set in parallel while the windows are being built;
 // each row of the table still takes its picture, or its failure, at its own turn.
+//
+// The twenty files share one pixel budget, given out in table order from the sizes their
+// headers declare before anything is decoded, so that a skin of huge bitmaps is refused at the
+// first one that does not fit instead of being decoded whole. A decoded image is let go as soon
+// as its pixmap exists.
 class BitmapPrefetch {
 public:
     explicit BitmapPrefetch(const QString& currentFolder)
     {
+        qint64 budget = platform::kMaxSkinPixels;
         for (const BitmapLoad& load : kBitmapLoads) {
             const QString file = QString::fromLatin1(load.file);
-            if (m_pending.contains(file))
+            if (m_pending.contains(file) || m_taken.contains(file))
                 continue;
-            m_pending.insert(file, std::async(std::launch::async, [currentFolder, file] {
+            const QString path = platform::resolvePath(currentFolder, file);
+            const QSize size = platform::pictureSize(path);
+            const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+            if (pixels > budget) {
+                m_taken.insert(file, {path, tooLarge(size), QPixmap()});
+                budget = 0;
+                continue;
+            }
+            // A format whose header does not tell its size is held to what is left.
+            const qint64 allowed = budget;
+            budget -= pixels;
+            m_pending.emplace(file, std::async(std::launch::async, [path, allowed] {
                 Decoded decoded;
-                decoded.path = platform::resolvePath(currentFolder, file);
-                decoded.image = platform::loadImage(decoded.path, decoded.error);
+                decoded.image = platform::loadImage(path, decoded.error, allowed);
                 return decoded;
-            }).share());
+            }));
+            m_paths.insert(file, path);
         }
     }
 
     // The picture of `file`, or a null pixmap with `path` and `error` saying what failed.
     QPixmap take(const QString& file, QString& path, QString& error)
     {
-        const Decoded& decoded = m_pending[file].get();
-        path = decoded.path;
-        error = decoded.error;
-        auto it = m_pixmaps.find(file);
-        if (it == m_pixmaps.end())
-            it = m_pixmaps.insert(file, decoded.image.isNull() ? QPixmap() : QPixmap::fromImage(decoded.image));
-        return it.value();
+        auto it = m_taken.find(file);
+        if (it == m_taken.end()) {
+            auto node = m_pending.extract(file);
+            Decoded decoded = node.mapped().get();
+            Taken taken{m_paths.value(file), decoded.error, QPixmap()};
+            if (!decoded.image.isNull())
+                taken.pixmap = QPixmap::fromImage(std::move(decoded.image));
+            it = m_taken.insert(file, std::move(taken));
+        }
+        path = it->path;
+        error = it->error;
+        return it->pixmap;
     }
 
     // Waits for every decoding still under way, so that no thread outlives an early end.
     void finish()
     {
-        for (const auto& pending : std::as_const(m_pending))
+        for (auto& [file, pending] : m_pending)
             pending.wait();
     }
 
 private:
+    static QString tooLarge(QSize size)
+    {
+        return QStringLiteral("it is %1 x %2 pixels, more than is left of the %3 million pixels "
+                              "that the skin's bitmaps may have together")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(platform::kMaxSkinPixels / 1000000);
+    }
+
     struct Decoded {
-        QString path;
         QImage image;
         QString error;
     };
-    QHash<QString, std::shared_future<Decoded>> m_pending;
-    QHash<QString, QPixmap> m_pixmaps;
+    struct Taken {
+        QString path;
+        QString error;
+        QPixmap pixmap;
+    };
+    std::map<QString, std::future<Decoded>> m_pending;
+    QHash<QString, QString> m_paths;
+    QHash<QString, Taken> m_taken;
 };
 
 void applySkinFile(Forms& forms, const QString& baseFolder)
@@ -121,18 +159,16 @@ void applySkinFile(Forms& forms, const QString& baseFolder)
     const QString path = platform::resolvePath(baseFolder, QString::fromLatin1(kSkinFile));
     QByteArray bytes;
     QString error;
-    if (!platform::readWholeFile(path, bytes, error))
+    if (!platform::readBoundedFile(path, platform::kMaxSkinBytes, bytes, error))
         platform::fatal(QStringLiteral("Cannot read the skin file %1: %2").arg(path, error));
     const QStringList lines = platform::splitLines(platform::decodeDiscText(bytes));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        try {
-            skin::ApplySkinLine(forms, lines[i]);
-        } catch (const skin::SkinValueError& e) {
-            platform::fatal(QStringLiteral("Skin file %1, line %2: \"%3\": %4")
-                                .arg(path)
-                                .arg(i + 1)
-                                .arg(lines[i], e.reason));
-        }
+    try {
+        skin::ApplySkinLines(forms, lines);
+    } catch (const skin::SkinLineError& e) {
+        platform::fatal(QStringLiteral("Skin file %1, line %2: \"%3\": %4")
+                            .arg(path)
+                            .arg(e.index + 1)
+                            .arg(platform::elideMiddle(lines[e.index], platform::kMaxBoxLineChars / 2), e.reason));
     }
 }
 

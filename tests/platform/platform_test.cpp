@@ -1,6 +1,7 @@
 // Paths from Windows-authored discs, the code pages of disc text, and files that are no files.
 #include "testsupport.h"
 
+#include "platform/budgets.h"
 #include "platform/fonts.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
@@ -76,7 +77,10 @@ TEST(TextTest, FifosAndDevicesAreRefusedNotOpened)
         QString error;
         EXPECT_FALSE(platform::readWholeFile(path, bytes, error)) << path.toStdString();
         EXPECT_EQ(error, QStringLiteral("Not a regular file"));
-        EXPECT_TRUE(platform::loadImage(path, error).isNull());
+        error.clear();
+        EXPECT_FALSE(platform::readBoundedFile(path, 1 << 20, bytes, error)) << path.toStdString();
+        EXPECT_EQ(error, QStringLiteral("Not a regular file"));
+        EXPECT_TRUE(platform::loadImage(path, error, platform::kMaxPicturePixels).isNull());
     }
     QByteArray bytes;
     QString error;

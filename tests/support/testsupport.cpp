@@ -17,7 +17,7 @@ DialogRecorder::~DialogRecorder()
     platform::setDialogs(nullptr);
 }
 
-void DialogRecorder::critical(const QString& title, const QString& text)
+void DialogRecorder::showCritical(const QString& title, const QString& text)
 {
     boxes.push_back({title, text});
     if (onCritical)
