@@ -5,10 +5,10 @@
 #include "menu/mainfrm.h"
 #include "menu/viewnfofrm.h"
 #include "music/backgroundmusic.h"
-#include "platform/budgets.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
+#include "platform/textfit.h"
 #include "platform/programs.h"
 #include "platform/text.h"
 #include "startup/forms.h"
@@ -63,8 +63,10 @@ void MainFrm::readCatalogue()
     List3.addItems(lists.infos);
     List4.addItems(lists.pictures);
     // A title is one line of the list: one of megabytes would be laid out at every paint.
-    for (QString& title : lists.titles)
-        title = platform::elideMiddle(title, platform::kMaxLabelChars);
+    for (QString& title : lists.titles) {
+        if (title.size() > platform::kMaxListItemChars)
+            title = platform::elideMiddle(title, platform::kMaxListItemChars);
+    }
     List1.addItems(lists.titles);
     // A list view gives itself a current item when it first takes the focus unless one was
     // set explicitly; setting "none" keeps the first title from being selected by the focus

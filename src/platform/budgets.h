@@ -21,11 +21,6 @@ inline constexpr qsizetype kMaxCatalogueEntries = 100000;
 inline constexpr qint64 kMaxSkinPixels = qint64(64) * 1000 * 1000;
 // Pixels of one package picture: a picture box shows far less.
 inline constexpr qint64 kMaxPicturePixels = qint64(32) * 1000 * 1000;
-// Characters of one line of a message box, and lines of one box.
-inline constexpr qsizetype kMaxBoxLineChars = 600;
-inline constexpr qsizetype kMaxBoxLines = 30;
-// Characters of one text from the medium shown in a list or a label.
-inline constexpr qsizetype kMaxLabelChars = 512;
 
 // "4 MB", "64 MB": a byte limit as a box says it.
 QString sizeText(qint64 bytes);
@@ -35,14 +30,5 @@ QString sizeText(qint64 bytes);
 // meanwhile (or a special file that reports no size) cannot bring more. On failure returns false
 // and sets `error` to the system's reason or to one that names the limit.
 bool readBoundedFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString& error);
-
-// `text` with its middle replaced by "…" so that at most `maxChars` characters remain; the
-// beginning and the end, where names start and reasons stand, are kept. Costs time in the size
-// of the result only.
-QString elideMiddle(const QString& text, qsizetype maxChars);
-
-// A text for a message box: each line cut in the middle to kMaxBoxLineChars, and the lines in
-// the middle dropped beyond kMaxBoxLines.
-QString boxText(const QString& text);
 
 } // namespace tavimo::platform

@@ -1,7 +1,7 @@
 // Default implementation of the dialog seam over QMessageBox and a nested event loop.
 #include "platform/dialogs.h"
 
-#include "platform/budgets.h"
+#include "platform/textfit.h"
 
 #include <QApplication>
 #include <QEvent>

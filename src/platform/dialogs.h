@@ -2,6 +2,8 @@
 // The default answers with real Qt dialogs; tests install a recorder that answers at once.
 #pragma once
 
+#include "platform/textfit.h" // elideMiddle, for labels that show texts from the medium
+
 #include <QString>
 
 class QWidget;

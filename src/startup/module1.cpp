@@ -6,6 +6,7 @@
 #include "platform/fonts.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
+#include "platform/textfit.h"
 #include "platform/text.h"
 #include "skin/skinreader.h"
 #include "windowkit/skinwindow.h"

@@ -28,7 +28,7 @@ enum class ControlKind {
 
 class Control {
 public:
-    virtual ~Control() = default;
+    virtual ~Control();
 
     ControlKind kind() const { return m_kind; }
     const QString& name() const { return m_name; }
@@ -71,7 +71,6 @@ public:
 
 protected:
     Control(QWidget* widget, ControlKind kind, const QString& name, int index);
-    ~Control();
 
     // Called after a change of place or size; the default moves the widget.
     virtual void applyGeometry();
