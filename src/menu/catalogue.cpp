@@ -89,7 +89,7 @@ bool parseCatalogue(const QString& text, CatalogueLists& lists, QString& error)
             if (field.isEmpty())
                 return true; // an empty field ends the catalogue quietly
             if (list == fields[0] && lists.titles.size() >= platform::kMaxCatalogueEntries) {
-                error = QStringLiteral("More than %1 entries, the most this menu lists")
+                error = QStringLiteral("The catalogue has more than %1 entries, the most this menu lists")
                             .arg(platform::kMaxCatalogueEntries);
                 return false;
             }

@@ -3,6 +3,9 @@
 #include "platform/text.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace tavimo::platform {
 
@@ -20,23 +23,34 @@ bool readBoundedFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QS
     QFile file(path);
     if (!openForReading(file, error))
         return false;
-    const QString tooLarge = QStringLiteral("the file is larger than %1, the most this menu reads").arg(sizeText(maxBytes));
+    const QString tooLarge = QStringLiteral("%1 is larger than %2, the most this menu reads")
+                                 .arg(QFileInfo(path).fileName(), sizeText(maxBytes));
     if (file.size() > maxBytes) {
         error = tooLarge;
         return false;
     }
-    bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        bytes.clear();
-        return false;
+    // Read in pieces up to the end: the size read before is only a hint (the file can grow, and
+    // some file systems report none), and an allocation of the whole limit up front would cost
+    // every small file as much as a large one.
+    bytes.clear();
+    bytes.reserve(std::min(file.size(), maxBytes));
+    char piece[64 * 1024];
+    for (;;) {
+        const qint64 n = file.read(piece, sizeof piece);
+        if (n < 0) {
+            error = file.errorString();
+            bytes.clear();
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (bytes.size() + n > maxBytes) {
+            error = tooLarge;
+            bytes.clear();
+            return false;
+        }
+        bytes.append(piece, n);
     }
-    if (bytes.size() > maxBytes) {
-        error = tooLarge;
-        bytes.clear();
-        return false;
-    }
-    return true;
 }
 
 } // namespace tavimo::platform

@@ -58,6 +58,10 @@ class QtDialogs final : public Dialogs {
 public:
     void showCritical(const QString& title, const QString& text) override
     {
+        // Said on the error stream too: where the menu was started from a terminal, or its boxes
+        // cannot be read back (a test of the real program), what went wrong stays on record.
+        std::fprintf(stderr, "tavimo: box \"%s\": %s\n", qPrintable(title), qPrintable(text));
+        std::fflush(stderr);
         QMessageBox box(QMessageBox::Critical, title, QString(), QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
         box.setText(fittedLines(text, box.font()));
@@ -116,7 +120,6 @@ void setDialogs(Dialogs* replacement)
 
 void fatal(const QString& whatFailed)
 {
-    std::fprintf(stderr, "tavimo: %s\n", qPrintable(boxText(whatFailed)));
     dialogs().critical(QStringLiteral("Tavimo"), whatFailed);
     dialogs().endProgram(1);
     std::abort(); // an endProgram that came back would leave the program in an unknown state

@@ -4,8 +4,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <climits>
 
 namespace tavimo::platform {
 
@@ -46,12 +49,18 @@ QString resolvePath(const QString& folder, const QString& name)
 {
     const QString sep = nativeSeparator();
     QString path = folder;
-    bool lookup = true; // once a component is missing, nothing below it can exist
-    QString rest = name;
-    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QStringList components = rest.split(QLatin1Char('/'));
-    for (qsizetype i = 0; i < components.size(); ++i) {
-        const QString& component = components[i];
+    // Once a component is missing, nothing below it can exist; and a component or a path longer
+    // than the system opens names nothing either. A name of megabytes thus costs one pass over
+    // it, not a listing of a folder per component.
+    bool lookup = true;
+    const QStringView rest(name);
+    qsizetype start = 0;
+    for (qsizetype i = 0; start <= rest.size(); ++i) {
+        qsizetype end = start;
+        while (end < rest.size() && rest[end] != u'\\' && rest[end] != u'/')
+            ++end;
+        const QStringView component = rest.sliced(start, end - start);
+        start = end + 1;
         if (!path.isEmpty() && !path.endsWith(sep))
             path += sep;
         if (component.isEmpty()) {
@@ -60,16 +69,24 @@ QString resolvePath(const QString& folder, const QString& name)
                 path = sep;
             continue;
         }
-        QString candidate = path + component;
-        if (lookup && component != QLatin1String(".") && component != QLatin1String("..")
-            && !QFileInfo::exists(candidate)) {
-            const QString match = matchIgnoringCase(path, component);
-            if (match.isEmpty())
-                lookup = false;
-            else
-                candidate = path + match;
+        const qsizetype parentSize = path.size();
+        path += component;
+        if (!lookup || component == u"." || component == u"..")
+            continue;
+        if (QFile::encodeName(component.toString()).size() > NAME_MAX
+            || QFile::encodeName(path).size() >= PATH_MAX) {
+            lookup = false;
+            continue;
         }
-        path = candidate;
+        if (QFileInfo::exists(path))
+            continue;
+        const QString match = matchIgnoringCase(path.left(parentSize), component.toString());
+        if (match.isEmpty()) {
+            lookup = false;
+        } else {
+            path.truncate(parentSize);
+            path += match;
+        }
     }
     return QDir::toNativeSeparators(path);
 }

@@ -33,10 +33,12 @@ QPixmap loadPicture(const QString& path, QString& error)
 
 QString tooManyPixels(QSize size, qint64 maxPixels)
 {
-    return QStringLiteral("the picture is %1 x %2 pixels, more than the %3 million pixels this menu decodes")
+    const QString limit = maxPixels % 1000000 == 0 ? QStringLiteral("%1 million").arg(maxPixels / 1000000)
+                                                   : QString::number(maxPixels);
+    return QStringLiteral("the picture is %1 x %2 pixels, more than the %3 pixels this menu decodes")
         .arg(size.width())
         .arg(size.height())
-        .arg(maxPixels / 1000000);
+        .arg(limit);
 }
 
 QImage loadImage(const QString& path, QString& error, qint64 maxPixels)

@@ -2,6 +2,7 @@
 // key's value kind and sets it on each of the key's targets in turn.
 #include "skin/skinreader.h"
 
+#include "platform/textfit.h"
 #include "skin/skinkeys.h"
 #include "startup/forms.h"
 #include "windowkit/skinwindow.h"
@@ -55,9 +56,10 @@ QString lowered(const QString& line)
     return copy;
 }
 
+// A value as a reason quotes it; a value of megabytes is quoted by its two ends.
 QString quoted(const QString& value)
 {
-    return u'"' + value + u'"';
+    return u'"' + platform::elideMiddle(value, 200) + u'"';
 }
 
 Value convert(const SkinKey& key, const QString& value)

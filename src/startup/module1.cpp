@@ -76,50 +76,54 @@ void setBitmap(windowkit::SkinWindow& window, const char* controlName, const QPi
 //
 // The twenty files share one pixel budget, given out in table order from the sizes their
 // headers declare before anything is decoded, so that a skin of huge bitmaps is refused at the
-// first one that does not fit instead of being decoded whole. A decoded image is let go as soon
-// as its pixmap exists.
+// first one that does not fit instead of being decoded whole. A file whose header tells no size
+// is decoded at its turn, alone, against what is left. A decoded image is let go as soon as its
+// pixmap exists.
 class BitmapPrefetch {
 public:
     explicit BitmapPrefetch(const QString& currentFolder)
     {
-        qint64 budget = platform::kMaxSkinPixels;
         for (const BitmapLoad& load : kBitmapLoads) {
             const QString file = QString::fromLatin1(load.file);
-            if (m_pending.contains(file) || m_taken.contains(file))
+            if (m_paths.contains(file))
                 continue;
             const QString path = platform::resolvePath(currentFolder, file);
+            m_paths.insert(file, path);
             const QSize size = platform::pictureSize(path);
-            const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
-            if (pixels > budget) {
-                m_taken.insert(file, {path, tooLarge(size), QPixmap()});
-                budget = 0;
+            if (!size.isValid())
+                continue; // decoded at its turn
+            const qint64 pixels = qint64(size.width()) * size.height();
+            if (pixels > m_left) {
+                m_taken.insert(file, {tooLarge(size), QPixmap()});
                 continue;
             }
-            // A format whose header does not tell its size is held to what is left.
-            const qint64 allowed = budget;
-            budget -= pixels;
-            m_pending.emplace(file, std::async(std::launch::async, [path, allowed] {
+            m_left -= pixels;
+            m_pending.emplace(file, std::async(std::launch::async, [path, pixels] {
                 Decoded decoded;
-                decoded.image = platform::loadImage(path, decoded.error, allowed);
+                decoded.image = platform::loadImage(path, decoded.error, pixels);
                 return decoded;
             }));
-            m_paths.insert(file, path);
         }
     }
 
     // The picture of `file`, or a null pixmap with `path` and `error` saying what failed.
     QPixmap take(const QString& file, QString& path, QString& error)
     {
+        path = m_paths.value(file);
         auto it = m_taken.find(file);
         if (it == m_taken.end()) {
-            auto node = m_pending.extract(file);
-            Decoded decoded = node.mapped().get();
-            Taken taken{m_paths.value(file), decoded.error, QPixmap()};
+            Decoded decoded;
+            if (auto node = m_pending.extract(file)) {
+                decoded = node.mapped().get();
+            } else {
+                decoded.image = platform::loadImage(path, decoded.error, m_left);
+                m_left -= qint64(decoded.image.width()) * decoded.image.height();
+            }
+            Taken taken{decoded.error, QPixmap()};
             if (!decoded.image.isNull())
                 taken.pixmap = QPixmap::fromImage(std::move(decoded.image));
             it = m_taken.insert(file, std::move(taken));
         }
-        path = it->path;
         error = it->error;
         return it->pixmap;
     }
@@ -146,10 +150,10 @@ private:
         QString error;
     };
     struct Taken {
-        QString path;
         QString error;
         QPixmap pixmap;
     };
+    qint64 m_left = platform::kMaxSkinPixels;
     std::map<QString, std::future<Decoded>> m_pending;
     QHash<QString, QString> m_paths;
     QHash<QString, Taken> m_taken;
