@@ -234,7 +234,9 @@ run_case()
     dir=$(disc_copy "$name")
     "make_$name" "$dir"
     local -a prefix=()
-    [[ $limits != - ]] && prefix=(prlimit $limits --)
+    # Under a limit, the music plays nowhere: the disk audio driver's file must not be what
+    # meets it.
+    [[ $limits != - ]] && prefix=(env SDL_AUDIODRIVER=dummy prlimit $limits --)
     start_menu_in "$dir" "${prefix[@]}"
     if [[ $action != none ]]; then
         local found
