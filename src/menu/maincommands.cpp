@@ -82,7 +82,9 @@ void MainFrm::selectionStep()
     List4.setListIndex(index);
 
     const QString baseFolder = Text1.text();
-    const bool archive = (baseFolder + List2.currentText()).toUpper().right(3) == QLatin1String("ZIP");
+    // Upper case maps each character on its own to one or more, so the last three of the whole
+    // name in upper case come from its last few characters: a name of megabytes costs nothing.
+    const bool archive = (baseFolder + List2.currentText()).right(4).toUpper().right(3) == QLatin1String("ZIP");
     UnpackLabel.setCaption(archive ? UnpackButTxt.text() : SetupButTxt.text());
 
     // An info or picture file that cannot be read is reported and left empty; the menu goes on,

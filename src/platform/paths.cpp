@@ -48,16 +48,30 @@ QString matchIgnoringCase(const QString& dir, const QString& component)
 QString resolvePath(const QString& folder, const QString& name)
 {
     const QString sep = nativeSeparator();
+    const QStringView rest(name);
+    const auto isSeparator = [](QChar c) { return c == u'\\' || c == u'/'; };
     QString path = folder;
     // Once a component is missing, nothing below it can exist; and a component or a path longer
-    // than the system opens names nothing either. A name of megabytes thus costs one pass over
-    // it, not a listing of a folder per component.
-    bool lookup = true;
-    const QStringView rest(name);
+    // than the system opens names nothing either. The rest of the name from `from` on is then
+    // joined as text, a run of separators making one, as the loop below would: a name of
+    // megabytes costs one pass over it, not a folder listing per component.
+    const auto joinRest = [&](qsizetype from) {
+        qsizetype size = path.size();
+        path.resize(size + rest.size() - from);
+        QChar* out = path.data();
+        for (qsizetype c = from; c < rest.size(); ++c) {
+            if (!isSeparator(rest[c]))
+                out[size++] = rest[c];
+            else if (size == 0 || out[size - 1] != sep[0])
+                out[size++] = sep[0];
+        }
+        path.truncate(size);
+        return QDir::toNativeSeparators(path);
+    };
     qsizetype start = 0;
     for (qsizetype i = 0; start <= rest.size(); ++i) {
         qsizetype end = start;
-        while (end < rest.size() && rest[end] != u'\\' && rest[end] != u'/')
+        while (end < rest.size() && !isSeparator(rest[end]))
             ++end;
         const QStringView component = rest.sliced(start, end - start);
         start = end + 1;
@@ -71,22 +85,18 @@ QString resolvePath(const QString& folder, const QString& name)
         }
         const qsizetype parentSize = path.size();
         path += component;
-        if (!lookup || component == u"." || component == u"..")
+        if (component == u"." || component == u"..")
             continue;
         if (QFile::encodeName(component.toString()).size() > NAME_MAX
-            || QFile::encodeName(path).size() >= PATH_MAX) {
-            lookup = false;
-            continue;
-        }
+            || QFile::encodeName(path).size() >= PATH_MAX)
+            return joinRest(end);
         if (QFileInfo::exists(path))
             continue;
         const QString match = matchIgnoringCase(path.left(parentSize), component.toString());
-        if (match.isEmpty()) {
-            lookup = false;
-        } else {
-            path.truncate(parentSize);
-            path += match;
-        }
+        if (match.isEmpty())
+            return joinRest(end);
+        path.truncate(parentSize);
+        path += match;
     }
     return QDir::toNativeSeparators(path);
 }
