@@ -1,18 +1,28 @@
-// How long a skin takes to apply, in its size: a skin of valid lines made large by repeating
-// the sample skin (every key, each with a value that fits), or by repeating the font lines that
-// reach forty controls each. Start-up applies the whole file through ApplySkinLines, which
-// brings each control's look up to date once at the end; BM_ApplySkinLineByLine applies the
-// lines one at a time, each look at once, for comparison. Runs on the offscreen platform unless
-// another is set.
+// What media made to hurt cost.
+//
+// Skins: a skin of valid lines made large by repeating the sample skin (every key, each with a
+// value that fits), or by repeating the font lines that reach forty controls each. Start-up
+// applies the whole file through ApplySkinLines, which brings each control's look up to date
+// once at the end; BM_ApplySkinLineByLine applies the lines one at a time, each look at once,
+// for comparison.
+//
+// Boxes: a critical box through the real dialog seam, shown and closed again, for a text of
+// 10 MB on one line and for a million short lines (the seam also says each box on the error
+// stream: run with 2>/dev/null).
+//
+// Runs on the offscreen platform unless another is set.
 #include "headlessqt.h"
 #include "skinfile.h"
 #include "standins.h"
 
+#include "platform/dialogs.h"
 #include "platform/text.h"
 #include "skin/skinreader.h"
 #include "startup/forms.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
@@ -82,6 +92,35 @@ BENCHMARK(BM_ApplySkinLineByLine)
     ->Args({kSample, 256 << 10})
     ->Args({kFontLines, 256 << 10})
     ->Unit(benchmark::kMillisecond);
+
+// Closes the box once it is up, from the event loop the box runs.
+void closeTheBoxWhenShown()
+{
+    QTimer::singleShot(0, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+        else
+            closeTheBoxWhenShown();
+    });
+}
+
+void BM_CriticalBox(benchmark::State& state)
+{
+    QString text;
+    if (state.range(0) == 0) {
+        text = QStringLiteral("Can't load the picture file ") + QString(10000000, QLatin1Char('P'))
+               + QStringLiteral(": File name too long");
+    } else {
+        for (int i = 0; i < 1000000; ++i)
+            text += QStringLiteral("line %1\n").arg(i);
+    }
+    for (auto _ : state) {
+        closeTheBoxWhenShown();
+        platform::dialogs().critical(QStringLiteral("File name too long"), text);
+    }
+    state.SetLabel(state.range(0) == 0 ? "10 MB, one line" : "a million lines");
+}
+BENCHMARK(BM_CriticalBox)->ArgName("lines")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
