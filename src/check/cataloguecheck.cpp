@@ -5,6 +5,7 @@
 
 #include "menu/catalogue.h"
 #include "menu/mainfrm.h"
+#include "platform/budgets.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
 #include "platform/text.h"
@@ -296,7 +297,7 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
     }
     QByteArray bytes;
     QString error;
-    if (!platform::readWholeFile(path, bytes, error)) {
+    if (!platform::readBoundedFile(path, platform::kMaxCatalogueBytes, bytes, error)) {
         report.error(file, 1, menuSays.arg(error, QLatin1String(menu::kCatalogueErrorText)));
         return;
     }

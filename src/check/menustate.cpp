@@ -3,6 +3,7 @@
 
 #include "menu/mainfrm.h"
 #include "music/backgroundmusic.h"
+#include "platform/budgets.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/paths.h"
@@ -100,7 +101,7 @@ MenuState::MenuState(const QString& disc) : m_disc(QDir(disc).absolutePath()), m
 
     m_skinPath = startup::skinFilePath(m_base);
     QByteArray bytes;
-    m_skinRead = platform::readWholeFile(m_skinPath, bytes, m_skinReadError);
+    m_skinRead = platform::readBoundedFile(m_skinPath, platform::kMaxSkinBytes, bytes, m_skinReadError);
     if (!m_skinRead)
         return;
     m_skinLines = platform::splitLines(platform::decodeDiscText(bytes));

@@ -1,6 +1,7 @@
 // The catalogue reader: fields, entries and the file.
 #include "menu/catalogue.h"
 
+#include "platform/budgets.h"
 #include "platform/text.h"
 
 #include <QFileInfo>
@@ -99,6 +100,11 @@ bool parseCatalogue(const QString& text, CatalogueLists& lists, QString& error, 
                 ended(CatalogueTrace::End::EmptyField);
                 return true; // an empty field ends the catalogue quietly
             }
+            if (list == fields[0] && lists.titles.size() >= platform::kMaxCatalogueEntries) {
+                error = QStringLiteral("The catalogue has more than %1 entries, the most this menu lists")
+                            .arg(platform::kMaxCatalogueEntries);
+                return false;
+            }
             list->append(field);
         }
     }
@@ -113,7 +119,7 @@ bool readCatalogueFile(const QString& path, CatalogueLists& lists, QString& erro
         return false;
     }
     QByteArray bytes;
-    if (!platform::readWholeFile(path, bytes, error))
+    if (!platform::readBoundedFile(path, platform::kMaxCatalogueBytes, bytes, error))
         return false;
     return parseCatalogue(platform::decodeDiscText(bytes), lists, error);
 }

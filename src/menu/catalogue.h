@@ -78,13 +78,15 @@ struct CatalogueTrace {
 };
 
 // Takes fields four at a time until the text ends before an entry's first field or a field is
-// empty. Returns false and sets `error` (kInputPastEnd) when the text ends inside an entry; the
-// fields read until then stay in `lists`.
+// empty. Returns false and sets `error` (kInputPastEnd) when the text ends inside an entry, or
+// when there are more than platform::kMaxCatalogueEntries entries; the fields read until then
+// stay in `lists`.
 bool parseCatalogue(const QString& text, CatalogueLists& lists, QString& error, CatalogueTrace* trace = nullptr);
 
 // Reads the catalogue file at `path` (UTF-8 when valid, else Windows-1252). Returns false and
 // sets `error` to the error's text when the file is missing (kFileNotFound), cannot be read
-// (the system's reason) or ends inside an entry (kInputPastEnd).
+// (the system's reason), is larger than platform::kMaxCatalogueBytes (a reason naming the
+// limit; nothing is read then) or ends inside an entry (kInputPastEnd).
 bool readCatalogueFile(const QString& path, CatalogueLists& lists, QString& error);
 
 } // namespace tavimo::menu

@@ -4,6 +4,7 @@
 #include "menu/mainfrm.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/textfit.h"
 #include "startup/forms.h"
 #include "unpack/browsefrm.h"
 #include "unpack/statusrecord.h"
@@ -105,8 +106,10 @@ void BrowseFrm::okCommand()
 void UnzipFrm::Timer1_Timer()
 {
     const StatusApplication apply = parseStatusRecord(Text1.text());
+    // The status names the entry, whose name in an archive can be 64 KB long; the label is laid
+    // out at every tick.
     if (apply.statusText)
-        StatusLabel.setCaption(*apply.statusText);
+        StatusLabel.setCaption(platform::elideMiddle(*apply.statusText, platform::kMaxLabelChars));
     if (apply.firstFillPercent)
         Picture3.setWidth(*apply.firstFillPercent * Picture1.Control::width() / 100.0);
     if (apply.secondTotalText)
