@@ -1,11 +1,13 @@
 // Paths from Windows-authored discs, the code pages of disc text, and files that are no files.
 #include "testsupport.h"
 
+#include "platform/disclibs.h"
 #include "platform/fonts.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
 #include "platform/text.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -98,6 +100,54 @@ TEST(DiscFontsTest, FontFilesInTheDiscFolderBecomeFamiliesAndOthersAreLeftOut)
 
     EXPECT_EQ(platform::loadDiscFonts(dir.path() + QDir::separator()), QStringList{QStringLiteral("DejaVu Sans Mono")});
     EXPECT_TRUE(platform::loadDiscFonts(dir.filePath(QStringLiteral("elsewhere"))).isEmpty());
+}
+
+} // namespace
+} // namespace tavimo
+
+namespace tavimo {
+namespace {
+
+// A copy of the program that autorun.sh starts from a temporary folder, from the medium's root,
+// finds the disc's files on the medium; a program beside its own catalogue never looks elsewhere.
+TEST(PathsTest, DiscFolderIsTheProgramsUnlessOnlyTheCurrentFolderHoldsACatalogue)
+{
+    QTemporaryDir withCatalogue, other, empty;
+    test::writeFile(withCatalogue.filePath(QStringLiteral("MENUDATA/MENUDATA.INI")), "A,B,C,D\r\n");
+    test::writeFile(other.filePath(QStringLiteral("menudata/menudata.ini")), "A,B,C,D\r\n");
+    QDir(empty.path()).mkpath(QStringLiteral("MENUDATA/LIB"));
+    struct Case {
+        QString program, current, want;
+    };
+    const Case cases[] = {
+        {withCatalogue.path(), other.path(), withCatalogue.path()},
+        {empty.path(), withCatalogue.path(), withCatalogue.path()},
+        {empty.path(), other.path(), other.path()}, // the case of the names does not matter
+        {empty.path(), empty.path(), empty.path()},
+        {empty.path(), QStringLiteral("/nonexistent"), empty.path()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::discFolder(c.program, c.current), c.want) << c.program.toStdString();
+}
+
+// Qt's plugins come only from the disc's own folder when there is one; a developer's build,
+// without it, keeps Qt's defaults.
+TEST(DiscLibrariesTest, PluginsComeFromTheDiscsLibraryFolderOnlyWhenItExists)
+{
+    const QStringList before = QCoreApplication::libraryPaths();
+    const QByteArray platformBefore = qgetenv("QT_QPA_PLATFORM");
+    QTemporaryDir developer, disc;
+    EXPECT_FALSE(platform::useDiscLibrariesOf(developer.path()));
+    EXPECT_EQ(QCoreApplication::libraryPaths(), before);
+
+    QDir(disc.path()).mkpath(QStringLiteral("MENUDATA/LIB/platforms"));
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    EXPECT_TRUE(platform::useDiscLibrariesOf(disc.path()));
+    EXPECT_EQ(QCoreApplication::libraryPaths(), QStringList{disc.path() + QStringLiteral("/MENUDATA/LIB")});
+    EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray("wayland;xcb")); // the plugin the disc has
+
+    QCoreApplication::setLibraryPaths(before);
+    qputenv("QT_QPA_PLATFORM", platformBefore);
 }
 
 } // namespace

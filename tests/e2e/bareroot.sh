@@ -1,0 +1,101 @@
+# Bare Debian systems for running a made disc on: what a desktop has without any of the menu's
+# dependencies. Sourced by the bare-system tests after lib.sh.
+#
+# A root is made once per suite by debootstrap --variant=minbase plus the libraries that the
+# disc leaves to the host (packaging/excludelist: the C library, X11/xcb core, GL, fontconfig,
+# freetype, harfbuzz, GLib, ALSA) and one font, then kept in $TAVIMO_E2E_ROOTS (default
+# /var/cache/tavimo-e2e/roots) for later runs. A test never writes into a root: everything it
+# runs on is bind-mounted in, and only inside a private mount namespace (unshare -m), so the
+# mounts end with the test. A root is only ever removed when its making failed, before anything
+# was mounted into it.
+
+E2E_ROOTS=${TAVIMO_E2E_ROOTS:-/var/cache/tavimo-e2e/roots}
+E2E_MIRROR=${TAVIMO_E2E_MIRROR:-http://deb.debian.org/debian}
+
+# Packages beyond minbase, by suite (names differ where trixie moved to 64-bit time).
+bareroot_packages()
+{
+    local common=libx11-6,libxcb1,libsm6,libice6,libegl1,libglx0,libopengl0,libgl1,libgbm1,libdrm2,fontconfig,libfontconfig1,libfreetype6,libharfbuzz0b,libexpat1,fonts-liberation
+    case $1 in
+    bookworm) echo "$common,libglib2.0-0,libasound2" ;;
+    *) echo "$common,libglib2.0-0t64,libasound2t64" ;;
+    esac
+}
+
+# Makes sure the root of suite $1 exists and prints its folder; skips the test with the reason
+# when it cannot be made here.
+bareroot_ensure()
+{
+    local suite=$1
+    local root=$E2E_ROOTS/$suite
+    if [[ -f $root/.tavimo-root-complete ]]; then
+        echo "$root"
+        return 0
+    fi
+    [[ $(id -u) -eq 0 ]] || e2e_skip "making a Debian root needs root (debootstrap, chroot, mounts)"
+    command -v debootstrap >/dev/null || e2e_skip "debootstrap is not installed"
+    command -v unshare >/dev/null || e2e_skip "unshare is not installed"
+    unshare -m true 2>/dev/null || e2e_skip "this machine does not allow private mount namespaces"
+    local release=${E2E_MIRROR%/}/dists/$suite/Release
+    if command -v curl >/dev/null && ! curl -fsS --max-time 20 -o /dev/null "$release"; then
+        e2e_skip "the Debian mirror $E2E_MIRROR cannot be reached (no $release): no $suite root can be made"
+    fi
+    mkdir -p "$E2E_ROOTS"
+    # One maker at a time; a second test waits for the first one's root.
+    exec 9>"$E2E_ROOTS/.$suite.lock"
+    flock 9
+    if [[ ! -f $root/.tavimo-root-complete ]]; then
+        # Left over from a making that failed: nothing is ever mounted there outside a test's
+        # namespace, and that namespace has ended, so removing it is safe.
+        if [[ -e $root ]] && ! findmnt -rn -o TARGET | grep -qF -- "$root"; then
+            rm -rf --one-file-system -- "$root"
+        fi
+        e2e_log "making the $suite root in $root (once)"
+        if ! debootstrap --variant=minbase --include="$(bareroot_packages "$suite")" \
+            "$suite" "$root.new" "$E2E_MIRROR" >"$E2E_WORK/debootstrap-$suite.log" 2>&1; then
+            tail -n 20 "$E2E_WORK/debootstrap-$suite.log" >&2
+            e2e_fail "debootstrap could not make the $suite root (log above)"
+        fi
+        # Package caches are not needed to run anything; the mount points are made now, so a
+        # test never has to write into the root.
+        rm -rf -- "$root.new/var/cache/apt/archives/"*.deb
+        mkdir -p "$root.new/tmp/.X11-unix" "$root.new/run/e2e"
+        mv -- "$root.new" "$root"
+        touch "$root/.tavimo-root-complete"
+    fi
+    exec 9>&-
+    echo "$root"
+}
+
+# Runs command line $2... inside root $1, as root of a private mount namespace: the host's X
+# socket folder, /proc, the device files and the test's work folder (at /run/e2e) are mounted in
+# for the time of the command. The command runs with a clean environment: only the display, the
+# work folder's runtime and temporary folders and SDL's disk driver.
+bareroot_run()
+{
+    local root=$1
+    shift
+    local env=(
+        PATH=/usr/local/bin:/usr/bin:/bin
+        HOME=/run/e2e/home
+        DISPLAY="$DISPLAY"
+        XDG_RUNTIME_DIR=/run/e2e/runtime
+        TMPDIR=/run/e2e/tmp
+        QT_QPA_PLATFORM=xcb QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/run/e2e/audio.raw
+        LANG=C.UTF-8
+    )
+    [[ -n ${E2E_ROOT_PATH:-} ]] && env[0]=PATH=$E2E_ROOT_PATH
+    mkdir -p "$E2E_WORK/home"
+    # The mounts below all live and die in the namespace unshare makes; none reaches the host.
+    unshare -m --propagation private -- /bin/sh -c '
+        root=$1 work=$2
+        shift 2
+        mount -t proc proc "$root/proc" &&
+        mount --rbind /dev "$root/dev" &&
+        mount --make-rslave "$root/dev" &&
+        mkdir -p "$root/tmp/.X11-unix" && mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" &&
+        mkdir -p "$root/run/e2e" && mount --bind "$work" "$root/run/e2e" || exit 125
+        exec chroot "$root" /usr/bin/env -i "$@"
+    ' bareroot "$root" "$E2E_WORK" "${env[@]}" "$@"
+}
