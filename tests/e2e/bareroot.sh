@@ -15,7 +15,7 @@ E2E_MIRROR=${TAVIMO_E2E_MIRROR:-http://deb.debian.org/debian}
 # Packages beyond minbase, by suite (names differ where trixie moved to 64-bit time).
 bareroot_packages()
 {
-    local common=libx11-6,libxcb1,libsm6,libice6,libegl1,libglx0,libopengl0,libgl1,libgbm1,libdrm2,fontconfig,libfontconfig1,libfreetype6,libharfbuzz0b,libexpat1,fonts-liberation
+    local common=libgpg-error0,libuuid1,libx11-6,libxcb1,libsm6,libice6,libegl1,libglx0,libopengl0,libgl1,libgbm1,libdrm2,fontconfig,libfontconfig1,libfreetype6,libharfbuzz0b,libexpat1,fonts-liberation
     case $1 in
     bookworm) echo "$common,libglib2.0-0,libasound2" ;;
     *) echo "$common,libglib2.0-0t64,libasound2t64" ;;
@@ -28,7 +28,10 @@ bareroot_ensure()
 {
     local suite=$1
     local root=$E2E_ROOTS/$suite
-    if [[ -f $root/.tavimo-root-complete ]]; then
+    # The marker holds the package list the root was made with; another list makes it again.
+    local packages
+    packages=$(bareroot_packages "$suite")
+    if [[ $(cat "$root/.tavimo-root-complete" 2>/dev/null) == "$packages" ]]; then
         echo "$root"
         return 0
     fi
@@ -44,14 +47,20 @@ bareroot_ensure()
     # One maker at a time; a second test waits for the first one's root.
     exec 9>"$E2E_ROOTS/.$suite.lock"
     flock 9
-    if [[ ! -f $root/.tavimo-root-complete ]]; then
-        # Left over from a making that failed: nothing is ever mounted there outside a test's
-        # namespace, and that namespace has ended, so removing it is safe.
-        if [[ -e $root ]] && ! findmnt -rn -o TARGET | grep -qF -- "$root"; then
-            rm -rf --one-file-system -- "$root"
-        fi
+    if [[ $(cat "$root/.tavimo-root-complete" 2>/dev/null) != "$packages" ]]; then
+        # Left over from a making that failed, or made with other packages. Nothing is ever
+        # mounted there outside a test's own namespace; should anything be (another test's run
+        # still going), it is left alone.
+        local old
+        for old in "$root" "$root.new"; do
+            [[ -e $old ]] || continue
+            if findmnt -rn -o TARGET | grep -qF -- "$old"; then
+                e2e_skip "something is mounted in $old; not making it again now"
+            fi
+            rm -rf --one-file-system -- "$old"
+        done
         e2e_log "making the $suite root in $root (once)"
-        if ! debootstrap --variant=minbase --include="$(bareroot_packages "$suite")" \
+        if ! debootstrap --variant=minbase --include="$packages" \
             "$suite" "$root.new" "$E2E_MIRROR" >"$E2E_WORK/debootstrap-$suite.log" 2>&1; then
             tail -n 20 "$E2E_WORK/debootstrap-$suite.log" >&2
             e2e_fail "debootstrap could not make the $suite root (log above)"
@@ -61,7 +70,7 @@ bareroot_ensure()
         rm -rf -- "$root.new/var/cache/apt/archives/"*.deb
         mkdir -p "$root.new/tmp/.X11-unix" "$root.new/run/e2e"
         mv -- "$root.new" "$root"
-        touch "$root/.tavimo-root-complete"
+        echo "$packages" >"$root/.tavimo-root-complete"
     fi
     exec 9>&-
     echo "$root"
@@ -70,7 +79,9 @@ bareroot_ensure()
 # Runs command line $2... inside root $1, as root of a private mount namespace: the host's X
 # socket folder, /proc, the device files and the test's work folder (at /run/e2e) are mounted in
 # for the time of the command. The command runs with a clean environment: only the display, the
-# work folder's runtime and temporary folders and SDL's disk driver.
+# work folder's runtime and temporary folders and SDL's disk driver. The command replaces the
+# calling shell (so that a background job's pid is the command's own), so call it in a subshell:
+# in the background or in $(...).
 bareroot_run()
 {
     local root=$1
@@ -88,9 +99,11 @@ bareroot_run()
     [[ -n ${E2E_ROOT_PATH:-} ]] && env[0]=PATH=$E2E_ROOT_PATH
     mkdir -p "$E2E_WORK/home"
     # The mounts below all live and die in the namespace unshare makes; none reaches the host.
-    unshare -m --propagation private -- /bin/sh -c '
+    exec unshare -m --propagation private -- /bin/sh -c '
         root=$1 work=$2
         shift 2
+        # The root is a mount of its own, as on a real system, where "/" is a drive.
+        mount --bind "$root" "$root" &&
         mount -t proc proc "$root/proc" &&
         mount --rbind /dev "$root/dev" &&
         mount --make-rslave "$root/dev" &&
