@@ -89,7 +89,7 @@ bareroot_run()
     local env=(
         PATH=/usr/local/bin:/usr/bin:/bin
         HOME=/run/e2e/home
-        DISPLAY="$DISPLAY"
+        DISPLAY="${E2E_ROOT_DISPLAY:-$DISPLAY}"
         XDG_RUNTIME_DIR=/run/e2e/runtime
         TMPDIR=/run/e2e/tmp
         QT_QPA_PLATFORM=xcb QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1
@@ -108,7 +108,7 @@ bareroot_run()
         mount --rbind /dev "$root/dev" &&
         mount --make-rslave "$root/dev" &&
         mkdir -p "$root/tmp/.X11-unix" && mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" &&
-        mkdir -p "$root/run/e2e" && mount --bind "$work" "$root/run/e2e" || exit 125
+        mkdir -p "$root/run/e2e" && mount --rbind "$work" "$root/run/e2e" || exit 125
         exec chroot "$root" /usr/bin/env -i "$@"
     ' bareroot "$root" "$E2E_WORK" "${env[@]}" "$@"
 }
