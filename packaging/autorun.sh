@@ -32,37 +32,42 @@ if [ ! -f ./tavimo ]; then
     exit 1
 fi
 
-# A private folder for the menu's error output and, where needed, the copy.
+# Either the medium is mounted noexec or the file has no execute bit: a copy must run.
+copy=
+[ -x ./tavimo ] || copy=yes
+
+# A private folder for the menu's error output and, where needed, the copy; a temporary folder
+# that does not let programs run either is passed over for the next.
 private=
-for base in "${XDG_RUNTIME_DIR:-}" "${TMPDIR:-/tmp}" /tmp; do
-    [ -n "$base" ] && [ -d "$base" ] && [ -w "$base" ] || continue
-    private=$(umask 077 && mktemp -d "$base/tavimo.XXXXXX" 2>/dev/null) && break
-    private=
-done
-if [ -z "$private" ]; then
-    tell "There is no writable temporary folder to start the menu from."
-    exit 1
-fi
-chmod 0700 "$private"
-trap 'rm -rf -- "$private"' EXIT
+trap '[ -z "$private" ] || rm -rf -- "$private"' EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
-
-program=./tavimo
-if [ ! -x ./tavimo ]; then
-    # Either the medium is mounted noexec or the file has no execute bit: run a copy.
-    mkdir -p "$private/copy/MENUDATA" &&
+for base in "${XDG_RUNTIME_DIR:-}" "${TMPDIR:-/tmp}" /tmp; do
+    [ -n "$base" ] && [ -d "$base" ] && [ -w "$base" ] || continue
+    private=$(umask 077 && mktemp -d "$base/tavimo.XXXXXX" 2>/dev/null) || { private=; continue; }
+    chmod 0700 "$private"
+    [ -n "$copy" ] || break
+    if mkdir -p "$private/copy/MENUDATA" &&
         cp ./tavimo "$private/copy/tavimo" &&
         chmod 0700 "$private/copy/tavimo" &&
-        { [ ! -d MENUDATA/LIB ] || cp -R MENUDATA/LIB "$private/copy/MENUDATA/LIB"; } ||
-        { tell "The menu could not be copied from the medium to $private."; exit 1; }
-    program=$private/copy/tavimo
-    if [ ! -x "$program" ]; then
-        tell "Programs cannot run from this medium, nor from the temporary folder $private."
-        exit 1
+        { [ ! -d MENUDATA/LIB ] || cp -R MENUDATA/LIB "$private/copy/MENUDATA/LIB"; } &&
+        [ -x "$private/copy/tavimo" ]; then
+        break
     fi
+    rm -rf -- "$private"
+    private=
+done
+if [ -z "$private" ]; then
+    if [ -n "$copy" ]; then
+        tell "Programs cannot run from this medium ($medium), and the menu could not be copied to a temporary folder that lets them run."
+    else
+        tell "There is no writable temporary folder to start the menu from."
+    fi
+    exit 1
 fi
+program=./tavimo
+[ -z "$copy" ] || program=$private/copy/tavimo
 
 "$program" 2>"$private/errors"
 status=$?
