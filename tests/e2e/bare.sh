@@ -13,7 +13,8 @@ E2E_NAME=bare_$suite
 E2E_SHOTS=${TAVIMO_E2E_SHOTS}/$E2E_NAME
 e2e_begin
 [[ -d $E2E_SOURCES/STARTER ]] || e2e_fail "no unpacked sources in '$E2E_SOURCES'"
-root=$(bareroot_ensure "$suite")
+bareroot_ensure "$suite"
+root=$E2E_ROOT
 
 # The disc as the root sees it: /run/e2e is the work folder.
 cp -a "$E2E_DISC" "$E2E_WORK/disc"

@@ -6,8 +6,8 @@
 # freetype, harfbuzz, GLib, ALSA) and one font, then kept in $TAVIMO_E2E_ROOTS (default
 # /var/cache/tavimo-e2e/roots) for later runs. A test never writes into a root: everything it
 # runs on is bind-mounted in, and only inside a private mount namespace (unshare -m), so the
-# mounts end with the test. A root is only ever removed when its making failed, before anything
-# was mounted into it.
+# mounts end with the test. A root is only ever removed when its making failed or it was made
+# with another package list, and only while no test holds its lock, so nothing is mounted into it.
 
 E2E_ROOTS=${TAVIMO_E2E_ROOTS:-/var/cache/tavimo-e2e/roots}
 E2E_MIRROR=${TAVIMO_E2E_MIRROR:-http://deb.debian.org/debian}
@@ -22,35 +22,40 @@ bareroot_packages()
     esac
 }
 
-# Makes sure the root of suite $1 exists and prints its folder; skips the test with the reason
-# when it cannot be made here.
+# Makes sure the root of suite $1 exists and sets E2E_ROOT to its folder; skips the test with the
+# reason when it cannot be made or entered here. Call it in the test's own shell, not in $(...):
+# the test holds a shared lock on the root from then on, so that no other run (of another build
+# folder, say) makes it again while this one uses it.
+E2E_ROOT=
 bareroot_ensure()
 {
     local suite=$1
     local root=$E2E_ROOTS/$suite
+    [[ $(id -u) -eq 0 ]] || e2e_skip "a Debian root is made and entered as root (debootstrap, chroot, mounts)"
+    local tool
+    for tool in debootstrap unshare chroot flock; do
+        command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
+    done
+    unshare -m true 2>/dev/null || e2e_skip "this machine does not allow private mount namespaces"
+    mkdir -p "$E2E_ROOTS"
     # The marker holds the package list the root was made with; another list makes it again.
     local packages
     packages=$(bareroot_packages "$suite")
-    if [[ $(cat "$root/.tavimo-root-complete" 2>/dev/null) == "$packages" ]]; then
-        echo "$root"
-        return 0
-    fi
-    [[ $(id -u) -eq 0 ]] || e2e_skip "making a Debian root needs root (debootstrap, chroot, mounts)"
-    command -v debootstrap >/dev/null || e2e_skip "debootstrap is not installed"
-    command -v unshare >/dev/null || e2e_skip "unshare is not installed"
-    unshare -m true 2>/dev/null || e2e_skip "this machine does not allow private mount namespaces"
-    local release=${E2E_MIRROR%/}/dists/$suite/Release
-    if command -v curl >/dev/null && ! curl -fsS --max-time 20 -o /dev/null "$release"; then
-        e2e_skip "the Debian mirror $E2E_MIRROR cannot be reached (no $release): no $suite root can be made"
-    fi
-    mkdir -p "$E2E_ROOTS"
-    # One maker at a time; a second test waits for the first one's root.
     exec 9>"$E2E_ROOTS/.$suite.lock"
-    flock 9
+    flock -s -w 900 9 || e2e_fail "the $suite root stayed locked by another run"
+    if [[ $(cat "$root/.tavimo-root-complete" 2>/dev/null) != "$packages" ]]; then
+        command -v curl >/dev/null || e2e_skip "curl is not installed (needed to check the Debian mirror)"
+        local release=${E2E_MIRROR%/}/dists/$suite/Release
+        if ! curl -fsS --max-time 20 -o /dev/null "$release" 2>/dev/null; then
+            e2e_skip "the Debian mirror $E2E_MIRROR cannot be reached (no $release): no $suite root can be made"
+        fi
+        # One maker at a time, and none while another run uses the root.
+        flock -x -w 900 9 || e2e_fail "the $suite root stayed in use by another run"
+    fi
     if [[ $(cat "$root/.tavimo-root-complete" 2>/dev/null) != "$packages" ]]; then
         # Left over from a making that failed, or made with other packages. Nothing is ever
-        # mounted there outside a test's own namespace; should anything be (another test's run
-        # still going), it is left alone.
+        # mounted there outside a test's own namespace, and no test uses it (the lock says so);
+        # should this namespace show a mount there all the same, it is left alone.
         local old
         for old in "$root" "$root.new"; do
             [[ -e $old ]] || continue
@@ -71,9 +76,9 @@ bareroot_ensure()
         mkdir -p "$root.new/tmp/.X11-unix" "$root.new/run/e2e"
         mv -- "$root.new" "$root"
         echo "$packages" >"$root/.tavimo-root-complete"
+        flock -s 9
     fi
-    exec 9>&-
-    echo "$root"
+    E2E_ROOT=$root
 }
 
 # Runs command line $2... inside root $1, as root of a private mount namespace: the host's X
@@ -110,5 +115,5 @@ bareroot_run()
         mkdir -p "$root/tmp/.X11-unix" && mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" &&
         mkdir -p "$root/run/e2e" && mount --rbind "$work" "$root/run/e2e" || exit 125
         exec chroot "$root" /usr/bin/env -i "$@"
-    ' bareroot "$root" "$E2E_WORK" "${env[@]}" "$@"
+    ' bareroot "$root" "$E2E_WORK" "${env[@]}" "$@" 9>&-
 }

@@ -22,7 +22,8 @@ kind=${1:?usage: medium.sh tmpfs|vfat}
 E2E_NAME=medium_$kind
 E2E_SHOTS=${TAVIMO_E2E_SHOTS}/$E2E_NAME
 e2e_begin
-root=$(bareroot_ensure bookworm)
+bareroot_ensure bookworm
+root=$E2E_ROOT
 
 medium=$E2E_WORK/medium
 mkdir -p "$medium"

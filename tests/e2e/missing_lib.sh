@@ -8,7 +8,8 @@ source "$(dirname "$0")/bareroot.sh"
 E2E_NAME=missing_lib
 E2E_SHOTS=${TAVIMO_E2E_SHOTS}/$E2E_NAME
 e2e_begin
-root=$(bareroot_ensure "${1:-bookworm}")
+bareroot_ensure "${1:-bookworm}"
+root=$E2E_ROOT
 
 cp -a "$E2E_DISC" "$E2E_WORK/disc"
 mkdir -p "$E2E_WORK/bin"
