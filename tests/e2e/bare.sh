@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A made disc on a bare system: inside a Debian root that has none of the menu's dependencies
 # (only what packaging/excludelist leaves to the host: the C library, X11/xcb core, GL,
-# fontconfig and a font that is not the skin's), the menu starts from the disc with its
-# bitmaps, loads no library from outside the disc but the listed ones, unpacks a ZIP package
-# and plays its music.
+# fontconfig and a font), the menu starts from the disc with its bitmaps and the disc's fonts,
+# loads no library from outside the disc but the listed ones, unpacks a ZIP package and plays
+# its music.
 #
 #   bare.sh SUITE      SUITE: bookworm or trixie
 source "$(dirname "$0")/lib.sh"
@@ -43,7 +43,7 @@ done
 
 # Every library the running menu has loaded is the disc's own, one the list leaves to the host,
 # or one that only the host's libraries need (libxcb's libXau): none that a file of the disc
-# names. The skin's fonts are the disc's (the root has no DejaVu).
+# names.
 declare -A host_libs=() disc_needs=()
 while read -r name; do
     [[ -z $name || $name == \#* ]] || host_libs[$name]=1
@@ -68,6 +68,9 @@ done <<<"$maps"
 [[ -z $strays ]] || e2e_fail "the menu loaded libraries from the $suite root that the disc carries:$strays"
 e2e_log "from the root: $(grep -E '\.so' <<<"$maps" | grep -v /MENUDATA/LIB/ | xargs -n1 basename | paste -sd' ')"
 grep -q 'platforms/libqxcb.so' <<<"$maps" || e2e_fail "the disc's X11 plugin is not loaded"
+# The captions' bold face is read from the disc (the root's fontconfig brings a DejaVu of its own,
+# so it is the disc's copy that must be in use).
+grep -q '/run/e2e/disc/MENUDATA/FONTS/DejaVuSans-Bold.ttf' <<<"$maps" || e2e_fail "the disc's bold face is not in use"
 
 # A ZIP package unpacks into a folder made in the new-folder window.
 name="Unpacked $$"
