@@ -80,7 +80,11 @@ for ((i = 0; i < 100; i++)); do
 done
 e2e_shot setup >/dev/null
 [[ -s $note ]] || e2e_fail "the setup program on the $kind medium left no note"
-grep -q 'SETUP.SH' "$note" || e2e_fail "the note does not name the setup program: $(cat "$note")"
+# Found on the medium (the menu's base folder is the medium's root, not the copy's folder), and
+# run from the menu's current folder.
+grep -qx 'program: /run/e2e/medium/SETUP/SETUP.SH' "$note" ||
+    e2e_fail "the setup program did not run from the medium: $(cat "$note")"
+grep -qx 'folder: /run/e2e/medium' "$note" || e2e_fail "the setup program ran in another folder: $(cat "$note")"
 
 # The end: the copy goes with the menu.
 e2e_click_main_caption exit
