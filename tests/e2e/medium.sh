@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# A made disc on a medium that does not let programs run: a tmpfs mounted noexec, or a FAT image
-# mounted with showexec (only .EXE, .COM and .BAT files get an execute bit). "sh autorun.sh"
-# runs a private copy of the program with its libraries, from the medium's root, so the menu
-# shows its window from the medium's files; a "#!" package program starts from the medium; when
-# the menu ends the copy is gone. It runs in the bare bookworm root, so that a copy without its
+# A made disc on a medium that does not let programs run: a tmpfs mounted noexec, a FAT image
+# mounted with showexec (only .EXE, .COM and .BAT files get an execute bit), or a folder whose
+# files carry no execute bit. "sh autorun.sh" runs a private copy of the program with its
+# libraries, from the medium's root, so the menu shows its window from the medium's files; a
+# "#!" package program starts from the medium, a file that is no program says why; when the
+# menu ends the copy is gone. It runs in the bare bookworm root, so that a copy without its
 # libraries could not borrow the host's.
 #
-#   medium.sh KIND     KIND: tmpfs or vfat
+#   medium.sh KIND     KIND: tmpfs, vfat or nobits
 #
 # The mounts are made in a mount namespace of the test's own and end with it.
 if [[ -z ${TAVIMO_E2E_PRIVATE_MOUNTS:-} ]]; then
@@ -18,7 +19,7 @@ if [[ -z ${TAVIMO_E2E_PRIVATE_MOUNTS:-} ]]; then
 fi
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/bareroot.sh"
-kind=${1:?usage: medium.sh tmpfs|vfat}
+kind=${1:?usage: medium.sh tmpfs|vfat|nobits}
 E2E_NAME=medium_$kind
 E2E_SHOTS=${TAVIMO_E2E_SHOTS}/$E2E_NAME
 e2e_begin
@@ -43,8 +44,17 @@ vfat)
     # A FAT medium keeps no permissions at all.
     cp -r --no-preserve=mode,ownership "$E2E_DISC"/. "$medium"/
     ;;
+nobits)
+    # A folder whose files lost their execute bits, as files copied from a FAT medium do: it
+    # shows the same where this kernel cannot mount FAT.
+    cp -a "$E2E_DISC"/. "$medium"/
+    chmod -R a-x+X "$medium"
+    ;;
 *) e2e_fail "unknown medium kind $kind" ;;
 esac
+# One more package: a file that is no program and names no interpreter.
+printf 'SETUP\\NOTES.TXT,MENUDATA\\INFO\\SETUP.NFO,MENUDATA\\PICS\\SETUP.PNG,Notes\r\n' >>"$medium/MENUDATA/MENUDATA.INI"
+printf 'Just notes.\n' >"$medium/SETUP/NOTES.TXT"
 [[ -x $medium/tavimo ]] && e2e_fail "the program on the $kind medium can be executed; the test shows nothing"
 
 bareroot_run "$root" /bin/sh -c 'cd /run/e2e/medium && exec sh autorun.sh' >"$E2E_WORK/menu.log" 2>&1 &
@@ -85,6 +95,27 @@ e2e_shot setup >/dev/null
 grep -qx 'program: /run/e2e/medium/SETUP/SETUP.SH' "$note" ||
     e2e_fail "the setup program did not run from the medium: $(cat "$note")"
 grep -qx 'folder: /run/e2e/medium' "$note" || e2e_fail "the setup program ran in another folder: $(cat "$note")"
+
+# The file that is no program: the box says why it cannot run (on a noexec mount, that the medium
+# forbids it; on FAT, that the file is no program).
+case $kind in
+tmpfs) title="Programs cannot run from this medium" ;;
+*) title="Not an executable program" ;;
+esac
+e2e_select_title 5
+e2e_click_main_caption unpack
+box=
+for ((i = 0; i < 100; i++)); do
+    box=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1) && [[ -n $box ]] && break
+    sleep 0.1
+done
+e2e_shot not-a-program >/dev/null
+[[ -n $box ]] || e2e_fail "no box titled '$title' for a file that is no program"
+xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
+for ((i = 0; i < 50; i++)); do
+    xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 || break
+    sleep 0.1
+done
 
 # The end: the copy goes with the menu.
 e2e_click_main_caption exit
