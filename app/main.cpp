@@ -15,6 +15,7 @@ int main(int argc, char** argv)
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     tavimo::platform::useDiscLibraries();
     tavimo::platform::Application app(qtArgc, qtArgv);
+    tavimo::platform::restorePlatformChoice();
     try {
         tavimo::Forms forms(tavimo::Services::real());
         tavimo::startup::Main(forms);

@@ -5,7 +5,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace tavimo::platform {
+
+namespace {
+
+constexpr char kPlatformVariable[] = "QT_QPA_PLATFORM";
+
+// What the environment asked for before the disc's choice replaced it; unset: nothing replaced.
+std::optional<std::optional<QByteArray>> g_platformBefore;
+
+} // namespace
 
 bool useDiscLibrariesOf(const QString& programFolder)
 {
@@ -13,9 +24,14 @@ bool useDiscLibrariesOf(const QString& programFolder)
     if (!QFileInfo(folder + QStringLiteral("/platforms")).isDir())
         return false;
     QCoreApplication::setLibraryPaths({folder});
-    const QByteArray wanted = qgetenv("QT_QPA_PLATFORM");
-    if (!wanted.isEmpty() && !wanted.contains("xcb"))
-        qputenv("QT_QPA_PLATFORM", wanted + ";xcb");
+    // Qt would pick its Wayland plugin itself in a Wayland session; the disc has only the X11
+    // one, so that is named, as the fallback of whatever the environment names.
+    const bool set = qEnvironmentVariableIsSet(kPlatformVariable);
+    const QByteArray wanted = qgetenv(kPlatformVariable);
+    if (!wanted.contains("xcb")) {
+        g_platformBefore = set ? std::optional<QByteArray>(wanted) : std::nullopt;
+        qputenv(kPlatformVariable, wanted.isEmpty() ? QByteArray("xcb") : wanted + ";xcb");
+    }
     return true;
 }
 
@@ -25,6 +41,17 @@ void useDiscLibraries()
     const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
     if (!program.isEmpty())
         useDiscLibrariesOf(QFileInfo(program).absolutePath());
+}
+
+void restorePlatformChoice()
+{
+    if (!g_platformBefore)
+        return;
+    if (*g_platformBefore)
+        qputenv(kPlatformVariable, **g_platformBefore);
+    else
+        qunsetenv(kPlatformVariable);
+    g_platformBefore.reset();
 }
 
 } // namespace tavimo::platform

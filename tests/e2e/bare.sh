@@ -16,6 +16,12 @@ e2e_begin
 bareroot_ensure "$suite"
 root=$E2E_ROOT
 
+# The newer system as a Wayland desktop: a Wayland session with XWayland's display beside it.
+# The disc carries only the X11 plugin, and the menu must choose it itself.
+if [[ $suite != bookworm ]]; then
+    E2E_ROOT_ENV=(XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-tavimo-none)
+fi
+
 # The disc as the root sees it: /run/e2e is the work folder.
 cp -a "$E2E_DISC" "$E2E_WORK/disc"
 mkdir -p "$E2E_WORK/target"

@@ -27,6 +27,7 @@ bareroot_packages()
 # the test holds a shared lock on the root from then on, so that no other run (of another build
 # folder, say) makes it again while this one uses it.
 E2E_ROOT=
+E2E_ROOT_ENV=()
 bareroot_ensure()
 {
     local suite=$1
@@ -84,9 +85,10 @@ bareroot_ensure()
 # Runs command line $2... inside root $1, as root of a private mount namespace: the host's X
 # socket folder, /proc, the device files and the test's work folder (at /run/e2e) are mounted in
 # for the time of the command. The command runs with a clean environment: only the display, the
-# work folder's runtime and temporary folders and SDL's disk driver. The command replaces the
-# calling shell (so that a background job's pid is the command's own), so call it in a subshell:
-# in the background or in $(...).
+# work folder's runtime and temporary folders, SDL's disk driver, and what E2E_ROOT_ENV adds (no
+# QT_QPA_PLATFORM: the menu chooses its platform as on a user's desktop). The command replaces
+# the calling shell (so that a background job's pid is the command's own), so call it in a
+# subshell: in the background or in $(...).
 bareroot_run()
 {
     local root=$1
@@ -97,11 +99,12 @@ bareroot_run()
         DISPLAY="${E2E_ROOT_DISPLAY:-$DISPLAY}"
         XDG_RUNTIME_DIR=/run/e2e/runtime
         TMPDIR=/run/e2e/tmp
-        QT_QPA_PLATFORM=xcb QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1
+        QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1
         SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/run/e2e/audio.raw
         LANG=C.UTF-8
     )
     [[ -n ${E2E_ROOT_PATH:-} ]] && env[0]=PATH=$E2E_ROOT_PATH
+    env+=("${E2E_ROOT_ENV[@]}")
     mkdir -p "$E2E_WORK/home"
     # The mounts below all live and die in the namespace unshare makes; none reaches the host.
     exec unshare -m --propagation private -- /bin/sh -c '

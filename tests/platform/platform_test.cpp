@@ -141,10 +141,27 @@ TEST(DiscLibrariesTest, PluginsComeFromTheDiscsLibraryFolderOnlyWhenItExists)
     EXPECT_EQ(QCoreApplication::libraryPaths(), before);
 
     QDir(disc.path()).mkpath(QStringLiteral("MENUDATA/LIB/platforms"));
-    qputenv("QT_QPA_PLATFORM", "wayland");
     EXPECT_TRUE(platform::useDiscLibrariesOf(disc.path()));
     EXPECT_EQ(QCoreApplication::libraryPaths(), QStringList{disc.path() + QStringLiteral("/MENUDATA/LIB")});
-    EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray("wayland;xcb")); // the plugin the disc has
+
+    // The platform Qt starts is the one the disc has, first or as the fallback; the programs the
+    // menu starts get the environment's own choice back.
+    struct Case {
+        const char* environment; // nullptr: unset
+        const char* wanted;
+    };
+    const Case cases[] = {{nullptr, "xcb"}, {"wayland", "wayland;xcb"}, {"xcb", "xcb"}};
+    for (const Case& c : cases) {
+        if (c.environment)
+            qputenv("QT_QPA_PLATFORM", c.environment);
+        else
+            qunsetenv("QT_QPA_PLATFORM");
+        platform::useDiscLibrariesOf(disc.path());
+        EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray(c.wanted));
+        platform::restorePlatformChoice();
+        EXPECT_EQ(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"), c.environment != nullptr);
+        EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray(c.environment ? c.environment : ""));
+    }
 
     QCoreApplication::setLibraryPaths(before);
     qputenv("QT_QPA_PLATFORM", platformBefore);
