@@ -146,7 +146,7 @@ void MainFrm::actionCommand()
     QString error;
     if (!platform::programLauncher().start(platform::resolvePath(baseFolder, package),
                                            m_forms.services().currentFolder, error))
-        platform::dialogs().critical(error, QStringLiteral("Can't find the file: ") + package);
+        platform::dialogs().critical(error, platform::startFailureText(error, package));
 }
 
 void MainFrm::exitCommand()

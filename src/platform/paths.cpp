@@ -111,4 +111,13 @@ QString currentFolder()
     return QDir::toNativeSeparators(QDir::currentPath());
 }
 
+QString discFolder(const QString& programFolder, const QString& currentFolder)
+{
+    const QString catalogue = QStringLiteral("MENUDATA\\MENUDATA.INI");
+    if (QFileInfo(resolvePath(programFolder, catalogue)).isFile()
+        || !QFileInfo(resolvePath(currentFolder, catalogue)).isFile())
+        return programFolder;
+    return currentFolder;
+}
+
 } // namespace tavimo::platform

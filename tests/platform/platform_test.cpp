@@ -3,12 +3,14 @@
 #include "testsupport.h"
 
 #include "platform/budgets.h"
+#include "platform/disclibs.h"
 #include "platform/fonts.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
 #include "platform/text.h"
 #include "platform/textfit.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -228,6 +230,71 @@ TEST(DiscFontsTest, FontFilesInTheDiscFolderBecomeFamiliesAndOthersAreLeftOut)
 
     EXPECT_EQ(platform::loadDiscFonts(dir.path() + QDir::separator()), QStringList{QStringLiteral("DejaVu Sans Mono")});
     EXPECT_TRUE(platform::loadDiscFonts(dir.filePath(QStringLiteral("elsewhere"))).isEmpty());
+}
+
+} // namespace
+} // namespace tavimo
+
+namespace tavimo {
+namespace {
+
+// A copy of the program that autorun.sh starts from a temporary folder, from the medium's root,
+// finds the disc's files on the medium; a program beside its own catalogue never looks elsewhere.
+TEST(PathsTest, DiscFolderIsTheProgramsUnlessOnlyTheCurrentFolderHoldsACatalogue)
+{
+    QTemporaryDir withCatalogue, other, empty;
+    test::writeFile(withCatalogue.filePath(QStringLiteral("MENUDATA/MENUDATA.INI")), "A,B,C,D\r\n");
+    test::writeFile(other.filePath(QStringLiteral("menudata/menudata.ini")), "A,B,C,D\r\n");
+    QDir(empty.path()).mkpath(QStringLiteral("MENUDATA/LIB"));
+    struct Case {
+        QString program, current, want;
+    };
+    const Case cases[] = {
+        {withCatalogue.path(), other.path(), withCatalogue.path()},
+        {empty.path(), withCatalogue.path(), withCatalogue.path()},
+        {empty.path(), other.path(), other.path()}, // the case of the names does not matter
+        {empty.path(), empty.path(), empty.path()},
+        {empty.path(), QStringLiteral("/nonexistent"), empty.path()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::discFolder(c.program, c.current), c.want) << c.program.toStdString();
+}
+
+// Qt's plugins come only from the disc's own folder when there is one; a developer's build,
+// without it, keeps Qt's defaults.
+TEST(DiscLibrariesTest, PluginsComeFromTheDiscsLibraryFolderOnlyWhenItExists)
+{
+    const QStringList before = QCoreApplication::libraryPaths();
+    const QByteArray platformBefore = qgetenv("QT_QPA_PLATFORM");
+    QTemporaryDir developer, disc;
+    EXPECT_FALSE(platform::useDiscLibrariesOf(developer.path()));
+    EXPECT_EQ(QCoreApplication::libraryPaths(), before);
+
+    QDir(disc.path()).mkpath(QStringLiteral("MENUDATA/LIB/platforms"));
+    EXPECT_TRUE(platform::useDiscLibrariesOf(disc.path()));
+    EXPECT_EQ(QCoreApplication::libraryPaths(), QStringList{disc.path() + QStringLiteral("/MENUDATA/LIB")});
+
+    // The platform Qt starts is the one the disc has, first or as the fallback; the programs the
+    // menu starts get the environment's own choice back.
+    struct Case {
+        const char* environment; // nullptr: unset
+        const char* wanted;
+    };
+    const Case cases[] = {{nullptr, "xcb"}, {"wayland", "wayland;xcb"}, {"xcb", "xcb"}};
+    for (const Case& c : cases) {
+        if (c.environment)
+            qputenv("QT_QPA_PLATFORM", c.environment);
+        else
+            qunsetenv("QT_QPA_PLATFORM");
+        platform::useDiscLibrariesOf(disc.path());
+        EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray(c.wanted));
+        platform::restorePlatformChoice();
+        EXPECT_EQ(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"), c.environment != nullptr);
+        EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray(c.environment ? c.environment : ""));
+    }
+
+    QCoreApplication::setLibraryPaths(before);
+    qputenv("QT_QPA_PLATFORM", platformBefore);
 }
 
 } // namespace
