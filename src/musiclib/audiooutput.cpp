@@ -6,7 +6,11 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace tavimo::musiclib {
 
@@ -73,6 +77,59 @@ const Sdl* sdl()
     return instance.loaded ? &instance : nullptr;
 }
 
+// Closing a device keeps SDL's audio thread going for up to three buffers (the one it waits on
+// and two it lets drain), some 250 ms: too long for a program that ends when its music stops.
+// So the device is silenced at once and closed on a thread of its own; the next open waits for
+// closes still under way, so SDL sees one open or close at a time.
+class Closer {
+public:
+    void close(const Sdl* api, SDL_AudioDeviceID device, bool subsystem)
+    {
+        // Once paused, SDL's thread no longer calls our callback: it holds the device's lock
+        // around each call and the pause takes that lock.
+        if (device != 0)
+            api->PauseAudioDevice(device, 1);
+        auto work = [this, api, device, subsystem] {
+            if (device != 0)
+                api->CloseAudioDevice(device);
+            if (subsystem)
+                api->QuitSubSystem(SDL_INIT_AUDIO);
+            api->TLSCleanup();
+            std::lock_guard lock(mutex_);
+            --pending_;
+            done_.notify_all();
+        };
+        {
+            std::lock_guard lock(mutex_);
+            ++pending_;
+        }
+        try {
+            // Detached: a program that ends meanwhile need not wait for it.
+            std::thread(work).detach();
+        } catch (const std::system_error&) {
+            work();
+        }
+    }
+
+    void waitForCloses()
+    {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return pending_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    int pending_ = 0;
+};
+
+// Never destroyed: a detached close may still be running while the program ends.
+Closer& closer()
+{
+    static Closer* instance = new Closer;
+    return *instance;
+}
+
 } // namespace
 
 AudioOutput::AudioOutput(RenderFunction render, void* context)
@@ -93,6 +150,7 @@ std::unique_ptr<AudioOutput> AudioOutput::open(int refillsPerSecond, RenderFunct
         ~ThreadStateRelease() { api->TLSCleanup(); }
     } releaseThreadState{api};
 
+    closer().waitForCloses();
     std::unique_ptr<AudioOutput> output(new AudioOutput(render, context));
 
     // The menu is a Qt program: SDL must not take over SIGINT/SIGTERM. The names show up in the
@@ -131,15 +189,9 @@ std::unique_ptr<AudioOutput> AudioOutput::open(int refillsPerSecond, RenderFunct
 
 AudioOutput::~AudioOutput()
 {
-    // Only an output that SDL opened has anything to close.
-    const Sdl* const api = sdl();
-    if (!api)
-        return;
-    // Closing waits for the audio thread, so render_ is not called after this.
-    if (device_ != 0)
-        api->CloseAudioDevice(device_);
-    if (subsystem_)
-        api->QuitSubSystem(SDL_INIT_AUDIO);
+    // Only an output that SDL opened has anything to close. render_ is not called after this.
+    if (const Sdl* const api = sdl(); api && (device_ != 0 || subsystem_))
+        closer().close(api, device_, subsystem_);
 }
 
 void AudioOutput::callback(void* self, std::uint8_t* stream, int bytes)
