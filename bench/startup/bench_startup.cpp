@@ -154,8 +154,17 @@ struct Xvfb {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                         "1280x1024x24", "-nolisten", "tcp"};
+        // A display number that neither a lock file nor a socket claims: servers started with
+        // -nolock leave no lock file, and -displayfd alone would pick their number.
+        int number = 100 + getpid() % 400;
+        auto taken = [](int n) {
+            return fs::exists("/tmp/.X" + std::to_string(n) + "-lock")
+                   || fs::exists("/tmp/.X11-unix/X" + std::to_string(n));
+        };
+        while (taken(number))
+            ++number;
+        std::vector<std::string> argv = {"Xvfb", ":" + std::to_string(number), "-displayfd", std::to_string(fds[1]),
+                                         "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
         std::vector<char*> args = pointers(argv);
         const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, args.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
