@@ -166,7 +166,7 @@ void checkInfoText(const QString& file, const QByteArray& bytes, Report& report)
 void checkPicture(const QString& file, const QString& path, const QSize& box, Report& report)
 {
     QString error;
-    const QImage image = platform::loadImage(path, error);
+    const QImage image = platform::loadImage(path, error, platform::kMaxPicturePixels);
     if (image.isNull()) {
         report.warning(file, 1,
                        QStringLiteral("the picture does not load; the menu says \"Can't load the picture file %1: %2\"")

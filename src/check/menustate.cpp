@@ -14,6 +14,7 @@
 #include "unpack/unzipapi.h"
 #include "windowkit/skinwindow.h"
 
+#include <QHash>
 #include <QDir>
 
 namespace tavimo::check {
@@ -54,7 +55,7 @@ public:
 } // namespace
 
 struct MenuState::Dialogs final : platform::Dialogs {
-    void critical(const QString& title, const QString& text) override { boxes.push_back({title, text}); }
+    void showCritical(const QString& title, const QString& text) override { boxes.push_back({title, text}); }
     void runModal(QWidget&) override {}
     [[noreturn]] void endProgram(int code) override
     {
@@ -88,9 +89,27 @@ MenuState::MenuState(const QString& disc) : m_disc(QDir(disc).absolutePath()), m
     m_base = platform::withTrailingSeparator(m_disc);
     mainFrm.Text1.setText(m_base);
 
+    // The bitmaps share the start-up's pixel budget, each file counted once, in the table's order.
+    qint64 pixelsLeft = platform::kMaxSkinPixels;
+    QHash<QString, std::pair<QImage, QString>> decodedFiles;
     for (const startup::BitmapLoad& load : startup::bitmapLoads()) {
         Bitmap bitmap{&load, platform::resolvePath(m_disc, QString::fromLatin1(load.file)), {}, {}};
-        bitmap.image = platform::loadImage(bitmap.path, bitmap.error);
+        auto decoded = decodedFiles.find(bitmap.path);
+        if (decoded == decodedFiles.end()) {
+            QImage image;
+            QString error;
+            const QSize size = platform::pictureSize(bitmap.path);
+            const qint64 declared = size.isValid() ? qint64(size.width()) * size.height() : -1;
+            if (declared > pixelsLeft) {
+                error = startup::skinBitmapTooLarge(size);
+            } else {
+                image = platform::loadImage(bitmap.path, error, declared >= 0 ? declared : pixelsLeft);
+                pixelsLeft -= qint64(image.width()) * image.height();
+            }
+            decoded = decodedFiles.insert(bitmap.path, {image, error});
+        }
+        bitmap.image = decoded->first;
+        bitmap.error = decoded->second;
         windowkit::SkinWindow& window = m_forms->form(load.form);
         if (!bitmap.image.isNull())
             startup::setBitmap(window, load, QPixmap::fromImage(bitmap.image));

@@ -81,7 +81,7 @@ public:
                 continue; // decoded at its turn
             const qint64 pixels = qint64(size.width()) * size.height();
             if (pixels > m_left) {
-                m_taken.insert(file, {tooLarge(size), QPixmap()});
+                m_taken.insert(file, {skinBitmapTooLarge(size), QPixmap()});
                 continue;
             }
             m_left -= pixels;
@@ -123,15 +123,6 @@ public:
     }
 
 private:
-    static QString tooLarge(QSize size)
-    {
-        return QStringLiteral("it is %1 x %2 pixels, more than is left of the %3 million pixels "
-                              "that the skin's bitmaps may have together")
-            .arg(size.width())
-            .arg(size.height())
-            .arg(platform::kMaxSkinPixels / 1000000);
-    }
-
     struct Decoded {
         QImage image;
         QString error;
@@ -189,6 +180,15 @@ void setBitmap(windowkit::SkinWindow& window, const BitmapLoad& load, const QPix
 QString bitmapErrorText(const BitmapLoad& load, const QString& path, const QString& error)
 {
     return QStringLiteral("Cannot load the bitmap %1 (%2): %3").arg(QString::fromLatin1(load.file), path, error);
+}
+
+QString skinBitmapTooLarge(QSize size)
+{
+    return QStringLiteral("it is %1 x %2 pixels, more than is left of the %3 million pixels "
+                          "that the skin's bitmaps may have together")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(platform::kMaxSkinPixels / 1000000);
 }
 
 QString skinFileErrorText(const QString& path, const QString& error)

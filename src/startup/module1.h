@@ -5,6 +5,7 @@
 #include "startup/forms.h"
 
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 
 #include <span>
@@ -28,6 +29,10 @@ std::span<const BitmapLoad> bitmapLoads();
 
 // The skin file under the base folder.
 QString skinFilePath(const QString& baseFolder);
+
+// Why a skin bitmap of `size` is refused: it does not fit in what is left of the pixel budget that
+// the skin's bitmaps share (platform::kMaxSkinPixels, given out in the table's order).
+QString skinBitmapTooLarge(QSize size);
 
 // Gives `picture` to the target of `load`: the window's background, an image or a picture box.
 void setBitmap(windowkit::SkinWindow& window, const BitmapLoad& load, const QPixmap& picture);
