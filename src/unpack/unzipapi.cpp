@@ -55,6 +55,7 @@ public:
         }
         outcome.entry = layer.entry;
         outcome.reason = layer.reason;
+        outcome.directoryRecovered = layer.directoryRecovered;
         return outcome;
     }
 

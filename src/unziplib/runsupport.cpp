@@ -99,4 +99,19 @@ UnzipOutcome endRun(StatusRecord& status, const RecordSink& sink, UnzipOutcome::
     return outcome;
 }
 
+Utf8Thread::Utf8Thread()
+{
+    locale_ = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    if (locale_)
+        previous_ = ::uselocale(locale_);
+}
+
+Utf8Thread::~Utf8Thread()
+{
+    if (locale_) {
+        ::uselocale(previous_);
+        ::freelocale(locale_);
+    }
+}
+
 }  // namespace tavimo::unziplib

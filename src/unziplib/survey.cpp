@@ -1,6 +1,7 @@
 // The count of existing files a run would replace: see survey.h.
 #include "unziplib/survey.h"
 
+#include "unziplib/entryname.h"
 #include "unziplib/entryplan.h"
 #include "unziplib/runsupport.h"
 #include "unziplib/targetfolder.h"
@@ -48,30 +49,23 @@ bool holdsNonFolder(TargetFolder& target, const std::string& relative)
            && !S_ISDIR(st.st_mode);
 }
 
-}  // namespace
-
-ExistingCount countExisting(const ExtractionSettings& settings)
+// One reading of the headers: by the central directory, or front to back by the local headers as
+// a run reads an archive whose directory is damaged. False when the archive cannot be read so.
+bool countWith(const std::string& archivePath, bool streaming, TargetFolder* target, const ExtractionSettings& settings,
+               ExistingCount* count)
 {
-    ExistingCount count;
     std::unique_ptr<archive, ReadFree> reader(archive_read_new());
-    archive_read_support_format_zip(reader.get());
-    const std::string archivePath = matchExisting(settings.archivePath);
-    if (settings.archivePath.empty() || archive_read_open_filename(reader.get(), archivePath.c_str(), 16 * 1024) != ARCHIVE_OK) {
-        count.why = QStringLiteral("cannot open the archive %1: %2").arg(local(archivePath), describe(reader.get()));
-        return count;
+    if (streaming)
+        archive_read_support_format_zip_streamable(reader.get());
+    else
+        archive_read_support_format_zip(reader.get());
+    if (archive_read_open_filename(reader.get(), archivePath.c_str(), 16 * 1024) != ARCHIVE_OK) {
+        count->why = QStringLiteral("cannot open the archive %1: %2").arg(local(archivePath), describe(reader.get()));
+        return false;
     }
-    count.files = 0;
-    // The folder as a run resolves it, and looked into as a run writes into it: from its
-    // descriptor, never through a link.
-    char* canonical = settings.targetFolder.empty() ? nullptr : ::realpath(matchExisting(settings.targetFolder).c_str(), nullptr);
-    if (!canonical)
-        return count;  // nothing there yet, or nothing the run could write into
-    TargetFolder target;
-    QString why;
-    const bool opened = target.open(canonical, &why);
-    std::free(canonical);
-    if (!opened)
-        return count;
+    count->files = 0;
+    if (!target)
+        return true;  // nothing there yet, or nothing the run could write into
     std::unordered_set<std::string> counted;
     archive_entry* entry = nullptr;
     while (true) {
@@ -79,24 +73,55 @@ ExistingCount countExisting(const ExtractionSettings& settings)
         if (r == ARCHIVE_EOF)
             break;
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
-            count.files = -1;
-            count.why = QStringLiteral("the archive is damaged: %1").arg(describe(reader.get()));
-            return count;
+            // Read by its local headers, an archive without a directory ends after its last entry.
+            if (streaming && !archive_error_string(reader.get()))
+                break;
+            count->files = -1;
+            count->why = QStringLiteral("the archive is damaged: %1").arg(describe(reader.get()));
+            return false;
         }
         const char* name = archive_entry_pathname(entry);
         const EntryKind kind = kindOf(entry);
         if (name && kind != EntryKind::Directory) {
-            const EntryPlan plan = planEntry(name, kind, orEmpty(archive_entry_symlink(entry)),
-                                             orEmpty(archive_entry_hardlink(entry)), settings.restoreStructure);
+            // Decoded as the run decodes them, so that both speak of the same files.
+            const char* hardlink = archive_entry_hardlink(entry);
+            const EntryPlan plan = planEntry(decodeEntryName(name), kind, decodeEntryName(orEmpty(archive_entry_symlink(entry))),
+                                             hardlink ? decodeEntryName(hardlink) : std::string(), settings.restoreStructure);
             if (plan.refusal.isEmpty() && !plan.skip && !counted.count(plan.relativePath)
-                && holdsNonFolder(target, plan.relativePath)) {
+                && holdsNonFolder(*target, plan.relativePath)) {
                 counted.insert(plan.relativePath);
-                ++count.files;
+                ++count->files;
             }
         }
-        // Headers only: the central directory's order, no data inflated.
+        // Headers only: no data inflated where the directory is read.
         archive_read_data_skip(reader.get());
     }
+    return true;
+}
+
+}  // namespace
+
+ExistingCount countExisting(const ExtractionSettings& settings)
+{
+    ExistingCount count;
+    const Utf8Thread utf8;
+    if (settings.archivePath.empty()) {
+        count.why = QStringLiteral("no archive was named");
+        return count;
+    }
+    const std::string archivePath = matchExisting(settings.archivePath);
+    // The folder as a run resolves it, and looked into as a run writes into it: from its
+    // descriptor, never through a link.
+    char* canonical = settings.targetFolder.empty() ? nullptr : ::realpath(matchExisting(settings.targetFolder).c_str(), nullptr);
+    TargetFolder target;
+    QString why;
+    const bool opened = canonical && target.open(canonical, &why);
+    std::free(canonical);
+    if (countWith(archivePath, false, opened ? &target : nullptr, settings, &count))
+        return count;
+    ExistingCount streamed;
+    if (countWith(archivePath, true, opened ? &target : nullptr, settings, &streamed))
+        return streamed;
     return count;
 }
 
