@@ -1,6 +1,8 @@
 // The writing side of an extraction run, and the pipe that feeds it.
 #include "unziplib/entrywriter.h"
 
+#include "unziplib/zipdirectory.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -218,6 +220,11 @@ void EntryWriter::begin(Command& command)
     status_.entryDone = 0;
     meta_ = std::move(command.meta);
     written_ = 0;
+    checkCrc_ = command.checkCrc;
+    expectedCrc_ = command.crc;
+    crc_ = 0;
+    crcNext_ = 0;
+    crcBroken_ = false;
     ignoring_ = true;
     skipped_ = false;
     if (abort_.load()) {
@@ -264,6 +271,14 @@ void EntryWriter::begin(Command& command)
 
 void EntryWriter::data(Command& command)
 {
+    if (checkCrc_ && !crcBroken_) {
+        if (command.offset == crcNext_) {
+            crc_ = crc32(crc_, {reinterpret_cast<const uint8_t*>(command.data.bytes.get()), command.data.size});
+            crcNext_ += int64_t(command.data.size);
+        } else {
+            crcBroken_ = true;
+        }
+    }
     if (!ignoring_) {
         if (abort_.load()) {
             abortEntry();
@@ -286,6 +301,11 @@ void EntryWriter::data(Command& command)
 
 void EntryWriter::end(Command& command)
 {
+    if (command.dataEnd == DataEnd::Complete && checkCrc_ && (crcBroken_ || crc_ != expectedCrc_)) {
+        // A kept file's entry is checked too: damage fails the run whatever became of the entry.
+        command.dataEnd = DataEnd::Corrupt;
+        command.reason = QStringLiteral("its data fails its checksum, CRC-32");
+    }
     switch (command.dataEnd) {
     case DataEnd::Complete: {
         if (!file_.isOpen()) {

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -57,6 +58,9 @@ struct Command
     Buffer data;
     int64_t offset = 0;
     DataEnd dataEnd = DataEnd::Complete;
+    // Begin: the writer checks the data against this checksum (the reader's library does not).
+    bool checkCrc = false;
+    uint32_t crc = 0;
     UnzipOutcome::Result result = UnzipOutcome::Result::Finished;
     QString reason;
 };
@@ -130,6 +134,12 @@ private:
     bool skipped_ = false;   // an existing file of its name was kept
     PendingFile file_;
     int64_t written_ = 0;
+    // Its checksum, where the writer checks it: over the data in order, whether written or kept.
+    bool checkCrc_ = false;
+    uint32_t expectedCrc_ = 0;
+    uint32_t crc_ = 0;
+    int64_t crcNext_ = 0;
+    bool crcBroken_ = false;  // data came out of order, so the checksum cannot be taken
 };
 
 }  // namespace tavimo::unziplib

@@ -327,6 +327,7 @@ private:
 
     // Reads by the central directory where the archive has one, else (and once streaming_ is set)
     // front to back by the local headers.
+    // With writerChecksCrc_ the data pass leaves the checksums to the writing thread.
     ArchiveReader openArchive(size_t blockSize)
     {
         ArchiveReader reader(archive_read_new());
@@ -334,6 +335,8 @@ private:
             archive_read_support_format_zip_streamable(reader.get());
         else
             archive_read_support_format_zip(reader.get());
+        if (blockSize == kDataBlockSize && writerChecksCrc_ && archive_read_set_options(reader.get(), "zip:ignorecrc32") != ARCHIVE_OK)
+            writerChecksCrc_ = false;
         auto* source = new Source;
         source->abort = &abort_;
         source->buffer.resize(blockSize);
@@ -560,13 +563,19 @@ private:
             std::replace(name.begin(), name.end(), '\\', '/');
             return name;
         };
+        bool allAgree = true;
         for (size_t i = 0; i < order.size(); ++i) {
             const DirectoryEntry& d = *order[i];
             const bool sameName = normalized(d.name) == normalized(stored_[i].name);
             const bool sameSize = stored_[i].size < 0 || uint64_t(stored_[i].size) == d.size;
             if (sameName || sameSize)
                 byEntry_[i] = &d;
+            allAgree = allAgree && sameName && sameSize;
         }
+        // Checking the data against the directory's checksums on the writing thread takes a share
+        // of the work off the reading one, which inflates; only where each entry surely has its
+        // own record.
+        directoryChecksums_ = allAgree;
         // Entries libarchive cannot decode are refused before anything is written, unless a
         // decoder of our own takes them.
         for (size_t i = 0; i < byEntry_.size(); ++i) {
@@ -596,6 +605,7 @@ private:
 
     void extract()
     {
+        writerChecksCrc_ = !streaming_ && directoryChecksums_;
         ArchiveReader reader = openArchive(kDataBlockSize);
         if (!reader)
             return;
@@ -729,7 +739,7 @@ private:
             if (size > 0) {
                 if (!take(static_cast<const char*>(block), size, offset))
                     return DataEnd::Aborted;
-                if (d)
+                if (d && !writerChecksCrc_)
                     crc = crc32(crc, {static_cast<const uint8_t*>(block), size});
                 sent = std::max<int64_t>(sent, offset + int64_t(size));
             }
@@ -740,7 +750,7 @@ private:
                 // Bytes after the compressed data, within the size the directory gives it, do no
                 // harm when the data itself is whole: its size and checksum are as declared.
                 const bool onlyTrailing = d && std::strstr(orEmpty(archive_error_string(reader)), "compressed data is wrong size")
-                    && sent == declared && uint64_t(sent) == d->size && crc == d->crc;
+                    && sent == declared && uint64_t(sent) == d->size && (writerChecksCrc_ || crc == d->crc);
                 if (onlyTrailing)
                     return DataEnd::Complete;
                 *why = dataDamage(reader);
@@ -873,6 +883,16 @@ private:
             begin.create = !plan.skip;
             if (begin.create)
                 begin.meta = metaOf(entry, plan);
+            if (hasData && writerChecksCrc_) {
+                const DirectoryEntry* d = record(index);
+                // Each entry had its record in the header pass; without one now, the archive
+                // has changed since, and nothing would check the entry's data.
+                if (!d)
+                    return stop(UnzipOutcome::Result::Failed,
+                                QStringLiteral("the archive is damaged (its entries differ from its directory)"));
+                begin.checkCrc = libarchiveDecodes(d->method);
+                begin.crc = d->crc;
+            }
             const int64_t declared = begin.declared;
             if (hasData && declared >= 0 && declared <= int64_t(kWholeEntrySize)) {
                 // A small entry goes over as one message, data and end included.
@@ -931,6 +951,8 @@ private:
     std::unordered_set<std::string> links_;
     std::optional<UnzipOutcome> outcome_;
     bool streaming_ = false;  // read by the local headers only
+    bool directoryChecksums_ = false;  // every entry matched its own record of the directory
+    bool writerChecksCrc_ = false;     // in the data pass, instead of libarchive
     bool recovered_ = false;  // because the directory could not be read
     struct Stored
     {

@@ -186,6 +186,17 @@ TEST_F(AddUnzip, OverwriteModeDecidesAboutExistingFiles)
     EXPECT_EQ(extract(zip, at("target"), nullptr, -1, kUnzipReplaceExisting), kUnzipFinished);
     EXPECT_EQ(readAll(existing), "new content");
 
+    // An entry kept out of the way is still read and checked: its damage fails the run.
+    for (const int size : {100, 600000}) {
+        SCOPED_TRACE(size);
+        ZipMember damaged = ZipMember::file("dir/file.txt", textBytes(size), true);
+        damaged.crc = 0x12345678;
+        const QString bad = makeZip("bad.zip", {damaged});
+        EXPECT_EQ(extract(bad, at("target"), nullptr, -1, kUnzipKeepExisting), kUnzipFailed);
+        EXPECT_TRUE(addUNZIP_LastOutcome().reason.contains("CRC")) << addUNZIP_LastOutcome().reason.toStdString();
+        EXPECT_EQ(readAll(existing), "new content");
+    }
+
     // An existing link in the file's place is replaced, not written through.
     ASSERT_TRUE(writeBytes(at("elsewhere.txt"), "elsewhere"));
     QFile::remove(existing);
@@ -403,12 +414,16 @@ TEST_F(AddUnzip, DamagedArchivesFailAndRemoveIncompleteFiles)
     };
     ZipMember badCrc = ZipMember::file("bad.bin", data);
     badCrc.crc = 0x12345678;
+    // Large enough to reach the writer in many blocks rather than as one message.
+    ZipMember badCrcLarge = ZipMember::file("bad.bin", textBytes(600000), true);
+    badCrcLarge.crc = 0x12345678;
     auto keep = [](const QByteArray& bytes) { return bytes; };
     // Cut inside the bad entry's data, which leaves no central directory.
     auto truncate = [](const QByteArray& bytes) { return bytes.left(bytes.indexOf("bad.bin") + 7 + 500); };
     // clang-format off
     const DamagedCase cases[] = {
         {"bad checksum", badCrc, keep, "bad.bin", "CRC", true, std::nullopt},
+        {"bad checksum, large deflated entry", badCrcLarge, keep, "bad.bin", "CRC", true, std::nullopt},
         {"data ends early", declared(30000), keep, "bad.bin", "damaged", true, std::nullopt},
         {"data longer than declared", declared(12345), keep, "bad.bin", "longer", true, std::nullopt},
         {"truncated archive", ZipMember::file("bad.bin", data), truncate, "bad.bin", "damaged", false, std::nullopt},
