@@ -252,6 +252,18 @@ bool firstHeaderEncrypted(const std::string& path)
     return (flags & 0x0001) || (flags & 0x2000);
 }
 
+// What the run keeps of an entry's record in the directory, for every entry; small, as archives
+// can have hundreds of thousands.
+struct EntryRecord
+{
+    uint16_t flags = 0;
+    uint16_t method = 0;
+    uint32_t crc = 0;
+    bool known = false;  // the entry was matched with a record
+    uint64_t size = 0;
+    uint64_t index = 0;  // in the directory, as libzip counts
+};
+
 class Run
 {
 public:
@@ -486,7 +498,7 @@ private:
             const EntryPlan plan = vet(entry);
             if (!plan.refusal.isEmpty())
                 return fail(plan.refusal), Pass::Ended;
-            stored_.push_back({orEmpty(archive_entry_pathname(entry)), declaredSize(entry)});
+            stored_.push_back({nameHash(orEmpty(archive_entry_pathname(entry))), declaredSize(entry)});
             const int method = streaming_ ? methodFromFormatName(archive_format_name(reader.get())) : -1;
             if (method >= 0 && !libarchiveDecodes(method))
                 return fail(unsupportedMethod(method)), Pass::Ended;
@@ -548,28 +560,28 @@ private:
     // directory declares shorter than it is. Entries it cannot be matched with go without.
     bool readDirectory()
     {
-        directory_.clear();
-        byEntry_.assign(stored_.size(), nullptr);
+        records_.clear();
+        directoryChecksums_ = false;
+        // What the survey kept for matching is not needed past here; so for many entries, only
+        // the compact records stay.
+        std::vector<Stored> stored;
+        stored.swap(stored_);
+        records_.assign(stored.size(), {});
         if (streaming_)
             return true;
         std::optional<std::vector<DirectoryEntry>> records = readCentralDirectory(archivePath_);
         if (!records)
             return true;
-        directory_ = std::move(*records);
-        const std::vector<const DirectoryEntry*> order = inArchiveOrder(directory_);
-        if (order.size() != stored_.size())
+        const std::vector<const DirectoryEntry*> order = inArchiveOrder(*records);
+        if (order.size() != stored.size())
             return true;
-        auto normalized = [](std::string name) {
-            std::replace(name.begin(), name.end(), '\\', '/');
-            return name;
-        };
         bool allAgree = true;
         for (size_t i = 0; i < order.size(); ++i) {
             const DirectoryEntry& d = *order[i];
-            const bool sameName = normalized(d.name) == normalized(stored_[i].name);
-            const bool sameSize = stored_[i].size < 0 || uint64_t(stored_[i].size) == d.size;
+            const bool sameName = d.nameHash == stored[i].nameHash;
+            const bool sameSize = stored[i].size < 0 || uint64_t(stored[i].size) == d.size;
             if (sameName || sameSize)
-                byEntry_[i] = &d;
+                records_[i] = {d.flags, d.method, d.crc, true, d.size, d.index};
             allAgree = allAgree && sameName && sameSize;
         }
         // Checking the data against the directory's checksums on the writing thread takes a share
@@ -578,11 +590,17 @@ private:
         directoryChecksums_ = allAgree;
         // Entries libarchive cannot decode are refused before anything is written, unless a
         // decoder of our own takes them.
-        for (size_t i = 0; i < byEntry_.size(); ++i) {
-            const DirectoryEntry* d = byEntry_[i];
-            if (d && !libarchiveDecodes(d->method) && !settings_.legacySupported(d->method) && stored_[i].size != 0) {
-                status_.entryName = QString::fromStdString(decodeEntryName(stored_[i].name));
-                return fail(unsupportedMethod(d->method));
+        for (size_t i = 0; i < records_.size(); ++i) {
+            const EntryRecord& d = records_[i];
+            if (d.known && !libarchiveDecodes(d.method) && !settings_.legacySupported(d.method) && stored[i].size != 0) {
+                std::vector<std::string> names;
+                const std::optional<std::vector<DirectoryEntry>> again = readCentralDirectory(archivePath_, &names);
+                if (again && names.size() == again->size()) {
+                    const std::vector<const DirectoryEntry*> named = inArchiveOrder(*again);
+                    if (i < named.size())
+                        status_.entryName = QString::fromStdString(decodeEntryName(names[named[i]->index]));
+                }
+                return fail(unsupportedMethod(d.method));
             }
         }
         return true;
@@ -689,15 +707,17 @@ private:
     }
 
     // The directory's record of the current entry (status_.entryIndex or the feed's index).
-    const DirectoryEntry* record(int index) const
+    const EntryRecord* record(int index) const
     {
-        return index >= 1 && size_t(index) <= byEntry_.size() ? byEntry_[size_t(index) - 1] : nullptr;
+        return index >= 1 && size_t(index) <= records_.size() && records_[size_t(index) - 1].known
+                   ? &records_[size_t(index) - 1]
+                   : nullptr;
     }
 
     // Why the current entry cannot be unpacked at all, before anything of it is created.
     std::optional<QString> unsupportedHere(archive* reader)
     {
-        const DirectoryEntry* d = record(currentIndex_);
+        const EntryRecord* d = record(currentIndex_);
         const int method = d ? int(d->method) : methodFromFormatName(archive_format_name(reader));
         if (method < 0 || libarchiveDecodes(method))
             return std::nullopt;
@@ -713,7 +733,7 @@ private:
     using Take = std::function<bool(const char* bytes, size_t size, int64_t offset)>;
     DataEnd readData(archive* reader, int64_t declared, const Take& take, QString* why)
     {
-        const DirectoryEntry* d = record(currentIndex_);
+        const EntryRecord* d = record(currentIndex_);
         if (d && !libarchiveDecodes(d->method))
             return readLegacy(*d, declared, take, why);
         int64_t sent = 0;
@@ -768,7 +788,7 @@ private:
 
     // An entry in a method libarchive does not decode: its raw bytes through libzip into a
     // decoder of our own, with the same cuts and checks as any other entry.
-    DataEnd readLegacy(const DirectoryEntry& d, int64_t declared, const Take& take, QString* why)
+    DataEnd readLegacy(const EntryRecord& d, int64_t declared, const Take& take, QString* why)
     {
         std::unique_ptr<ziplegacy::Decoder> decoder = settings_.makeLegacyDecoder(d.method, d.flags, d.size);
         if (!decoder) {
@@ -884,7 +904,7 @@ private:
             if (begin.create)
                 begin.meta = metaOf(entry, plan);
             if (hasData && writerChecksCrc_) {
-                const DirectoryEntry* d = record(index);
+                const EntryRecord* d = record(index);
                 // Each entry had its record in the header pass; without one now, the archive
                 // has changed since, and nothing would check the entry's data.
                 if (!d)
@@ -956,12 +976,11 @@ private:
     bool recovered_ = false;  // because the directory could not be read
     struct Stored
     {
-        std::string name;
+        uint64_t nameHash;
         int64_t size;
     };
     std::vector<Stored> stored_;  // each entry's stored name and declared size, in archive order
-    std::vector<DirectoryEntry> directory_;
-    std::vector<const DirectoryEntry*> byEntry_;  // the directory's record of each entry, if matched
+    std::vector<EntryRecord> records_;  // the directory's record of each entry, in archive order
     std::unique_ptr<RawReader> raw_;
     int currentIndex_ = 0;  // the entry the data pass is at, 1-based
     Source* source_ = nullptr;  // of the archive open last; libarchive owns it
