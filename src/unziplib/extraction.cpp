@@ -4,6 +4,7 @@
 
 #include "unziplib/entryname.h"
 #include "unziplib/entryplan.h"
+#include "unziplib/fastinflate.h"
 #include "unziplib/entrywriter.h"
 #include "unziplib/runsupport.h"
 #include "unziplib/statusrecord.h"
@@ -42,6 +43,8 @@ namespace {
 // that a slow drive still lets an abort through quickly.
 constexpr size_t kSurveyBlockSize = 16 * 1024;
 constexpr size_t kDataBlockSize = 256 * 1024;
+// Deflated entries from this size on are inflated by ISA-L (fastinflate.h).
+constexpr size_t kFastInflateSize = 256 * 1024;
 // Entries up to this size are handed to the writer as one message.
 constexpr size_t kWholeEntrySize = 64 * 1024;
 
@@ -262,6 +265,8 @@ struct EntryRecord
     bool known = false;  // the entry was matched with a record
     uint64_t size = 0;
     uint64_t index = 0;  // in the directory, as libzip counts
+    uint64_t compressedSize = 0;
+    uint64_t localHeaderOffset = 0;
 };
 
 class Run
@@ -581,7 +586,7 @@ private:
             const bool sameName = d.nameHash == stored[i].nameHash;
             const bool sameSize = stored[i].size < 0 || uint64_t(stored[i].size) == d.size;
             if (sameName || sameSize)
-                records_[i] = {d.flags, d.method, d.crc, true, d.size, d.index};
+                records_[i] = {d.flags, d.method, d.crc, true, d.size, d.index, d.compressedSize, d.localHeaderOffset};
             allAgree = allAgree && sameName && sameSize;
         }
         // Checking the data against the directory's checksums on the writing thread takes a share
@@ -736,6 +741,9 @@ private:
         const EntryRecord* d = record(currentIndex_);
         if (d && !libarchiveDecodes(d->method))
             return readLegacy(*d, declared, take, why);
+        if (d && d->method == 8 && (d->flags & 1) == 0 && writerChecksCrc_ && declared >= int64_t(kFastInflateSize)
+            && settings_.fastInflate)
+            return readDeflated(*d, declared, take, why);
         int64_t sent = 0;
         uint32_t crc = 0;
         while (true) {
@@ -773,6 +781,11 @@ private:
                     && sent == declared && uint64_t(sent) == d->size && (writerChecksCrc_ || crc == d->crc);
                 if (onlyTrailing)
                     return DataEnd::Complete;
+                if (declared >= 0 && sent < declared) {
+                    // The data ended at its last block, short of its declared size.
+                    *why = QStringLiteral("its data ends after %1 of %2 bytes").arg(sent).arg(declared);
+                    return DataEnd::Corrupt;
+                }
                 *why = dataDamage(reader);
                 return DataEnd::Corrupt;
             }
@@ -803,6 +816,66 @@ private:
                 return DataEnd::Corrupt;
             }
         }
+        const RawFeed feed = [&](const RawTake& input, std::string* error) {
+            return raw_->read(d.index, kDataBlockSize, input, error);
+        };
+        return decodeRaw(*decoder, feed, d, declared, take, why, true);
+    }
+
+    // A large deflated entry: its compressed bytes straight from the archive file into ISA-L,
+    // while libarchive skips the entry. Only where the writer checks the checksum.
+    DataEnd readDeflated(const EntryRecord& d, int64_t declared, const Take& take, QString* why)
+    {
+        const std::unique_ptr<ziplegacy::Decoder> decoder = makeFastInflate();
+        const RawFeed feed = [&](const RawTake& input, std::string* error) { return readCompressed(d, input, error); };
+        return decodeRaw(*decoder, feed, d, declared, take, why, false);
+    }
+
+    using RawTake = std::function<bool(std::span<const uint8_t>)>;
+    using RawFeed = std::function<RawReader::End(const RawTake&, std::string*)>;
+
+    // The entry's compressed bytes, found through its local header, in blocks to input.
+    RawReader::End readCompressed(const EntryRecord& d, const RawTake& input, std::string* error)
+    {
+        auto le16 = [](const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); };
+        uint8_t header[30];
+        if (::pread(source_->fd, header, sizeof header, off_t(d.localHeaderOffset)) != ssize_t(sizeof header)
+            || std::memcmp(header, "PK\x03\x04", 4) != 0) {
+            *error = "its local header cannot be read";
+            return RawReader::End::Failed;
+        }
+        const uint64_t length = uint64_t(source_->length);
+        const uint64_t start = d.localHeaderOffset + 30 + le16(header + 26) + le16(header + 28);
+        if (start > length || d.compressedSize > length - start) {
+            *error = "it reaches past the end of the archive";
+            return RawReader::End::Failed;
+        }
+        std::vector<uint8_t> block(kDataBlockSize);
+        for (uint64_t at = 0; at < d.compressedSize;) {
+            const size_t want = size_t(std::min<uint64_t>(block.size(), d.compressedSize - at));
+            ssize_t n;
+            do {
+                n = ::pread(source_->fd, block.data(), want, off_t(start + at));
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0) {
+                *error = n < 0 ? systemError(errno).toStdString() : std::string("the archive ends early");
+                return RawReader::End::Failed;
+            }
+            at += uint64_t(n);
+            source_->bytesRead += n;
+            if (source_->onRead)
+                source_->onRead(source_->bytesRead);
+            if (!input({block.data(), size_t(n)}))
+                return RawReader::End::Stopped;
+        }
+        return RawReader::End::Complete;
+    }
+
+    // Raw bytes from feed through decoder to take, cut at the declared size. A legacy entry's
+    // checksum is checked here; the fast inflater's is left to the writer.
+    DataEnd decodeRaw(ziplegacy::Decoder& decoder, const RawFeed& feed, const EntryRecord& d, int64_t declared,
+                      const Take& take, QString* why, bool legacy)
+    {
         int64_t sent = 0;
         uint32_t crc = 0;
         bool tooLong = false;
@@ -820,19 +893,20 @@ private:
                     stopped = true;
                     return false;
                 }
-                crc = crc32(crc, block.first(size));
+                if (legacy)
+                    crc = crc32(crc, block.first(size));
                 sent += int64_t(size);
             }
             return !tooLong;
         };
         ziplegacy::Status status = ziplegacy::Status::NeedInput;
         std::string error;
-        const RawReader::End end = raw_->read(d.index, kDataBlockSize, [&](std::span<const uint8_t> input) {
-            status = decoder->decode(input, false, output);
+        const RawReader::End end = feed([&](std::span<const uint8_t> input) {
+            status = decoder.decode(input, false, output);
             return status == ziplegacy::Status::NeedInput && !abort_.load();
         }, &error);
         if (end == RawReader::End::Complete && status == ziplegacy::Status::NeedInput)
-            status = decoder->decode({}, true, output);
+            status = decoder.decode({}, true, output);
         if (abort_.load() || stopped)
             return DataEnd::Aborted;
         if (tooLong)
@@ -842,15 +916,18 @@ private:
             return DataEnd::Corrupt;
         }
         if (status == ziplegacy::Status::Damaged) {
-            *why = QStringLiteral("its %1 data cannot be decoded: %2")
-                       .arg(QString::fromStdString(ziplegacy::methodName(d.method)), QString::fromStdString(decoder->error()));
+            if (legacy)
+                *why = QStringLiteral("its %1 data cannot be decoded: %2")
+                           .arg(QString::fromStdString(ziplegacy::methodName(d.method)), QString::fromStdString(decoder.error()));
+            else
+                *why = QString::fromStdString(decoder.error());
             return DataEnd::Corrupt;
         }
         if (declared >= 0 && sent < declared) {
             *why = QStringLiteral("its data ends after %1 of %2 bytes").arg(sent).arg(declared);
             return DataEnd::Corrupt;
         }
-        if (crc != d.crc) {
+        if (legacy && crc != d.crc) {
             *why = QStringLiteral("its data fails its checksum, CRC-32");
             return DataEnd::Corrupt;
         }

@@ -32,6 +32,9 @@ struct ExtractionSettings
     std::function<bool(uint16_t method)> legacySupported = ziplegacy::supported;
     std::function<std::unique_ptr<ziplegacy::Decoder>(uint16_t method, uint16_t flags, uint64_t size)> makeLegacyDecoder =
         ziplegacy::makeDecoder;
+    // Large deflated entries through ISA-L; off, libarchive inflates every entry (for tests that
+    // compare the two).
+    bool fastInflate = true;
     // Told of every block read from the archive file, with the pass (1: headers, 2: data) and the
     // bytes read so far in it; for tests that cancel at a given point of a pass.
     std::function<void(int pass, int64_t bytesRead)> onRead;

@@ -2,7 +2,7 @@
 #include "unziplib/zipdirectory.h"
 
 #include <zip.h>
-#include <zlib.h>
+#include <isa-l/crc.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -211,10 +211,11 @@ RawReader::End RawReader::read(uint64_t index, size_t blockSize,
 
 uint32_t crc32(uint32_t crc, std::span<const uint8_t> data)
 {
-    // zlib takes at most 4 GiB at a time.
+    // ISA-L's takes the checksum several times as fast as zlib's, with the same values; it takes
+    // at most 4 GiB at a time.
     while (!data.empty()) {
         const size_t n = std::min<size_t>(data.size(), 1u << 30);
-        crc = uint32_t(::crc32(crc, data.data(), uInt(n)));
+        crc = crc32_gzip_refl(crc, data.data(), uint64_t(n));
         data = data.subspan(n);
     }
     return crc;
