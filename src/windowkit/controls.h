@@ -50,6 +50,14 @@ public:
     void setPicture(const QPixmap& picture);
     const QPixmap& picture() const { return m_picture; }
 
+    // Makes the image the keyboard's and the screen reader's stop for a hover button: it takes
+    // the focus by Tab, is announced as a button named by `caption`'s text, and `press` runs
+    // when it is pressed from the keyboard or by assistive technology.
+    void setButton(const Label* caption, std::function<void()> press);
+    bool isButton() const { return static_cast<bool>(m_press); }
+    QString buttonCaption() const;
+    void press();
+
 signals:
     void mouseMoved();
     void clicked();
@@ -63,6 +71,8 @@ protected:
 private:
     QPixmap m_picture;
     bool m_pressed = false;
+    const Label* m_buttonCaption = nullptr;
+    std::function<void()> m_press;
 };
 
 // A borderless picture box. Its background colour shows where the picture does not reach.
