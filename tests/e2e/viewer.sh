@@ -28,6 +28,33 @@ e2e_expect_colour "$shot" $((tx + 3)) $((ty + th - 30)) "$(skin_colour viewnfoba
 lit=$(convert "$shot" -crop 480x200+$((tx + 4))+$((ty + 4)) -colorspace Gray -threshold 50% -format '%[fx:mean]' info:)
 awk -v a="$lit" 'BEGIN { exit !(a > 0.03) }' || e2e_fail "no text in the viewer (light pixels: $lit)"
 
+# The text as it should read: the catalogue's first info file decoded as CP437 by iconv, drawn
+# by a stock text box with the skin's font and colours. The same file decoded as Latin-1 must
+# look clearly different, or the comparison could not tell the two apart.
+tw=$(skin_px viewnfotextwidth)
+info=$(head -n 1 "$E2E_DISC/MENUDATA/MENUDATA.INI" | cut -d, -f2 | tr '\\' /)
+bold=0
+[[ $(grep -i '^viewnfofontbold=' "$E2E_SKIN" | tail -n 1 | tr -d '\r') == viewnfofontbold=true ]] && bold=1
+draw_reference() # ENCODING OUT
+{
+    iconv -f "$1" -t UTF-8 "$E2E_DISC/$info" | tr -d '\r' >"$E2E_WORK/info-$1.txt"
+    "${TAVIMO_TEXTREF:?TAVIMO_TEXTREF must name the reference renderer}" "$2" "$tw" "$th" \
+        "$(skin_value viewnfofont)" "$(skin_value viewnfofontsize)" "$bold" \
+        "$(skin_value viewnfoforecolor)" "$(skin_value viewnfobackcolor)" "$E2E_WORK/info-$1.txt" ||
+        e2e_fail "the reference renderer failed"
+}
+draw_reference CP437 "$E2E_SHOTS/viewer-expected.png"
+draw_reference LATIN1 "$E2E_SHOTS/viewer-latin1.png"
+convert "$shot" -crop "${tw}x${th}+${tx}+${ty}" +repage "$E2E_SHOTS/viewer-text.png"
+differing() { compare -metric AE -fuzz 25% "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
+right=$(differing "$E2E_SHOTS/viewer-text.png" "$E2E_SHOTS/viewer-expected.png")
+wrong=$(differing "$E2E_SHOTS/viewer-latin1.png" "$E2E_SHOTS/viewer-expected.png")
+e2e_log "text box against the CP437 reference: $right pixels differ; Latin-1 against CP437: $wrong"
+awk -v r="$right" -v n=$((tw * th)) 'BEGIN { exit !(r + 0 <= n / 200) }' ||
+    e2e_fail "the viewer's text differs from the CP437 reference in $right pixels (see viewer-text.png, viewer-expected.png)"
+awk -v r="$right" -v w="$wrong" 'BEGIN { exit !(w + 0 > 10 * (r + 50)) }' ||
+    e2e_fail "the reference cannot tell CP437 from Latin-1 ($wrong pixels against $right)"
+
 # Hover lights the OK button, a click on its caption closes the viewer.
 xdotool mousemove $((vx + ok_x + 20)) $((vy + ok_y + 18))
 sleep 0.4

@@ -356,7 +356,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, CorruptPicture, ::testing::Values(
 struct ModuleCase {
     const char* name;
     QByteArray (*bytes)();
-    bool noModule; // certainly no module: the box must come
+    // The music library refuses it: the music box comes. Else it plays what it could read (the
+    // library is lenient with cut or scrambled pattern and sample data once the header holds).
+    bool refused;
 };
 
 QByteArray fixtureModule()
@@ -366,7 +368,7 @@ QByteArray fixtureModule()
 
 class CorruptModule : public ::testing::TestWithParam<ModuleCase> {};
 
-TEST_P(CorruptModule, EndsInTheMusicBoxOrPlaysButNeverFails)
+TEST_P(CorruptModule, GivesTheMusicBoxOrPlaysButNeverFails)
 {
     FaultMenu menu(FaultMenu::Music::Real);
     const QByteArray bytes = GetParam().bytes();
@@ -374,10 +376,8 @@ TEST_P(CorruptModule, EndsInTheMusicBoxOrPlaysButNeverFails)
     menu.start();
 
     const music::BackgroundMusic& music = menu.main().music();
-    const bool box = !menu.dialogs.boxes.empty();
-    if (GetParam().noModule) {
-        EXPECT_TRUE(box);
-    }
+    const bool box = GetParam().refused;
+    EXPECT_EQ(!menu.dialogs.boxes.empty(), box) << (box ? "no music box" : "a music box for a module that plays");
     if (box) {
         ASSERT_EQ(menu.dialogs.boxes.size(), 1u);
         EXPECT_EQ(menu.dialogs.boxes[0].title, QStringLiteral("Music Init Error!"));
@@ -399,8 +399,8 @@ TEST_P(CorruptModule, EndsInTheMusicBoxOrPlaysButNeverFails)
 INSTANTIATE_TEST_SUITE_P(Faults, CorruptModule, ::testing::Values(
     ModuleCase{"empty",          [] { return QByteArray(); },                        true},
     ModuleCase{"text",           [] { return QByteArray("This is no music.\r\n"); }, true},
-    ModuleCase{"noise",          [] { return noise(20000, 6); },                      false},
-    ModuleCase{"cut_header",     [] { return fixtureModule().left(600); },            false},
+    ModuleCase{"noise",          [] { return noise(20000, 6); },                      true},
+    ModuleCase{"cut_header",     [] { return fixtureModule().left(600); },            true},
     ModuleCase{"cut_patterns",   [] { return fixtureModule().left(1084 + 700); },     false},
     ModuleCase{"cut_samples",    [] { return fixtureModule().left(fixtureModule().size() / 2); }, false},
     ModuleCase{"scrambled_tail", [] { QByteArray m = fixtureModule(); const QByteArray n = noise(m.size() - 1084, 8);

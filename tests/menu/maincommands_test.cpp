@@ -55,11 +55,9 @@ TEST_P(CatalogueError, EndsTheProgramBeforeAnyWindowIsShown)
     ASSERT_EQ(menu.dialogs.boxes.size(), 1u);
     EXPECT_EQ(menu.dialogs.boxes[0].title, QString::fromLatin1(c.title));
     EXPECT_EQ(menu.dialogs.boxes[0].text, QStringLiteral("The MENUDATA.INI file in not setup correctly."));
-    for (FormId id : {FormId::MainFrm, FormId::InitFrm, FormId::ViewNfoFrm, FormId::BrowseFrm}) {
-        if (auto* window = forms.existing(id)) {
-            EXPECT_FALSE(window->isVisible());
-        }
-    }
+    // The window under construction is gone once the program ends, so look at the screen as it
+    // was when the box appeared.
+    EXPECT_TRUE(menu.dialogs.boxes[0].visibleWindows.isEmpty()) << menu.dialogs.boxes[0].visibleWindows.join(u' ').toStdString();
     // The music was started and is left to end with the program, not stopped.
     EXPECT_TRUE(menu.disc.log.contains(QStringLiteral("MIDASinit()")));
     EXPECT_FALSE(menu.disc.log.contains(QStringLiteral("MIDASclose()")));
@@ -185,7 +183,10 @@ INSTANTIATE_TEST_SUITE_P(Menu, SelectionAndAction, ::testing::Values(
     ActionCase{"zip_without_a_dot",      "GAMES\\DEMOZIP",   "Setup", "Unpack", true},
     ActionCase{"setup_program",          "TOOLS\\SETUP.EXE", "Setup", "Unpack", false},
     ActionCase{"blank_after_zip",        "GAMES\\DEMO.ZIP ", "Setup", "Unpack", false},
-    ActionCase{"equal_captions_start_archives", "GAMES\\DEMO.ZIP", "Go", "Go", false}),
+    ActionCase{"equal_captions_start_archives", "GAMES\\DEMO.ZIP", "Go", "Go", false},
+    // The captions are told apart exactly: a difference of letter case alone is a difference.
+    ActionCase{"captions_differing_in_case", "GAMES\\DEMO.ZIP", "Install", "INSTALL", true},
+    ActionCase{"program_with_case_captions", "TOOLS\\SETUP.EXE", "Install", "INSTALL", false}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

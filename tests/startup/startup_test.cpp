@@ -78,16 +78,51 @@ TEST(StartupTest, WindowsComeIntoBeingInTheObservableOrder)
     EXPECT_EQ(forms.mainFrm().Titlebar.caption(), QStringLiteral("Skinned"));
     EXPECT_TRUE(forms.mainFrm().isVisible());
     EXPECT_EQ(forms.mainFrm().List1.listCount(), 1);
-    // Each window got its background, each button its images, each bar its pictures.
-    for (FormId id : {FormId::MainFrm, FormId::InitFrm, FormId::ViewNfoFrm, FormId::BrowseFrm, FormId::MakeDirFrm,
-                      FormId::UnzipFrm})
-        EXPECT_FALSE(forms.form(id).background().isNull());
-    EXPECT_EQ(forms.mainFrm().Exit2.picture().size(), test::FixtureDisc::bitmapSize(QStringLiteral("EXIT2.BMP")));
+    // Every target shows the bitmap of its own file: the fixture's files differ in colour, so a
+    // swapped or missing row shows up as the wrong colour or no picture.
+    struct Target {
+        FormId form;
+        const char* control; // "" for the window's background
+        const char* file;
+    };
+    const Target targets[] = {
+        {FormId::InitFrm, "", "MESSAGES.BMP"},        {FormId::BrowseFrm, "", "BROWSER.BMP"},
+        {FormId::BrowseFrm, "Cancel1", "CANCEL1.BMP"}, {FormId::BrowseFrm, "Cancel2", "CANCEL2.BMP"},
+        {FormId::BrowseFrm, "Ok1", "OK1.BMP"},         {FormId::BrowseFrm, "Ok2", "OK2.BMP"},
+        {FormId::BrowseFrm, "MakeDir1", "MAKEDIR1.BMP"}, {FormId::BrowseFrm, "Makedir2", "MAKEDIR2.BMP"},
+        {FormId::ViewNfoFrm, "", "VIEWER.BMP"},       {FormId::ViewNfoFrm, "Ok1", "OK1.BMP"},
+        {FormId::ViewNfoFrm, "Ok2", "OK2.BMP"},        {FormId::MainFrm, "", "MAIN.BMP"},
+        {FormId::MainFrm, "Exit1", "EXIT1.BMP"},       {FormId::MainFrm, "Exit2", "EXIT2.BMP"},
+        {FormId::MainFrm, "Info1", "INFO1.BMP"},       {FormId::MainFrm, "Info2", "INFO2.BMP"},
+        {FormId::MainFrm, "Unpack1", "UNPACK1.BMP"},   {FormId::MainFrm, "Unpack2", "UNPACK2.BMP"},
+        {FormId::MakeDirFrm, "", "MAKEDIR.BMP"},      {FormId::MakeDirFrm, "Cancel1", "CANCEL1.BMP"},
+        {FormId::MakeDirFrm, "Cancel2", "CANCEL2.BMP"}, {FormId::MakeDirFrm, "Ok1", "OK1.BMP"},
+        {FormId::MakeDirFrm, "Ok2", "OK2.BMP"},        {FormId::UnzipFrm, "", "UNZIP.BMP"},
+        {FormId::UnzipFrm, "Cancel1", "CANCEL1.BMP"},  {FormId::UnzipFrm, "Cancel2", "CANCEL2.BMP"},
+        {FormId::UnzipFrm, "Picture1", "PROGRESS1.BMP"}, {FormId::UnzipFrm, "Picture2", "PROGRESS1.BMP"},
+        {FormId::UnzipFrm, "Picture3", "PROGRESS2.BMP"}, {FormId::UnzipFrm, "Picture4", "PROGRESS2.BMP"},
+    };
+    for (const Target& t : targets) {
+        windowkit::SkinWindow& window = forms.form(t.form);
+        QPixmap shown;
+        if (!*t.control) {
+            shown = window.background();
+        } else {
+            windowkit::Control* control = window.control(QString::fromLatin1(t.control));
+            ASSERT_NE(control, nullptr) << t.control;
+            if (auto* image = dynamic_cast<windowkit::Image*>(control))
+                shown = image->picture();
+            else if (auto* box = dynamic_cast<windowkit::PictureBox*>(control))
+                shown = box->picture();
+        }
+        const QString file = QString::fromLatin1(t.file);
+        ASSERT_FALSE(shown.isNull()) << t.control << " of form " << int(t.form);
+        EXPECT_EQ(shown.size(), test::FixtureDisc::bitmapSize(file)) << t.control << " " << t.file;
+        EXPECT_EQ(shown.toImage().pixelColor(0, 0), test::FixtureDisc::bitmapColour(file)) << t.control << " " << t.file;
+    }
     EXPECT_EQ(static_cast<windowkit::Control&>(forms.mainFrm().Exit2).width(), 15.0 * test::FixtureDisc::bitmapSize(QStringLiteral("EXIT2.BMP")).width());
-    for (const auto& load : startup::bitmapLoads())
-        ASSERT_TRUE(QString::fromLatin1(load.file).startsWith(QLatin1String("MENUDATA\\GFX\\")));
-    EXPECT_EQ(startup::bitmapLoads().size(), 30u);
-    EXPECT_TRUE(dialogs.boxes.empty() || dialogs.boxes.front().title == QStringLiteral("Music Init Error!"));
+    // The recording music layer starts without fault, so no box may appear.
+    EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().title.toStdString();
 }
 
 TEST(StartupTest, BaseFolderEndsInOneSeparator)
@@ -199,6 +234,8 @@ TEST(StartupTest, MusicBoxComesBeforeTheCatalogueBoxAndNoWindowAppears)
     EXPECT_EQ(dialogs.boxes[1].text, QStringLiteral("The MENUDATA.INI file in not setup correctly."));
     EXPECT_EQ(forms.existing(FormId::InitFrm), nullptr) << "the catalogue ends start-up before any bitmap";
     EXPECT_FALSE(anyWindowVisible(forms));
+    for (const auto& box : dialogs.boxes)
+        EXPECT_TRUE(box.visibleWindows.isEmpty()) << box.title.toStdString();
 }
 
 } // namespace

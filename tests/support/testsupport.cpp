@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +20,12 @@ DialogRecorder::~DialogRecorder()
 
 void DialogRecorder::critical(const QString& title, const QString& text)
 {
-    boxes.push_back({title, text});
+    QStringList visible;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            visible << QString::fromLatin1(w->metaObject()->className());
+    }
+    boxes.push_back({title, text, visible});
     if (onCritical)
         onCritical(boxes.back());
 }

@@ -29,6 +29,8 @@ public:
     struct Box {
         QString title;
         QString text;
+        // The class names of the top-level windows on screen when the box appeared.
+        QStringList visibleWindows;
     };
 
     DialogRecorder();

@@ -30,6 +30,7 @@ struct HoverCase {
     bool busy;     // an extraction runs
     std::vector<Step> steps;
     std::vector<const char*> lit; // the highlighted images visible afterwards
+    std::vector<const char*> litBefore = {}; // highlighted images shown before the steps (and the run)
 };
 
 void PrintTo(const HoverCase& c, std::ostream* os)
@@ -63,8 +64,10 @@ const HoverCase kCases[] = {
     {"title list resets", FormId::MainFrm, true, false, {{"Exit1"}, {"List1"}}, {}},
     {"title and picture change nothing", FormId::MainFrm, true, false, {{"Exit1"}, {"Titlebar", 0}, {"Picture1"}}, {"Exit2"}},
     {"busy: no highlight", FormId::MainFrm, true, true, {{"Exit1"}, {"InfoLabel", 0}, {"Unpack1"}}, {}},
-    {"busy: reset areas still reset", FormId::MainFrm, true, true, {{"List1"}}, {}},
-    {"busy: normal image click does nothing", FormId::MainFrm, true, true, {{"Exit1", -1, Act::Click}}, {}},
+    {"busy: title list still resets", FormId::MainFrm, true, true, {{"List1"}}, {}, {"Exit2"}},
+    {"busy: background still resets", FormId::MainFrm, true, true, {{""}}, {}, {"Unpack2"}},
+    {"busy: normal image move and click do nothing", FormId::MainFrm, true, true,
+     {{"Exit1"}, {"Exit1", -1, Act::Click}}, {"Info2"}, {"Info2"}},
     {"viewer ok", FormId::ViewNfoFrm, false, false, {{"Oklabel", 1}}, {"Ok2"}},
     {"viewer text resets", FormId::ViewNfoFrm, false, false, {{"Ok1"}, {"Text1"}}, {}},
     {"viewer title changes nothing", FormId::ViewNfoFrm, false, false, {{"Ok1"}, {"Titlebar", 0}}, {"Ok2"}},
@@ -122,9 +125,11 @@ TEST_P(HoverTest, LeavesExactlyTheExpectedHighlights)
         main.List1.setListIndex(0);
         main.List1.blockSignals(false);
     }
+    windowkit::SkinWindow& window = forms.form(c.form);
+    for (const char* name : c.litBefore)
+        window.control(QString::fromLatin1(name))->setVisible(true);
     if (c.busy)
         forms.unzipFrm().Timer1.setInterval(1);
-    windowkit::SkinWindow& window = forms.form(c.form);
     const QStringList before = disc.log;
     for (const Step& step : c.steps) {
         QWidget* target = targetOf(window, step);
