@@ -6,6 +6,7 @@ InitFrm::InitFrm(Forms&, QWidget* owner) : windowkit::SkinWindow(windowkit::init
 {
     connect(this, &SkinWindow::deactivated, this, &InitFrm::Form_LostFocus);
     connect(this, &SkinWindow::closeRequested, this, &InitFrm::Form_LostFocus);
+    setCancelKey([this] { Form_LostFocus(); });
 }
 
 void InitFrm::showMessage(const QString& text)

@@ -12,7 +12,8 @@ namespace tavimo::platform {
 // dropped), else Windows-1252.
 QString decodeDiscText(const QByteArray& bytes);
 
-// Info files: CP437, the OEM character set, unless they start with a UTF-8 byte-order mark.
+// Info files: UTF-8 when they start with a UTF-8 byte-order mark or, without one, when they are
+// valid UTF-8 that is not plain ASCII; else CP437, the OEM character set.
 QString decodeInfoText(const QByteArray& bytes);
 
 // Splits text into lines; a line ends at CR, CR LF or LF, and the end of the text ends the last

@@ -56,9 +56,12 @@ public:
     void setButton(const Label* caption, std::function<void()> press);
     bool isButton() const { return static_cast<bool>(m_press); }
     QString buttonCaption() const;
+    const Label* buttonCaptionLabel() const { return m_buttonCaption; }
     void press();
 
 signals:
+    // Also sent when the keyboard's focus arrives, so that the button lights up through the
+    // very handler (and guards) of the pointer.
     void mouseMoved();
     void clicked();
 
@@ -67,6 +70,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QPixmap m_picture;
@@ -118,9 +123,12 @@ signals:
     void mouseMoved();
     // The user (or code) changed the selection to a title.
     void itemSelected();
+    // Enter or Return with an item selected.
+    void enterPressed();
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void applyLook() override;
 };
 

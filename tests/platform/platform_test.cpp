@@ -49,6 +49,31 @@ TEST(TextTest, DiscTextIsUtf8WhenValidElseWindows1252)
     EXPECT_EQ(platform::decodeDiscText("Caf\xE9 \x80 \x96"), QString::fromUtf8("Café € –"));
 }
 
+TEST(TextTest, InfoTextIsUtf8WhenValidAndNotAsciiElseCp437)
+{
+    struct Case {
+        const char* bytes;
+        const char* expected; // UTF-8
+    };
+    const Case cases[] = {
+        // What Linux editors write: UTF-8 without a mark.
+        {"W\xC3\xB6rterbuch \xE2\x80\x93 \xE2\x95\x94", "Wörterbuch – ╔"},
+        // Read only up to a limit, the text may end inside a character: that one is held back.
+        {"\xC3\xA4\xE2\x95", "ä"},
+        // Plain ASCII keeps CP437's pictures for its control codes.
+        {"\x10a\x1E", "►a▲"},
+        // One byte that breaks UTF-8 makes the whole file CP437, even after valid sequences.
+        {"\xC3\xA4 \x94", "├ñ ö"},
+        // Over-long forms and surrogates are not UTF-8.
+        {"\xC0\xAF", "└»"},
+        {"\xED\xA0\x80", "φáÇ"},
+        // A lone lead byte at the end is no cut-off character when nothing before it was UTF-8.
+        {"ab\xC3", "ab├"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::decodeInfoText(QByteArray(c.bytes)), QString::fromUtf8(c.expected)) << c.bytes;
+}
+
 TEST(TextTest, InfoTextIsCp437UnlessItStartsWithAUtf8Mark)
 {
     EXPECT_EQ(platform::decodeInfoText("\xC9\xCD\xBB\xBA\xC8\xBC\xB0\xDB"), QString::fromUtf8("╔═╗║╚╝░█"));
