@@ -1,23 +1,73 @@
 #include "menu/initfrm.h"
 
+#include "windowkit/units.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <algorithm>
+
 namespace tavimo::menu {
 
 InitFrm::InitFrm(Forms&, QWidget* owner) : windowkit::SkinWindow(windowkit::initFrmLayout(), owner)
 {
     connect(this, &SkinWindow::deactivated, this, &InitFrm::Form_LostFocus);
     connect(this, &SkinWindow::closeRequested, this, &InitFrm::Form_LostFocus);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &InitFrm::focusWindowChanged);
     setCancelKey([this] { Form_LostFocus(); });
 }
 
 void InitFrm::showMessage(const QString& text)
 {
     Label1.setCaption(text);
+    m_hadFocus = false;
+    fitLabels();
     showModeless();
 }
 
 void InitFrm::Form_LostFocus()
 {
     hide();
+}
+
+// The message goes as soon as another window takes the focus. Deactivation alone misses one case:
+// an error box opened by the command that showed the message can come up before the message window
+// was ever active, and would leave it on screen beneath the box, taking the focus back afterwards.
+// A box is modal, so a modal window taking the focus hides the message whatever had it before.
+void InitFrm::focusWindowChanged(QWindow* window)
+{
+    if (!isVisible() || !window)
+        return;
+    if (window == windowHandle()) {
+        m_hadFocus = true;
+        return;
+    }
+    if (m_hadFocus || window->modality() != Qt::NonModal || QGuiApplication::modalWindow())
+        Form_LostFocus();
+}
+
+void InitFrm::resizeEvent(QResizeEvent* event)
+{
+    SkinWindow::resizeEvent(event);
+    fitLabels();
+}
+
+void InitFrm::fitLabels()
+{
+    const int extra = std::max(0, width() - windowkit::twipsToPixels(windowkit::initFrmLayout().width));
+    for (int i : {0, 1}) {
+        windowkit::Label& label = Label1[i];
+        const int left = windowkit::twipsToPixels(label.left());
+        const int width = std::max(1, windowkit::twipsToPixels(label.Control::width()) + extra);
+        label.setGeometry(left, label.y(), width, label.QWidget::height());
+        // The text is centred: it may reach only as far on each side as the window shows of the
+        // label on its nearer side, so neither end is ever cut off by the window's edge.
+        const int centre = left + width / 2;
+        const int room = 2 * std::max(0, std::min({centre, this->width() - centre, width / 2})) - 2;
+        const QFontMetrics metrics(label.font());
+        label.QLabel::setText(metrics.elidedText(label.caption(), Qt::ElideMiddle, std::max(1, room)));
+    }
 }
 
 } // namespace tavimo::menu

@@ -6,10 +6,13 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace tavimo::platform {
 
@@ -38,6 +41,22 @@ public:
     {
         QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
         box.exec();
+    }
+
+    int question(const QString& title, const QString& text, const QStringList& answers, int defaultAnswer,
+                 int escapeAnswer) override
+    {
+        QMessageBox box(QMessageBox::Question, title, text);
+        std::vector<QAbstractButton*> buttons;
+        for (const QString& answer : answers)
+            buttons.push_back(box.addButton(answer, QMessageBox::ActionRole));
+        if (defaultAnswer >= 0 && defaultAnswer < int(buttons.size()))
+            box.setDefaultButton(static_cast<QPushButton*>(buttons[defaultAnswer]));
+        if (escapeAnswer >= 0 && escapeAnswer < int(buttons.size()))
+            box.setEscapeButton(buttons[escapeAnswer]);
+        box.exec();
+        const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+        return chosen == buttons.end() ? escapeAnswer : int(chosen - buttons.begin());
     }
 
     void runModal(QWidget& window) override
@@ -74,6 +93,11 @@ QtDialogs& qtDialogs()
 Dialogs* g_dialogs = nullptr;
 
 } // namespace
+
+int Dialogs::question(const QString&, const QString&, const QStringList&, int, int escapeAnswer)
+{
+    return escapeAnswer;
+}
 
 Dialogs& dialogs()
 {

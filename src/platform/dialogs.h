@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -14,6 +15,11 @@ public:
 
     // A box with the critical-error icon and a single OK button; returns once it is confirmed.
     virtual void critical(const QString& title, const QString& text) = 0;
+
+    // A question box with the given answers; returns the index of the one chosen. `defaultAnswer`
+    // is the one Enter gives at once, `escapeAnswer` the one Esc or closing the box gives.
+    virtual int question(const QString& title, const QString& text, const QStringList& answers, int defaultAnswer,
+                         int escapeAnswer);
 
     // Shows `window` modally over its owner and returns when the window is hidden again.
     virtual void runModal(QWidget& window) = 0;

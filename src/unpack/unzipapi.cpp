@@ -1,6 +1,7 @@
 // The extraction run's calls, forwarded to the extraction layer.
 #include "unpack/unzipapi.h"
 
+#include "unpack/existingfiles.h"
 #include "unziplib/addunzip.h"
 
 namespace tavimo::unpack {
@@ -12,11 +13,13 @@ public:
     // The layer copies its text arguments, so the temporary 8-bit strings may go at once.
     std::int16_t addUNZIP_ArchiveName(const QString& archivePath) override
     {
+        m_archive = archivePath;
         return ::addUNZIP_ArchiveName(archivePath.toLocal8Bit().constData());
     }
     std::int16_t addUNZIP_RestoreStructure(std::int16_t flag) override { return ::addUNZIP_RestoreStructure(flag); }
     std::int16_t addUNZIP_ExtractTo(const QString& folder) override
     {
+        m_folder = folder;
         return ::addUNZIP_ExtractTo(folder.toLocal8Bit().constData());
     }
     std::int16_t addUNZIP_Overwrite(std::int16_t mode) override { return ::addUNZIP_Overwrite(mode); }
@@ -30,6 +33,7 @@ public:
         return m_lastResult;
     }
     void addUNZIP_Abort(std::int16_t flag) override { ::addUNZIP_Abort(flag); }
+    std::int64_t addUNZIP_CountExisting() override { return countExistingFiles(m_archive, m_folder); }
 
     UnzipRunOutcome lastOutcome() override
     {
@@ -49,11 +53,14 @@ public:
         }
         outcome.entry = layer.entry;
         outcome.reason = layer.reason;
+        outcome.filesWritten = layer.filesWritten;
         return outcome;
     }
 
 private:
     std::int32_t m_lastResult = kUnzipFinished;
+    QString m_archive;
+    QString m_folder;
 };
 
 } // namespace

@@ -14,6 +14,7 @@ struct UnzipRunOutcome {
     enum class Result { Finished, Aborted, Failed } result = Result::Finished;
     QString entry;  // the entry the failure concerns; may be empty
     QString reason; // the failure in words
+    std::int64_t filesWritten = 0; // files created or replaced
 };
 
 class UnzipApi {
@@ -26,6 +27,9 @@ public:
     virtual std::int16_t addUNZIP_SetWindowHandle(QObject* statusTextBox) = 0;
     virtual std::int32_t addUNZIP() = 0;
     virtual void addUNZIP_Abort(std::int16_t flag) = 0;
+    // Before a run: how many entries of the named archive would replace an existing file in the
+    // named folder; -1 when the archive cannot be read (the run will say why).
+    virtual std::int64_t addUNZIP_CountExisting() { return 0; }
     virtual UnzipRunOutcome lastOutcome() = 0;
 };
 

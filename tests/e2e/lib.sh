@@ -79,7 +79,7 @@ e2e_begin()
     E2E_WORK=$(mktemp -d /tmp/tavimo-e2e-XXXXXX)
     trap e2e_cleanup EXIT
     trap 'exit 130' INT TERM
-    mkdir -p "$E2E_WORK/tmp" "$E2E_WORK/runtime" "$E2E_WORK/target"
+    mkdir -p "$E2E_WORK/tmp" "$E2E_WORK/runtime" "$E2E_WORK/target" "$E2E_WORK/home"
     chmod 700 "$E2E_WORK/runtime"
     rm -rf "$E2E_SHOTS"
     mkdir -p "$E2E_SHOTS"
@@ -98,6 +98,8 @@ e2e_begin()
     export DISPLAY=":$(tr -dc '0-9' <"$E2E_WORK/display")"
     export XDG_RUNTIME_DIR=$E2E_WORK/runtime
     export TMPDIR=$E2E_WORK/tmp
+    # The browser opens in the home folder: a private one, so that no run sees another's folders.
+    export HOME=$E2E_WORK/home
     # Pixels as the skin gives them: no scaling, no desktop settings.
     export QT_QPA_PLATFORM=xcb QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1
     unset QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
@@ -330,17 +332,19 @@ e2e_dir_list_print()
     rm -f "$shot"
 }
 
-# In the open browser at ($1, $2), steers the folder list from "/" to folder $3 by typing the
-# start of each entry, as one can in any list, and opening it with Enter.
+# In the open browser at ($1, $2), steers the folder list to "/" and from there to folder $3 by
+# typing the start of each entry, as one can in any list, and opening it with Enter.
 e2e_browse_to()
 {
     local bx=$1 by=$2 folder=$3
     local left top
     left=$(skin_px browserdirleft)
     top=$(skin_px browserdirtop)
-    # The first entry is the root; a click selects it without opening anything.
+    # The first entry is the root; a click selects it without opening anything, Enter opens it.
     e2e_click $((left + 40)) $((top + 10)) "$bx" "$by"
     sleep 0.2
+    xdotool key Return
+    sleep 0.4
     local part before tries
     local -a parts
     IFS=/ read -r -a parts <<<"${folder#/}"

@@ -61,7 +61,7 @@ TEST(TextTest, InfoTextIsUtf8WhenValidAndNotAsciiElseCp437)
         // Read only up to a limit, the text may end inside a character: that one is held back.
         {"\xC3\xA4\xE2\x95", "ä"},
         // Plain ASCII keeps CP437's pictures for its control codes.
-        {"\x10a\x1E", "►a▲"},
+        {"\x10" "a\x1E", "►a▲"},
         // One byte that breaks UTF-8 makes the whole file CP437, even after valid sequences.
         {"\xC3\xA4 \x94", "├ñ ö"},
         // Over-long forms and surrogates are not UTF-8.

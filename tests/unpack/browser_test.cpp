@@ -2,7 +2,9 @@
 // making folders and what happens when a folder cannot be made.
 #include "unpackdisc.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,17 +30,55 @@ QListWidgetItem* itemFor(const windowkit::DirList& list, const QString& folder)
     return nullptr;
 }
 
-TEST(BrowserTest, LoadStepOpensTheSystemRoot)
+// Restores HOME however the test ends.
+class HomeScope {
+public:
+    explicit HomeScope(const QByteArray& home) : m_saved(qgetenv("HOME")), m_had(qEnvironmentVariableIsSet("HOME"))
+    {
+        qputenv("HOME", home);
+    }
+    ~HomeScope()
+    {
+        if (m_had)
+            qputenv("HOME", m_saved);
+        else
+            qunsetenv("HOME");
+    }
+
+private:
+    QByteArray m_saved;
+    bool m_had;
+};
+
+// The root folder is no place an ordinary user can write to: the browser opens in the home
+// folder, on its file system, and falls back to the root only without a home.
+TEST(BrowserTest, LoadStepOpensTheHomeFolderOnItsFileSystem)
 {
-    UnpackDisc d; // the process's current folder is the disc, not the root
+    UnpackDisc d; // the process's current folder is the disc, not the home folder
+    const QString home = QDir(d.target.path()).canonicalPath() + QStringLiteral("/Home Of User");
+    ASSERT_TRUE(QDir().mkpath(home));
+    const HomeScope scope(QFile::encodeName(home));
     Forms forms(d.disc.services());
     unpack::BrowseFrm& browser = forms.browseFrm();
-    EXPECT_EQ(browser.Drive1.drive(), kSep);
-    EXPECT_EQ(browser.Drive1.itemData(0).toString(), kSep);
-    EXPECT_EQ(browser.Dir1.path(), kSep);
-    EXPECT_EQ(browser.DirPathLabel[0].caption(), kSep);
-    EXPECT_EQ(browser.DirPathLabel[1].caption(), kSep);
+    EXPECT_EQ(browser.Drive1.drive(), native(QStorageInfo(home).rootPath()));
+    EXPECT_EQ(browser.Drive1.itemData(0).toString(), kSep); // the list itself is as before
+    EXPECT_EQ(browser.Dir1.path(), native(home));
+    EXPECT_EQ(browser.DirPathLabel[0].caption(), native(home) + kSep);
+    EXPECT_EQ(browser.DirPathLabel[1].caption(), native(home) + kSep);
     EXPECT_TRUE(browser.Dir1.visible());
+}
+
+TEST(BrowserTest, LoadStepOpensTheRootWithoutAHomeFolder)
+{
+    UnpackDisc d;
+    for (const QByteArray home : {QByteArray(), QFile::encodeName(d.target.path()) + "/no such home", QByteArray("/")}) {
+        const HomeScope scope(home);
+        Forms forms(d.disc.services());
+        unpack::BrowseFrm& browser = forms.browseFrm();
+        EXPECT_EQ(browser.Drive1.drive(), kSep) << home.constData();
+        EXPECT_EQ(browser.Dir1.path(), kSep) << home.constData();
+        EXPECT_EQ(browser.DirPathLabel[0].caption(), kSep) << home.constData();
+    }
 }
 
 TEST(BrowserTest, OpeningAFolderMakesItTheChosenFolderInItsOwnCase)
