@@ -150,7 +150,7 @@ void Image::focusInEvent(QFocusEvent* event)
     // Only a move of the keyboard's own lights the button: the focus coming back with its window
     // leaves the highlights as the pointer left them.
     if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
-        emit mouseMoved();
+        keyFocused();
 }
 
 void Image::paintEvent(QPaintEvent*)

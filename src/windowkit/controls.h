@@ -58,6 +58,8 @@ public:
     QString buttonCaption() const;
     const Label* buttonCaptionLabel() const { return m_buttonCaption; }
     void press();
+    // The keyboard's focus is on the button: it lights up as under the pointer.
+    void keyFocused() { emit mouseMoved(); }
 
 signals:
     // Also sent when the keyboard's focus arrives, so that the button lights up through the

@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QScreen>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -308,8 +309,13 @@ QString SkinWindow::titleText() const
 void SkinWindow::updateAccessibleNames()
 {
     const QString title = titleText();
-    for (const auto& [widget, purpose] : m_purposes)
-        widget->setAccessibleName(title.isEmpty() ? purpose : title + QStringLiteral(": ") + purpose);
+    for (const auto& [widget, purpose] : m_purposes) {
+        const QString name = title.isEmpty() ? purpose : title + QStringLiteral(": ") + purpose;
+        widget->setAccessibleName(name);
+        // A combo box is announced by its current entry on this system; the description says
+        // what the entry is for.
+        widget->setAccessibleDescription(name);
+    }
 }
 
 void SkinWindow::keyPressEvent(QKeyEvent* event)
@@ -323,9 +329,28 @@ void SkinWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+bool SkinWindow::focusNextPrevChild(bool next)
+{
+    g_keyboardFocus = true;
+    QWidget* before = focusWidget();
+    const bool moved = QWidget::focusNextPrevChild(next);
+    // In a window with one stop, Tab stays where it is: it still shows the user where that is.
+    if (auto* image = qobject_cast<Image*>(focusWidget()); image && image == before && image->isButton())
+        image->keyFocused();
+    placeFocusFrame();
+    return moved;
+}
+
 void SkinWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Hiding a window takes the focus from its controls; shown again, it starts at the first
+    // stop, so that the keyboard always has a place to start from.
+    if (!m_keyOrder.empty() && !event->spontaneous()) {
+        QWidget* focused = focusWidget();
+        if (!focused || !focused->isVisibleTo(this))
+            m_keyOrder.front()->setFocus(Qt::ActiveWindowFocusReason);
+    }
     // The skin may have renamed the window since the names were given.
     updateAccessibleNames();
     placeFocusFrame();
