@@ -56,18 +56,22 @@ void InitFrm::resizeEvent(QResizeEvent* event)
 void InitFrm::fitLabels()
 {
     const int extra = std::max(0, width() - windowkit::twipsToPixels(windowkit::initFrmLayout().width));
+    // The text is centred: it may reach only as far on each side as the window shows of the label
+    // on its nearer side, so that neither end is ever cut off by a label's or the window's edge.
+    // Face and shadow share the narrower room and so always show the same text.
+    int room = width();
     for (int i : {0, 1}) {
         windowkit::Label& label = Label1[i];
         const int left = windowkit::twipsToPixels(label.left());
-        const int width = std::max(1, windowkit::twipsToPixels(label.Control::width()) + extra);
-        label.setGeometry(left, label.y(), width, label.QWidget::height());
-        // The text is centred: it may reach only as far on each side as the window shows of the
-        // label on its nearer side, so neither end is ever cut off by the window's edge.
-        const int centre = left + width / 2;
-        const int room = 2 * std::max(0, std::min({centre, this->width() - centre, width / 2})) - 2;
-        const QFontMetrics metrics(label.font());
-        label.QLabel::setText(metrics.elidedText(label.caption(), Qt::ElideMiddle, std::max(1, room)));
+        const int labelWidth = std::max(1, windowkit::twipsToPixels(label.Control::width()) + extra);
+        label.setGeometry(left, label.y(), labelWidth, label.QWidget::height());
+        const int centre = left + labelWidth / 2;
+        room = std::min(room, 2 * std::min({centre, width() - centre, labelWidth / 2}) - 2);
     }
+    const QString shown =
+        QFontMetrics(Label1[0].font()).elidedText(Label1[0].caption(), Qt::ElideMiddle, std::max(1, room));
+    for (int i : {0, 1})
+        Label1[i].QLabel::setText(shown);
 }
 
 } // namespace tavimo::menu
