@@ -1,7 +1,7 @@
 #include "unpack/existingfiles.h"
 
-#include "platform/paths.h"
-
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -32,8 +32,10 @@ std::int64_t countExistingFiles(const QString& archive, const QString& folder)
         const QString name = utf8 ? QString::fromUtf8(utf8) : QString::fromLocal8Bit(archive_entry_pathname(entry));
         if (archive_entry_filetype(entry) != AE_IFDIR && !name.endsWith(QLatin1Char('/'))
             && !name.endsWith(QLatin1Char('\\'))) {
-            const QString place = platform::resolvePath(folder, name);
-            const QFileInfo info(place);
+            // Entries are written under their names as they stand, as the run writes them.
+            QString relative = name;
+            relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            const QFileInfo info(QDir(folder).filePath(relative));
             if ((info.exists() || info.isSymLink()) && !info.isDir())
                 existing.insert(info.absoluteFilePath());
         }
