@@ -344,16 +344,27 @@ bool SkinWindow::focusNextPrevChild(bool next)
 void SkinWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Hiding a window takes the focus from its controls; shown again, it starts at the first
-    // stop, so that the keyboard always has a place to start from.
-    if (!m_keyOrder.empty() && !event->spontaneous()) {
-        QWidget* focused = focusWidget();
-        if (!focused || !focused->isVisibleTo(this))
-            m_keyOrder.front()->setFocus(Qt::ActiveWindowFocusReason);
-    }
+    // Every showing starts the keyboard at the first stop, so that a user who cannot see the
+    // window knows where the keys begin.
+    if (!m_keyOrder.empty() && !event->spontaneous())
+        m_keyOrder.front()->setFocus(Qt::ActiveWindowFocusReason);
     // The skin may have renamed the window since the names were given.
     updateAccessibleNames();
     placeFocusFrame();
+}
+
+void SkinWindow::setVisible(bool visible)
+{
+    // Asked before hiding: by the time the window is hidden it has lost the activation already.
+    const bool hadFocus = !visible && isVisible() && isActiveWindow();
+    QWidget::setVisible(visible);
+    // The focus goes back to the window that opened this one, as a window manager would give it;
+    // without one the keys would go nowhere. A window hidden because another took the focus
+    // leaves that one alone.
+    if (hadFocus) {
+        if (QWidget* owner = parentWidget(); owner && owner->isVisible())
+            owner->activateWindow();
+    }
 }
 
 bool SkinWindow::eventFilter(QObject* watched, QEvent* event)

@@ -36,6 +36,8 @@ public:
 
     const QString& formName() const { return m_name; }
 
+    void setVisible(bool visible) override;
+
     // The window's own size in twips, read back exactly as set.
     double formWidth() const { return m_width; }
     double formHeight() const { return m_height; }
@@ -60,8 +62,8 @@ public:
     void centre();
 
     // The keyboard's way through the window: Tab and Shift+Tab visit `order` (hover buttons by
-    // their normal image, lists and text boxes), the first of them has the focus when the window
-    // first shows. A stop that is no button hides the highlights through `resetHighlights` when
+    // their normal image, lists and text boxes), the first of them has the focus whenever the
+    // window shows. A stop that is no button hides the highlights through `resetHighlights` when
     // Tab reaches it, as a reset area does under the pointer.
     void setKeyOrder(std::initializer_list<QWidget*> order, std::function<void()> resetHighlights);
     const std::vector<QWidget*>& keyOrder() const { return m_keyOrder; }
@@ -93,6 +95,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -216,8 +216,8 @@ TEST_F(KeyboardTest, EnterSpaceAndEscapeActInEveryWindow)
     EXPECT_FALSE(viewer.isVisible()) << "Esc did not close the viewer";
     for (int pressKey : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
         ASSERT_TRUE(open(viewer));
-        if (focusName(viewer) != QStringLiteral("Ok1")) // the window keeps its focus while hidden
-            key(Qt::Key_Tab);
+        EXPECT_EQ(focusName(viewer), QStringLiteral("Text1")) << "a window shown again starts at its first stop";
+        key(Qt::Key_Tab);
         ASSERT_EQ(focusName(viewer), QStringLiteral("Ok1"));
         key(pressKey);
         EXPECT_FALSE(viewer.isVisible()) << "key " << pressKey << " did not press OK";
@@ -243,6 +243,8 @@ TEST_F(KeyboardTest, EnterSpaceAndEscapeActInEveryWindow)
     key(Qt::Key_Escape);
     EXPECT_FALSE(browser.isVisible());
     ASSERT_TRUE(open(browser));
+    EXPECT_EQ(focusName(browser), QStringLiteral("Drive1")) << "a window shown again starts at its first stop";
+    key(Qt::Key_Tab);
     key(Qt::Key_Tab);
     ASSERT_EQ(focusName(browser), QStringLiteral("MakeDir1"));
     key(Qt::Key_Return);
@@ -264,6 +266,28 @@ TEST_F(KeyboardTest, EnterSpaceAndEscapeActInEveryWindow)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&message));
     QTest::keyClick(&message, Qt::Key_Escape);
     EXPECT_FALSE(message.isVisible());
+}
+
+// Closing a window from the keyboard hands the focus back to the window that opened it, so the
+// next key reaches the menu even where no window manager does that.
+TEST_F(KeyboardTest, ClosingAWindowGivesTheFocusBackToItsOwner)
+{
+    select();
+    menu::MainFrm& main = forms.mainFrm();
+    ASSERT_TRUE(open(main));
+    menu::ViewNfoFrm& viewer = forms.viewNfoFrm();
+    ASSERT_TRUE(open(viewer));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main.isActiveWindow(); }, 2000)) << "the focus went nowhere";
+    // A window hidden because another took the focus leaves that one alone.
+    menu::InitFrm& message = forms.initFrm();
+    message.showMessage(QStringLiteral("Executing something"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&message));
+    QWidget program;
+    program.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isVisible(); }, 2000));
+    QTest::qWait(50);
+    EXPECT_TRUE(program.isActiveWindow()) << "the menu took the focus back from the program";
 }
 
 // In the main window Enter on a title is the action command, and the buttons press from the keys.
