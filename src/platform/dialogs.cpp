@@ -35,10 +35,36 @@ private:
     QEventLoop& m_loop;
 };
 
+// After a box the focus goes back to the window that had it, or to the main window when that one
+// is gone (the message window hides when the box comes up), as a window manager would hand it
+// on; without one the next key would reach no window at all.
+class FocusReturn {
+public:
+    FocusReturn() : m_before(QApplication::activeWindow()) {}
+    ~FocusReturn()
+    {
+        QWidget* target = m_before && m_before->isVisible() ? m_before.data() : nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (target)
+                break;
+            if (w->isVisible() && w->windowType() == Qt::Window && !w->parentWidget())
+                target = w;
+        }
+        if (target)
+            target->activateWindow();
+    }
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> m_before;
+};
+
 class QtDialogs final : public Dialogs {
 public:
     void critical(const QString& title, const QString& text) override
     {
+        const FocusReturn focusReturn;
         QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
         box.exec();
     }
@@ -46,6 +72,7 @@ public:
     int question(const QString& title, const QString& text, const QStringList& answers, int defaultAnswer,
                  int escapeAnswer) override
     {
+        const FocusReturn focusReturn;
         QMessageBox box(QMessageBox::Question, title, text);
         std::vector<QAbstractButton*> buttons;
         for (const QString& answer : answers)
