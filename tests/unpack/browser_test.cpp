@@ -2,6 +2,7 @@
 // making folders and what happens when a folder cannot be made.
 #include "unpackdisc.h"
 
+#include <QAbstractItemView>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -79,6 +80,29 @@ TEST(BrowserTest, LoadStepOpensTheRootWithoutAHomeFolder)
         EXPECT_EQ(browser.Dir1.path(), kSep) << home.constData();
         EXPECT_EQ(browser.DirPathLabel[0].caption(), kSep) << home.constData();
     }
+}
+
+// The drive list's pop-up is a window of its own: it wears the skin's list colours and font too,
+// not the toolkit's white list.
+TEST(BrowserTest, DriveListPopUpWearsTheSkin)
+{
+    UnpackDisc d;
+    windowkit::DriveList& drives = d.browser().Drive1;
+    drives.setForeColor(0x00F0DEC4); // BBGGRR
+    drives.setBackColor(0x00120906);
+    drives.setFontName(QStringLiteral("DejaVu Sans Mono"));
+    drives.setFontSize(14);
+    drives.setFontBold(true);
+    QAbstractItemView* popup = drives.view();
+    for (QWidget* w : {static_cast<QWidget*>(popup), popup->viewport()}) {
+        EXPECT_EQ(w->palette().color(QPalette::Text), QColor(0xC4, 0xDE, 0xF0));
+        EXPECT_EQ(w->palette().color(QPalette::Base), QColor(0x06, 0x09, 0x12));
+    }
+    EXPECT_EQ(popup->font().family(), drives.font().family());
+    EXPECT_EQ(popup->font().pointSizeF(), 14);
+    EXPECT_TRUE(popup->font().bold());
+    // The container around the list shows no other colour at its edges.
+    EXPECT_EQ(popup->parentWidget()->palette().color(QPalette::Window), QColor(0x06, 0x09, 0x12));
 }
 
 TEST(BrowserTest, OpeningAFolderMakesItTheChosenFolderInItsOwnCase)
