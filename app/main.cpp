@@ -2,8 +2,10 @@
 // the data folder beside it.
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/disclibs.h"
 #include "startup/forms.h"
 #include "startup/module1.h"
+#include "unziplib/charactertype.h"
 
 #include <exception>
 
@@ -12,7 +14,11 @@ int main(int argc, char** argv)
     // The menu takes no command line: not even the toolkit's own options reach Qt.
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    tavimo::platform::useDiscLibraries();
     tavimo::platform::Application app(qtArgc, qtArgv);
+    tavimo::platform::restorePlatformChoice();
+    // After Qt has taken the user's locale: archive names must not depend on it.
+    tavimo::unziplib::useUtf8CharacterType();
     try {
         tavimo::Forms forms(tavimo::Services::real());
         tavimo::startup::Main(forms);

@@ -1,5 +1,6 @@
 #include "menu/initfrm.h"
 
+#include "platform/textfit.h"
 #include "windowkit/units.h"
 
 #include <QFontMetrics>
@@ -56,6 +57,14 @@ void InitFrm::resizeEvent(QResizeEvent* event)
 void InitFrm::fitLabels()
 {
     const int extra = std::max(0, width() - windowkit::twipsToPixels(windowkit::initFrmLayout().width));
+    const QFontMetrics metrics(Label1[0].font());
+    // A caption holds at most a few lines, one for each thing a message says (where files went,
+    // and what the run had to overcome); each is shortened on its own. A text from the medium is
+    // first cut to what any label can show, so that fitting it costs the same whatever its length.
+    QStringList lines = Label1[0].caption().split(u'\n');
+    if (lines.size() > kMaxLines)
+        lines.resize(kMaxLines);
+    const int lineHeight = metrics.lineSpacing();
     // The text is centred: it may reach only as far on each side as the window shows of the label
     // on its nearer side, so that neither end is ever cut off by a label's or the window's edge.
     // Face and shadow share the narrower room and so always show the same text.
@@ -64,12 +73,18 @@ void InitFrm::fitLabels()
         windowkit::Label& label = Label1[i];
         const int left = windowkit::twipsToPixels(label.left());
         const int labelWidth = std::max(1, windowkit::twipsToPixels(label.Control::width()) + extra);
-        label.setGeometry(left, label.y(), labelWidth, label.QWidget::height());
+        const int designHeight = std::max(1, windowkit::twipsToPixels(label.Control::height()));
+        const int labelHeight = lines.size() == 1 ? designHeight
+                                                  : std::max(designHeight, std::min(int(lines.size()) * lineHeight,
+                                                                                    height() - label.y()));
+        label.setGeometry(left, label.y(), labelWidth, labelHeight);
         const int centre = left + labelWidth / 2;
         room = std::min(room, 2 * std::min({centre, width() - centre, labelWidth / 2}) - 2);
     }
-    const QString shown =
-        QFontMetrics(Label1[0].font()).elidedText(Label1[0].caption(), Qt::ElideMiddle, std::max(1, room));
+    for (QString& line : lines)
+        line = metrics.elidedText(platform::elideMiddle(line, platform::kMaxLabelChars), Qt::ElideMiddle,
+                                  std::max(1, room));
+    const QString shown = lines.join(u'\n');
     for (int i : {0, 1})
         Label1[i].QLabel::setText(shown);
 }

@@ -1,4 +1,4 @@
-// The message window: one line of text that goes away when anything else takes the focus.
+// The message window: a line of text (or a few) that goes away when anything else takes the focus.
 #pragma once
 
 #include "windowkit/skinwindow.h"
@@ -18,7 +18,7 @@ public:
 
     // Sets both labels to `text` (face first), shows the window modeless and repaints it now.
     // The labels keep the whole text as their caption; what they draw is shortened in the
-    // middle to the room they have.
+    // middle to the room they have, line by line.
     void showMessage(const QString& text);
 
     void Form_LostFocus();
@@ -31,6 +31,7 @@ private:
     void fitLabels();
     void focusWindowChanged(QWindow* window);
 
+    static constexpr qsizetype kMaxLines = 3;
     bool m_hadFocus = false;
 };
 

@@ -3,7 +3,14 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace tavimo::musiclib {
 
@@ -11,15 +18,116 @@ namespace {
 
 constexpr int kSampleRate = 48000;
 constexpr int kChannels = 2;
+// Background music needs no short latency, and every refill wakes the audio thread (and the sound
+// server): at most this many refills a second, about 85 ms of sound each.
+constexpr int kMaxRefillsPerSecond = 12;
 
 // SDL wants a power of two; take the one nearest to the requested period.
 Uint16 bufferFrames(int refillsPerSecond)
 {
-    const int wanted = kSampleRate / refillsPerSecond;
+    const int wanted = kSampleRate / std::min(refillsPerSecond, kMaxRefillsPerSecond);
     int frames = 64;
     while (frames < 16384 && frames * 3 / 2 < wanted)
         frames *= 2;
     return static_cast<Uint16>(frames);
+}
+
+// SDL and the sound-server libraries beneath it (some thirty) are loaded when the device is first
+// opened, on the thread that opens it, instead of with the program: a window that must come up
+// quickly does not wait for them. By the library's stable name, so a copy bundled beside the
+// program is found through the program's own search path.
+struct Sdl {
+    decltype(&SDL_SetHint) SetHint = nullptr;
+    decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+    decltype(&SDL_GetNumAudioDevices) GetNumAudioDevices = nullptr;
+    decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+    decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+    decltype(&SDL_TLSCleanup) TLSCleanup = nullptr;
+    bool loaded = false;
+
+    Sdl()
+    {
+        // Never closed: SDL's threads and exit handlers may outlive any object of ours.
+        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return;
+        loaded = find(library, SetHint, "SDL_SetHint") && find(library, InitSubSystem, "SDL_InitSubSystem")
+                 && find(library, QuitSubSystem, "SDL_QuitSubSystem")
+                 && find(library, GetNumAudioDevices, "SDL_GetNumAudioDevices")
+                 && find(library, OpenAudioDevice, "SDL_OpenAudioDevice")
+                 && find(library, PauseAudioDevice, "SDL_PauseAudioDevice")
+                 && find(library, CloseAudioDevice, "SDL_CloseAudioDevice")
+                 && find(library, TLSCleanup, "SDL_TLSCleanup");
+    }
+
+    template <typename Function>
+    static bool find(void* library, Function& function, const char* name)
+    {
+        function = reinterpret_cast<Function>(dlsym(library, name));
+        return function != nullptr;
+    }
+};
+
+// Null when SDL is not there: then there is no device, as without a sound card.
+const Sdl* sdl()
+{
+    static const Sdl instance;
+    return instance.loaded ? &instance : nullptr;
+}
+
+// Closing a device keeps SDL's audio thread going for up to three buffers (the one it waits on
+// and two it lets drain), some 250 ms: too long for a program that ends when its music stops.
+// So the device is silenced at once and closed on a thread of its own; the next open waits for
+// closes still under way, so SDL sees one open or close at a time.
+class Closer {
+public:
+    void close(const Sdl* api, SDL_AudioDeviceID device, bool subsystem)
+    {
+        // Once paused, SDL's thread no longer calls our callback: it holds the device's lock
+        // around each call and the pause takes that lock.
+        if (device != 0)
+            api->PauseAudioDevice(device, 1);
+        auto work = [this, api, device, subsystem] {
+            if (device != 0)
+                api->CloseAudioDevice(device);
+            if (subsystem)
+                api->QuitSubSystem(SDL_INIT_AUDIO);
+            api->TLSCleanup();
+            std::lock_guard lock(mutex_);
+            --pending_;
+            done_.notify_all();
+        };
+        {
+            std::lock_guard lock(mutex_);
+            ++pending_;
+        }
+        try {
+            // Detached: a program that ends meanwhile need not wait for it.
+            std::thread(work).detach();
+        } catch (const std::system_error&) {
+            work();
+        }
+    }
+
+    void waitForCloses()
+    {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return pending_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    int pending_ = 0;
+};
+
+// Never destroyed: a detached close may still be running while the program ends.
+Closer& closer()
+{
+    static Closer* instance = new Closer;
+    return *instance;
 }
 
 } // namespace
@@ -32,28 +140,33 @@ AudioOutput::AudioOutput(RenderFunction render, void* context)
 
 std::unique_ptr<AudioOutput> AudioOutput::open(int refillsPerSecond, RenderFunction render, void* context)
 {
+    const Sdl* const api = sdl();
+    if (!api)
+        return nullptr;
     // SDL keeps its error text per thread and frees it only for threads it started itself; this
     // usually runs on a short-lived thread of ours.
     struct ThreadStateRelease {
-        ~ThreadStateRelease() { SDL_TLSCleanup(); }
-    } releaseThreadState;
+        const Sdl* api;
+        ~ThreadStateRelease() { api->TLSCleanup(); }
+    } releaseThreadState{api};
 
+    closer().waitForCloses();
     std::unique_ptr<AudioOutput> output(new AudioOutput(render, context));
 
     // The menu is a Qt program: SDL must not take over SIGINT/SIGTERM. The names show up in the
     // sound server's mixer.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tavimo");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Background music");
+    api->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    api->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tavimo");
+    api->SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Background music");
 
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (api->InitSubSystem(SDL_INIT_AUDIO) != 0)
         return nullptr;
     output->subsystem_ = true;
 
     // Without a sound card SDL falls back to ALSA, whose failing open prints a page of errors on
     // the terminal. A driver that can list its devices and lists none has nothing to open, so we
     // do not ask it to. (-1 means the driver cannot tell; then the open decides.)
-    if (SDL_GetNumAudioDevices(0) == 0)
+    if (api->GetNumAudioDevices(0) == 0)
         return nullptr;
 
     SDL_AudioSpec wanted{};
@@ -66,21 +179,19 @@ std::unique_ptr<AudioOutput> AudioOutput::open(int refillsPerSecond, RenderFunct
     SDL_AudioSpec obtained{};
     // libopenmpt renders at any rate, so a device that prefers another one gets it directly
     // instead of through SDL's resampler.
-    output->device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    output->device_ = api->OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (output->device_ == 0)
         return nullptr;
     output->sampleRate_ = obtained.freq;
-    SDL_PauseAudioDevice(output->device_, 0);
+    api->PauseAudioDevice(output->device_, 0);
     return output;
 }
 
 AudioOutput::~AudioOutput()
 {
-    // Closing waits for the audio thread, so render_ is not called after this.
-    if (device_ != 0)
-        SDL_CloseAudioDevice(device_);
-    if (subsystem_)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // Only an output that SDL opened has anything to close. render_ is not called after this.
+    if (const Sdl* const api = sdl(); api && (device_ != 0 || subsystem_))
+        closer().close(api, device_, subsystem_);
 }
 
 void AudioOutput::callback(void* self, std::uint8_t* stream, int bytes)

@@ -13,8 +13,9 @@ public:
     using RenderFunction = void (*)(void* context, std::int16_t* out, int frames, int sampleRate);
 
     // Opens the default output device, asking for 48 kHz 16-bit stereo and `refillsPerSecond`
-    // callbacks a second, and starts it. Returns nullptr when there is no usable device (no sound
-    // card, no sound server, a driver that does not exist): the caller stays silent.
+    // callbacks a second (12 at most), and starts it; the first open loads SDL. Returns nullptr
+    // when there is no usable device (no SDL, no sound card, no sound server, a driver that does
+    // not exist): the caller stays silent.
     // `render` runs until the returned object is destroyed.
     static std::unique_ptr<AudioOutput> open(int refillsPerSecond, RenderFunction render, void* context);
 

@@ -45,7 +45,9 @@ bool MIDASstartup();
 bool MIDASinit();
 
 // Starts the sound output. `rate` is how many times a second the output asks the mixer for sound,
-// from 10 to 1000 (values outside are clamped); 100 gives about 10 ms of buffering. The device is
+// from 10 to 1000 (values outside are clamped), but background music needs no short latency and
+// every refill wakes a thread: the output refills at most 12 times a second (buffers of about
+// 85 ms), so 100 and 12 behave alike. The device is
 // opened in the background, so this returns at once; when there is no device the music is silent.
 // False when not initialised or already started.
 bool MIDASstartBackgroundPlay(int32_t rate);

@@ -6,6 +6,9 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 
 namespace tavimo::platform {
 
@@ -72,13 +75,7 @@ QString decodeDiscText(const QByteArray& bytes)
     return text;
 }
 
-namespace {
-
-// Whether the bytes hold at least one multi-byte UTF-8 sequence and nothing that is not UTF-8.
-// Plain ASCII reads the same either way except for its control codes, which CP437 shows as
-// pictures; box-drawing art of old discs is never valid UTF-8. A sequence cut off by the end of
-// the bytes (an info text is read only up to a limit) does not count against them.
-bool lookLikeUtf8(const QByteArray& bytes)
+bool readsAsUtf8(const QByteArray& bytes)
 {
     bool multiByte = false;
     const qsizetype n = bytes.size();
@@ -121,13 +118,12 @@ bool lookLikeUtf8(const QByteArray& bytes)
     return multiByte;
 }
 
-} // namespace
 
 QString decodeInfoText(const QByteArray& bytes)
 {
     if (bytes.startsWith(kUtf8Bom))
         return QString::fromUtf8(bytes.mid(3));
-    if (lookLikeUtf8(bytes)) {
+    if (readsAsUtf8(bytes)) {
         // A decoder that keeps its state holds back a sequence cut off at the end instead of
         // showing a replacement mark for it.
         QStringDecoder decoder(QStringDecoder::Utf8);
@@ -168,6 +164,12 @@ QStringList splitLines(const QString& text)
 
 bool openForReading(QFile& file, QString& error)
 {
+    // No path of this length can be opened (a character takes at least a byte); the system would
+    // say so too, after the name of megabytes had been converted for it on every try.
+    if (file.fileName().size() >= PATH_MAX) {
+        error = QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
+        return false;
+    }
     const QFileInfo info(file.fileName());
     if (info.exists() && !info.isFile() && !info.isDir()) {
         error = QStringLiteral("Not a regular file");

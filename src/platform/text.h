@@ -16,6 +16,13 @@ QString decodeDiscText(const QByteArray& bytes);
 // valid UTF-8 that is not plain ASCII; else CP437, the OEM character set.
 QString decodeInfoText(const QByteArray& bytes);
 
+// Whether bytes without a mark hold at least one multi-byte UTF-8 sequence and nothing that is
+// not UTF-8 (over-long forms and surrogates are not). Plain ASCII reads the same either way
+// except for its control codes, which CP437 shows as pictures; box-drawing art of old discs is
+// never valid UTF-8. A sequence cut off by the end of the bytes (an info text is read only up to
+// a limit) does not count against them.
+bool readsAsUtf8(const QByteArray& bytes);
+
 // Splits text into lines; a line ends at CR, CR LF or LF, and the end of the text ends the last
 // line (a final line end does not add an empty line).
 QStringList splitLines(const QString& text);

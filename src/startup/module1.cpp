@@ -1,10 +1,12 @@
 #include "startup/module1.h"
 
 #include "menu/mainfrm.h"
+#include "platform/budgets.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
+#include "platform/textfit.h"
 #include "platform/text.h"
 #include "skin/skinreader.h"
 #include "windowkit/skinwindow.h"
@@ -13,6 +15,7 @@
 #include <QImage>
 
 #include <future>
+#include <map>
 
 namespace tavimo::startup {
 
@@ -55,84 +58,97 @@ const BitmapLoad kBitmapLoads[] = {
 
 const char kSkinFile[] = "MENUDATA\\GFX\\MENUSKIN.INI";
 
-void setBitmap(windowkit::SkinWindow& window, const char* controlName, const QPixmap& picture)
-{
-    if (!*controlName) {
-        window.setBackground(picture);
-        return;
-    }
-    windowkit::Control* control = window.control(QString::fromLatin1(controlName));
-    if (auto* image = dynamic_cast<windowkit::Image*>(control))
-        image->setPicture(picture);
-    else if (auto* box = dynamic_cast<windowkit::PictureBox*>(control))
-        box->setPicture(picture);
-}
-
 // Decodes the distinct files of the bitmap set in parallel while the windows are being built;
 // each row of the table still takes its picture, or its failure, at its own turn.
+//
+// The twenty files share one pixel budget, given out in table order from the sizes their
+// headers declare before anything is decoded, so that a skin of huge bitmaps is refused at the
+// first one that does not fit instead of being decoded whole. A file whose header tells no size
+// is decoded at its turn, alone, against what is left. A decoded image is let go as soon as its
+// pixmap exists.
 class BitmapPrefetch {
 public:
     explicit BitmapPrefetch(const QString& currentFolder)
     {
         for (const BitmapLoad& load : kBitmapLoads) {
             const QString file = QString::fromLatin1(load.file);
-            if (m_pending.contains(file))
+            if (m_paths.contains(file))
                 continue;
-            m_pending.insert(file, std::async(std::launch::async, [currentFolder, file] {
+            const QString path = platform::resolvePath(currentFolder, file);
+            m_paths.insert(file, path);
+            const QSize size = platform::pictureSize(path);
+            if (!size.isValid())
+                continue; // decoded at its turn
+            const qint64 pixels = qint64(size.width()) * size.height();
+            if (pixels > m_left) {
+                m_taken.insert(file, {skinBitmapTooLarge(size), QPixmap()});
+                continue;
+            }
+            m_left -= pixels;
+            m_pending.emplace(file, std::async(std::launch::async, [path, pixels] {
                 Decoded decoded;
-                decoded.path = platform::resolvePath(currentFolder, file);
-                decoded.image = platform::loadImage(decoded.path, decoded.error);
+                decoded.image = platform::loadImage(path, decoded.error, pixels);
                 return decoded;
-            }).share());
+            }));
         }
     }
 
     // The picture of `file`, or a null pixmap with `path` and `error` saying what failed.
     QPixmap take(const QString& file, QString& path, QString& error)
     {
-        const Decoded& decoded = m_pending[file].get();
-        path = decoded.path;
-        error = decoded.error;
-        auto it = m_pixmaps.find(file);
-        if (it == m_pixmaps.end())
-            it = m_pixmaps.insert(file, decoded.image.isNull() ? QPixmap() : QPixmap::fromImage(decoded.image));
-        return it.value();
+        path = m_paths.value(file);
+        auto it = m_taken.find(file);
+        if (it == m_taken.end()) {
+            Decoded decoded;
+            if (auto node = m_pending.extract(file)) {
+                decoded = node.mapped().get();
+            } else {
+                decoded.image = platform::loadImage(path, decoded.error, m_left);
+                m_left -= qint64(decoded.image.width()) * decoded.image.height();
+            }
+            Taken taken{decoded.error, QPixmap()};
+            if (!decoded.image.isNull())
+                taken.pixmap = QPixmap::fromImage(std::move(decoded.image));
+            it = m_taken.insert(file, std::move(taken));
+        }
+        error = it->error;
+        return it->pixmap;
     }
 
     // Waits for every decoding still under way, so that no thread outlives an early end.
     void finish()
     {
-        for (const auto& pending : std::as_const(m_pending))
+        for (auto& [file, pending] : m_pending)
             pending.wait();
     }
 
 private:
     struct Decoded {
-        QString path;
         QImage image;
         QString error;
     };
-    QHash<QString, std::shared_future<Decoded>> m_pending;
-    QHash<QString, QPixmap> m_pixmaps;
+    struct Taken {
+        QString error;
+        QPixmap pixmap;
+    };
+    qint64 m_left = platform::kMaxSkinPixels;
+    std::map<QString, std::future<Decoded>> m_pending;
+    QHash<QString, QString> m_paths;
+    QHash<QString, Taken> m_taken;
 };
 
 void applySkinFile(Forms& forms, const QString& baseFolder)
 {
-    const QString path = platform::resolvePath(baseFolder, QString::fromLatin1(kSkinFile));
+    const QString path = skinFilePath(baseFolder);
     QByteArray bytes;
     QString error;
-    if (!platform::readWholeFile(path, bytes, error))
-        platform::fatal(QStringLiteral("Cannot read the skin file %1: %2").arg(path, error));
+    if (!platform::readBoundedFile(path, platform::kMaxSkinBytes, bytes, error))
+        platform::fatal(skinFileErrorText(path, error));
     const QStringList lines = platform::splitLines(platform::decodeDiscText(bytes));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        try {
-            skin::ApplySkinLine(forms, lines[i]);
-        } catch (const skin::SkinValueError& e) {
-            platform::fatal(QStringLiteral("Skin file %1, line %2: \"%3\": %4")
-                                .arg(path)
-                                .arg(i + 1)
-                                .arg(lines[i], e.reason));
-        }
+    try {
+        skin::ApplySkinLines(forms, lines);
+    } catch (const skin::SkinLineError& e) {
+        platform::fatal(skinLineErrorText(path, int(e.index + 1), lines[e.index], e.reason));
     }
 }
 
@@ -141,6 +157,51 @@ void applySkinFile(Forms& forms, const QString& baseFolder)
 std::span<const BitmapLoad> bitmapLoads()
 {
     return kBitmapLoads;
+}
+
+QString skinFilePath(const QString& baseFolder)
+{
+    return platform::resolvePath(baseFolder, QString::fromLatin1(kSkinFile));
+}
+
+void setBitmap(windowkit::SkinWindow& window, const BitmapLoad& load, const QPixmap& picture)
+{
+    if (!*load.control) {
+        window.setBackground(picture);
+        return;
+    }
+    windowkit::Control* control = window.control(QString::fromLatin1(load.control));
+    if (auto* image = dynamic_cast<windowkit::Image*>(control))
+        image->setPicture(picture);
+    else if (auto* box = dynamic_cast<windowkit::PictureBox*>(control))
+        box->setPicture(picture);
+}
+
+QString bitmapErrorText(const BitmapLoad& load, const QString& path, const QString& error)
+{
+    return QStringLiteral("Cannot load the bitmap %1 (%2): %3").arg(QString::fromLatin1(load.file), path, error);
+}
+
+QString skinBitmapTooLarge(QSize size)
+{
+    return QStringLiteral("it is %1 x %2 pixels, more than is left of the %3 million pixels "
+                          "that the skin's bitmaps may have together")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(platform::kMaxSkinPixels / 1000000);
+}
+
+QString skinFileErrorText(const QString& path, const QString& error)
+{
+    return QStringLiteral("Cannot read the skin file %1: %2").arg(path, error);
+}
+
+QString skinLineErrorText(const QString& path, int lineNumber, const QString& line, const QString& reason)
+{
+    return QStringLiteral("Skin file %1, line %2: \"%3\": %4")
+        .arg(path)
+        .arg(lineNumber)
+        .arg(platform::elideMiddle(line, platform::kMaxBoxLineChars / 2), reason);
 }
 
 void Main(Forms& forms)
@@ -159,10 +220,9 @@ void Main(Forms& forms)
         const QPixmap picture = bitmaps.take(QString::fromLatin1(load.file), path, error);
         if (picture.isNull()) {
             bitmaps.finish();
-            platform::fatal(QStringLiteral("Cannot load the bitmap %1 (%2): %3")
-                                .arg(QString::fromLatin1(load.file), path, error));
+            platform::fatal(bitmapErrorText(load, path, error));
         }
-        setBitmap(forms.form(load.form), load.control, picture);
+        setBitmap(forms.form(load.form), load, picture);
     }
 
     // Before the skin: its font lines must find the disc's own families.

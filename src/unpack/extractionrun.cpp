@@ -4,6 +4,7 @@
 #include "menu/mainfrm.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/textfit.h"
 #include "startup/forms.h"
 #include "unpack/browsefrm.h"
 #include "unpack/statusrecord.h"
@@ -45,11 +46,17 @@ QString failureText(const QString& archive, const QString& folder, const UnzipRu
     return text;
 }
 
-QString finishedText(std::int64_t files, const QString& folder)
+// Where the files went; a run that had to read past a damaged directory says so on a line of its
+// own, so that shortening a long folder name cannot cut that sentence.
+QString finishedText(const UnzipRunOutcome& outcome, const QString& folder)
 {
-    return QStringLiteral("Unpacked %1 %2 into %3")
-        .arg(files)
-        .arg(files == 1 ? QStringLiteral("file") : QStringLiteral("files"), folder);
+    const std::int64_t files = outcome.filesWritten;
+    QString text = QStringLiteral("Unpacked %1 %2 into %3")
+                       .arg(files)
+                       .arg(files == 1 ? QStringLiteral("file") : QStringLiteral("files"), folder);
+    if (outcome.directoryRecovered)
+        text += QStringLiteral("\nThe archive's directory was damaged, but all its entries were recovered.");
+    return text;
 }
 
 constexpr std::int16_t kReplaceExisting = 11;
@@ -138,14 +145,16 @@ void BrowseFrm::okCommand()
     if (outcome.result == UnzipRunOutcome::Result::Failed)
         platform::dialogs().critical(QStringLiteral("Extraction failed"), failureText(archive, folder, outcome));
     else if (outcome.result == UnzipRunOutcome::Result::Finished)
-        m_forms.initFrm().showMessage(finishedText(outcome.filesWritten, folder));
+        m_forms.initFrm().showMessage(finishedText(outcome, folder));
 }
 
 void UnzipFrm::Timer1_Timer()
 {
     const StatusApplication apply = parseStatusRecord(Text1.text());
+    // The status names the entry, whose name in an archive can be 64 KB long; the label is laid
+    // out at every tick.
     if (apply.statusText)
-        StatusLabel.setCaption(*apply.statusText);
+        StatusLabel.setCaption(platform::elideMiddle(*apply.statusText, platform::kMaxLabelChars));
     if (apply.firstFillPercent)
         Picture3.setWidth(*apply.firstFillPercent * Picture1.Control::width() / 100.0);
     if (apply.secondTotalText)

@@ -54,6 +54,7 @@ public:
         outcome.entry = layer.entry;
         outcome.reason = layer.reason;
         outcome.filesWritten = layer.filesWritten;
+        outcome.directoryRecovered = layer.directoryRecovered;
         return outcome;
     }
 

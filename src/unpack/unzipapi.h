@@ -15,6 +15,7 @@ struct UnzipRunOutcome {
     QString entry;  // the entry the failure concerns; may be empty
     QString reason; // the failure in words
     std::int64_t filesWritten = 0; // files created or replaced
+    bool directoryRecovered = false; // finished although the archive's directory was damaged
 };
 
 class UnzipApi {

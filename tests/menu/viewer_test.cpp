@@ -264,9 +264,36 @@ INSTANTIATE_TEST_SUITE_P(MessageWindow, MessageText, ::testing::Values(
     ShorteningCase{"long_path", 0, 200},
     ShorteningCase{"long_path_in_the_sample_skins_narrower_window", 5400, 200},
     ShorteningCase{"wide_window_shows_more", 13560, 40},
-    ShorteningCase{"wide_window_long_path", 13560, 2000}),
+    ShorteningCase{"wide_window_long_path", 13560, 2000},
+    ShorteningCase{"path_of_a_megabyte", 0, 1000000}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// A message of two things (where the files went, and what the run overcame) shows each on a line
+// of its own, shortened on its own: a long folder name cannot take the second line with it.
+TEST(MessageWindow, ShortensEachLineOnItsOwn)
+{
+    MenuDisc menu("DEMO.ZIP,DEMO.NFO,DEMO.BMP,Demo\r\n");
+    menu.load();
+    InitFrm& message = menu.message();
+    const QString first = QStringLiteral("Unpacked 3 files into /home/") + QString(300, QLatin1Char('x')) + u'/';
+    const QString second = QStringLiteral("Recovered.");
+    message.showMessage(first + u'\n' + second);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&message));
+
+    const QStringList lines = message.Label1[0].text().split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Unpacked 3 files"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("x/"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QChar(0x2026))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], second);
+    EXPECT_EQ(message.Label1[1].text(), message.Label1[0].text());
+    const int lineHeight = QFontMetrics(message.Label1[0].font()).lineSpacing();
+    for (int i : {0, 1}) {
+        EXPECT_GE(message.Label1[i].QWidget::height(), std::min(2 * lineHeight, message.height() - message.Label1[i].y()));
+        EXPECT_LE(message.Label1[i].geometry().bottom(), message.height());
+    }
+}
 
 } // namespace
 } // namespace tavimo::menu

@@ -18,7 +18,7 @@ DialogRecorder::~DialogRecorder()
     platform::setDialogs(nullptr);
 }
 
-void DialogRecorder::critical(const QString& title, const QString& text)
+void DialogRecorder::showCritical(const QString& title, const QString& text)
 {
     QStringList visible;
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -30,8 +30,8 @@ void DialogRecorder::critical(const QString& title, const QString& text)
         onCritical(boxes.back());
 }
 
-int DialogRecorder::question(const QString& title, const QString& text, const QStringList& answers,
-                             int defaultAnswer, int escapeAnswer)
+int DialogRecorder::showQuestion(const QString& title, const QString& text, const QStringList& answers,
+                                 int defaultAnswer, int escapeAnswer)
 {
     questions.push_back({title, text, answers, defaultAnswer, escapeAnswer});
     return onQuestion ? onQuestion(questions.back()) : answer;

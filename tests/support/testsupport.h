@@ -44,10 +44,10 @@ public:
         int escapeAnswer;
     };
 
-    void critical(const QString& title, const QString& text) override;
+    void showCritical(const QString& title, const QString& text) override;
     // Answers `answer` (the first one unless set), or what `onQuestion` returns when set.
-    int question(const QString& title, const QString& text, const QStringList& answers, int defaultAnswer,
-                 int escapeAnswer) override;
+    int showQuestion(const QString& title, const QString& text, const QStringList& answers, int defaultAnswer,
+                     int escapeAnswer) override;
     void runModal(QWidget& window) override;
     [[noreturn]] void endProgram(int code) override;
 

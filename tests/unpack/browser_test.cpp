@@ -72,7 +72,7 @@ TEST(BrowserTest, LoadStepOpensTheHomeFolderOnItsFileSystem)
 TEST(BrowserTest, LoadStepOpensTheRootWithoutAHomeFolder)
 {
     UnpackDisc d;
-    for (const QByteArray home : {QByteArray(), QFile::encodeName(d.target.path()) + "/no such home", QByteArray("/")}) {
+    for (const QByteArray& home : {QByteArray(), QFile::encodeName(d.target.path()) + "/no such home", QByteArray("/")}) {
         const HomeScope scope(home);
         Forms forms(d.disc.services());
         unpack::BrowseFrm& browser = forms.browseFrm();

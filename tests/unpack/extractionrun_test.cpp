@@ -191,6 +191,19 @@ TEST(ExtractionRunTest, FailedRunIsReportedAfterTheProgressWindowCloses)
         d.openBrowser([&] { d.browser().Ok2_Click(); });
         EXPECT_TRUE(d.dialogs.boxes.empty());
     }
+
+    // A finished run that had to read past a damaged directory says so in the message window,
+    // with no failure box.
+    d.forms->initFrm().Label1[0].setCaption(QString());
+    d.disc.unzip.outcome = {UnzipRunOutcome::Result::Finished, {}, {}, 2, true};
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+    EXPECT_TRUE(d.dialogs.boxes.empty());
+    // On a line of its own, below where the files went, so that a long folder name shortened in
+    // the middle cannot take the sentence with it.
+    EXPECT_EQ(d.forms->initFrm().Label1[0].caption(),
+              QStringLiteral("Unpacked 2 files into %1\nThe archive's directory was damaged, but all its entries "
+                             "were recovered.")
+                  .arg(d.chosenFolder()));
 }
 
 TEST(ExtractionRunTest, CancelLiftsTheGuardAtOnceAndNoRunStartsInsideTheAbortedCall)

@@ -86,7 +86,7 @@ protected:
     {
         m_elsewhere.show();
         m_elsewhere.activateWindow();
-        QTest::qWaitFor([&] { return m_elsewhere.isActiveWindow(); });
+        (void)QTest::qWaitFor([&] { return m_elsewhere.isActiveWindow(); });
         m_elsewhere.hide();
         window.show();
         window.activateWindow();
@@ -133,8 +133,9 @@ TEST_P(TabOrder, VisitsEveryStopInOrderAndTheHighlightFollows)
         EXPECT_EQ(focusName(window), name) << "after Tab " << i;
         EXPECT_EQ(lit(window, c.highlightSet), highlight) << "on " << name.toStdString();
         EXPECT_TRUE(window.focusFrame()->isVisible()) << "no visible focus on " << name.toStdString();
-        if (QWidget* focused = window.focusWidget())
+        if (QWidget* focused = window.focusWidget()) {
             EXPECT_TRUE(window.focusFrame()->geometry().contains(focused->geometry())) << name.toStdString();
+        }
     }
     // And back.
     for (size_t i = 1; i <= c.stops.size(); ++i) {
