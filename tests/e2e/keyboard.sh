@@ -76,7 +76,11 @@ e2e_wait_same_tree "$E2E_SOURCES/STARTER/Starter Kit" "$dest/Starter Kit" ||
     e2e_fail "the starter package did not unpack into $dest"
 e2e_wait_window_gone "$uw" "$uh" 10 || e2e_fail "the progress window stayed"
 found=$(wait_for "$mw" "$mh" "the message saying where the files went")
-e2e_shot unpacked >/dev/null
+read -r _ mx my <<<"$found"
+sleep 0.3
+shot=$(e2e_shot unpacked)
+files=$(find "$E2E_SOURCES/STARTER/Starter Kit" -type f | wc -l)
+e2e_expect_message "Unpacked $files files into $(cd "$dest" && pwd -P)/" "$shot" "$mx" "$my" unpacked
 # Esc puts the message away.
 press Escape
 e2e_wait_window_gone "$mw" "$mh" 5 || e2e_fail "Esc did not hide the message window"
@@ -99,6 +103,10 @@ e2e_wait_window_gone "$uw" "$uh" 10 || e2e_fail "the progress window stayed afte
 [[ $(cat "$dest/Starter Kit/README.txt") == "changed by the user" ]] ||
     e2e_fail "Keep existing files replaced a file"
 found=$(wait_for "$mw" "$mh" "the message after the second run")
+read -r _ mx my <<<"$found"
+sleep 0.3
+shot=$(e2e_shot kept)
+e2e_expect_message "Unpacked 0 files into $(cd "$dest" && pwd -P)/" "$shot" "$mx" "$my" kept
 press Escape
 e2e_wait_window_gone "$mw" "$mh" 5 || e2e_fail "Esc did not hide the message window"
 
