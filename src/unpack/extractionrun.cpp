@@ -10,6 +10,7 @@
 #include "unpack/statusrecord.h"
 #include "unpack/unzipapi.h"
 #include "unpack/unzipfrm.h"
+#include "unziplib/addunzip.h" // the overwrite modes
 
 #include <QFileInfo>
 
@@ -58,9 +59,6 @@ QString finishedText(const UnzipRunOutcome& outcome, const QString& folder)
         text += QStringLiteral("\nThe archive's directory was damaged, but all its entries were recovered.");
     return text;
 }
-
-constexpr std::int16_t kReplaceExisting = 11;
-constexpr std::int16_t kKeepExisting = 0;
 
 enum class ExistingAnswer { Replace, Keep, Cancel };
 
@@ -116,10 +114,10 @@ void BrowseFrm::okCommand()
     unzip.addUNZIP_ArchiveName(archive);
     unzip.addUNZIP_RestoreStructure(-1);
     unzip.addUNZIP_ExtractTo(folder);
-    std::int16_t overwrite = kReplaceExisting;
+    std::int16_t overwrite = kUnzipReplaceExisting;
     switch (askAboutExistingFiles(unzip.addUNZIP_CountExisting(), folder)) {
     case ExistingAnswer::Replace: break;
-    case ExistingAnswer::Keep: overwrite = kKeepExisting; break;
+    case ExistingAnswer::Keep: overwrite = kUnzipKeepExisting; break;
     case ExistingAnswer::Cancel: return;
     }
 

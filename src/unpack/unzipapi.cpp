@@ -1,7 +1,8 @@
 // The extraction run's calls, forwarded to the extraction layer.
 #include "unpack/unzipapi.h"
 
-#include "unpack/existingfiles.h"
+#include "unpack/statusinbox.h"
+
 #include "unziplib/addunzip.h"
 
 namespace tavimo::unpack {
@@ -13,27 +14,29 @@ public:
     // The layer copies its text arguments, so the temporary 8-bit strings may go at once.
     std::int16_t addUNZIP_ArchiveName(const QString& archivePath) override
     {
-        m_archive = archivePath;
         return ::addUNZIP_ArchiveName(archivePath.toLocal8Bit().constData());
     }
     std::int16_t addUNZIP_RestoreStructure(std::int16_t flag) override { return ::addUNZIP_RestoreStructure(flag); }
     std::int16_t addUNZIP_ExtractTo(const QString& folder) override
     {
-        m_folder = folder;
         return ::addUNZIP_ExtractTo(folder.toLocal8Bit().constData());
     }
     std::int16_t addUNZIP_Overwrite(std::int16_t mode) override { return ::addUNZIP_Overwrite(mode); }
+    // The records reach the text box through the inbox, which spares the box all but the newest.
     std::int16_t addUNZIP_SetWindowHandle(QObject* statusTextBox) override
     {
-        return ::addUNZIP_SetWindowHandle(statusTextBox);
+        m_inbox.setBox(statusTextBox);
+        return ::addUNZIP_SetWindowHandle(statusTextBox ? &m_inbox : nullptr);
     }
     std::int32_t addUNZIP() override
     {
         m_lastResult = ::addUNZIP();
+        // The run's last record is in the box when the call returns.
+        m_inbox.flush();
         return m_lastResult;
     }
     void addUNZIP_Abort(std::int16_t flag) override { ::addUNZIP_Abort(flag); }
-    std::int64_t addUNZIP_CountExisting() override { return countExistingFiles(m_archive, m_folder); }
+    std::int64_t addUNZIP_CountExisting() override { return ::addUNZIP_CountExisting(); }
 
     UnzipRunOutcome lastOutcome() override
     {
@@ -60,8 +63,7 @@ public:
 
 private:
     std::int32_t m_lastResult = kUnzipFinished;
-    QString m_archive;
-    QString m_folder;
+    StatusInbox m_inbox;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "unziplib/entrywriter.h"
 #include "unziplib/runsupport.h"
 #include "unziplib/statusrecord.h"
+#include "unziplib/targetfolder.h"
 #include "unziplib/zipdirectory.h"
 #include "ziplegacy/decoder.h"
 
@@ -15,9 +16,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -43,57 +42,14 @@ namespace {
 // that a slow drive still lets an abort through quickly.
 constexpr size_t kSurveyBlockSize = 16 * 1024;
 constexpr size_t kDataBlockSize = 256 * 1024;
+// Entries up to this size are handed to the writer as one message.
+constexpr size_t kWholeEntrySize = 64 * 1024;
 
 struct ReadFree
 {
     void operator()(archive* a) const { archive_read_free(a); }
 };
 using ArchiveReader = std::unique_ptr<archive, ReadFree>;
-
-// The path as written when it exists; otherwise "\" counts as a separator too, and each component
-// that does not exist as written is replaced by a case-insensitive match in its folder, as far as
-// such matches go. The rest is kept as written.
-std::string matchExisting(const std::string& path)
-{
-    if (path.empty() || pathExists(path))
-        return path;
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path) {
-        if (c == '/' || c == '\\') {
-            if (!part.empty())
-                parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty())
-        parts.push_back(part);
-
-    const bool absolute = path[0] == '/' || path[0] == '\\';
-    std::string current = absolute ? "/" : "";
-    bool matching = true;
-    for (const std::string& name : parts) {
-        std::string next = current.empty() || current.back() == '/' ? current + name : current + '/' + name;
-        if (matching && !pathExists(next)) {
-            matching = false;
-            const QString wanted = local(name);
-            if (DIR* dir = ::opendir(current.empty() ? "." : current.c_str())) {
-                while (const dirent* item = ::readdir(dir)) {
-                    if (QString::compare(QString::fromLocal8Bit(item->d_name), wanted, Qt::CaseInsensitive) == 0) {
-                        next = (current.empty() || current.back() == '/' ? current : current + '/') + item->d_name;
-                        matching = true;
-                        break;
-                    }
-                }
-                ::closedir(dir);
-            }
-        }
-        current = next;
-    }
-    return current;
-}
 
 // Creates the folder and its missing parents.
 bool makeFolders(const std::string& path, int* error)
@@ -128,6 +84,32 @@ int64_t declaredSize(archive_entry* entry)
     if (kindOf(entry) != EntryKind::File || archive_entry_hardlink(entry))
         return 0;
     return archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+}
+
+// What the entry becomes on disk: its kind, place, link, permissions (without set-id bits: the
+// files come from a medium, not from this system's administrator) and times.
+EntryMeta metaOf(archive_entry* entry, const EntryPlan& plan)
+{
+    EntryMeta meta;
+    meta.relativePath = plan.relativePath;
+    if (!plan.hardlinkTarget.empty()) {
+        meta.type = EntryMeta::Type::Hardlink;
+        meta.linkTarget = plan.hardlinkTarget;
+    } else if (kindOf(entry) == EntryKind::Directory) {
+        meta.type = EntryMeta::Type::Directory;
+    } else if (kindOf(entry) == EntryKind::Symlink) {
+        meta.type = EntryMeta::Type::Symlink;
+        meta.linkTarget = decodeEntryName(orEmpty(archive_entry_symlink(entry)));
+    }
+    meta.permissions = archive_entry_perm(entry) & 0777;
+    if (archive_entry_mtime_is_set(entry)) {
+        meta.hasTime = true;
+        meta.modified = {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)};
+        meta.accessed = archive_entry_atime_is_set(entry)
+                            ? timespec{archive_entry_atime(entry), archive_entry_atime_nsec(entry)}
+                            : meta.modified;
+    }
+    return meta;
 }
 
 // The archive as libarchive reads it, through callbacks that see an abort: a reader that skips or
@@ -269,33 +251,6 @@ bool firstHeaderEncrypted(const std::string& path)
     const unsigned flags = header[6] | (header[7] << 8);
     return (flags & 0x0001) || (flags & 0x2000);
 }
-
-// libarchive turns names into the character type of the thread that reads; a process running in
-// the "C" locale would leave every UTF-8 name without its text. The run's threads read and write
-// in UTF-8 whatever the process's locale is.
-class Utf8Thread
-{
-public:
-    Utf8Thread()
-    {
-        locale_ = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
-        if (locale_)
-            previous_ = ::uselocale(locale_);
-    }
-    ~Utf8Thread()
-    {
-        if (locale_) {
-            ::uselocale(previous_);
-            ::freelocale(locale_);
-        }
-    }
-    Utf8Thread(const Utf8Thread&) = delete;
-    Utf8Thread& operator=(const Utf8Thread&) = delete;
-
-private:
-    locale_t locale_ = locale_t(nullptr);
-    locale_t previous_ = locale_t(nullptr);
-};
 
 class Run
 {
@@ -644,8 +599,15 @@ private:
         ArchiveReader reader = openArchive(kDataBlockSize);
         if (!reader)
             return;
+        TargetFolder target;
+        QString why;
+        if (!target.open(root_, &why)) {
+            fail(why);
+            return;
+        }
         Pipe pipe;
-        EntryWriter writer(status_, settings_.replaceExisting, abort_, sink_, pipe);
+        EntryWriter writer(status_, target, settings_.existingFiles == ExtractionSettings::ExistingFiles::Replace, abort_,
+                           sink_, pipe);
         UnzipOutcome written;
         std::thread writing([&] {
             const Utf8Thread utf8;
@@ -908,18 +870,19 @@ private:
             begin.index = index;
             begin.name = status_.entryName;
             begin.declared = declaredSize(entry);
-            begin.isDirectory = kindOf(entry) == EntryKind::Directory;
-            if (!plan.skip) {
-                // Full paths: the process's current folder is shared with its other threads.
-                begin.path = root_ + '/' + plan.relativePath;
-                archive_entry_set_pathname(entry, begin.path.c_str());
-                if (kindOf(entry) == EntryKind::Symlink)
-                    archive_entry_set_symlink(entry, decodeEntryName(orEmpty(archive_entry_symlink(entry))).c_str());
-                if (!plan.hardlinkTarget.empty())
-                    archive_entry_set_hardlink(entry, (root_ + '/' + plan.hardlinkTarget).c_str());
-                begin.entry.reset(archive_entry_clone(entry));
-            }
+            begin.create = !plan.skip;
+            if (begin.create)
+                begin.meta = metaOf(entry, plan);
             const int64_t declared = begin.declared;
+            if (hasData && declared >= 0 && declared <= int64_t(kWholeEntrySize)) {
+                // A small entry goes over as one message, data and end included.
+                begin.whole = true;
+                const DataEnd dataEnd = readWhole(reader, pipe, declared, &begin.data, &begin.reason);
+                begin.dataEnd = dataEnd;
+                if (!pipe.push(std::move(begin)) || dataEnd != DataEnd::Complete)
+                    return;
+                continue;
+            }
             if (!pipe.push(std::move(begin)))
                 return;
             Command end;
@@ -943,6 +906,20 @@ private:
             if (!pipe.push(std::move(end)) || !complete)
                 return;
         }
+    }
+
+    // A small entry's data in one buffer of its declared size, read and checked as any other.
+    DataEnd readWhole(archive* reader, Pipe& pipe, int64_t declared, Buffer* data, QString* why)
+    {
+        *data = pipe.buffer(size_t(declared));
+        char* bytes = data->bytes.get();
+        // readData cuts every block at the declared size.
+        const Take copy = [bytes](const char* block, size_t size, int64_t offset) {
+            std::memcpy(bytes + offset, block, size);
+            return true;
+        };
+        const DataEnd end = readData(reader, declared, copy, why);
+        return end;
     }
 
     const ExtractionSettings& settings_;

@@ -380,7 +380,7 @@ TEST(RealExtractionTest, DamagedArchiveEndsInTheFailureBoxAndKeepsWhatWasWritten
     EXPECT_EQ(d.progress().Timer1.interval(), 0);
 }
 
-TEST(RealExtractionTest, CancelDuringALargeEntryReturnsAndKeepsThePartialOutput)
+TEST(RealExtractionTest, CancelDuringALargeEntryReturnsAndKeepsTheCompleteFiles)
 {
     UnpackDisc d(UnpackDisc::Library::Real);
     constexpr std::int64_t kBig = std::int64_t(256) << 20;
@@ -407,9 +407,8 @@ TEST(RealExtractionTest, CancelDuringALargeEntryReturnsAndKeepsThePartialOutput)
     EXPECT_FALSE(d.progress().libraryCallActive());
     EXPECT_EQ(d.progress().Timer1.interval(), 0);
     EXPECT_EQ(test::readFile(fileIn(d.target, "small.txt")), QByteArray("small"));
-    const QFileInfo big(fileIn(d.target, "big.bin"));
-    EXPECT_TRUE(big.exists());
-    EXPECT_LT(big.size(), kBig);
+    // The large entry was not complete: nothing of it is left under its name.
+    EXPECT_FALSE(QFileInfo::exists(fileIn(d.target, "big.bin")));
 }
 
 } // namespace

@@ -351,7 +351,7 @@ TEST(RealArchives, LegacyEntriesGoThroughTheDecoderWithTheUsualChecks)
          UnzipOutcome::Result::Finished, "", {{"a.txt", md5("a")}, {"sub", "folder"}, {"sub/i.txt", md5(big)}}},
         {"bad checksum: the file is removed", {ZipMember::file("a.txt", "a"), withCrc(withMethod(ZipMember::file("i.txt", big), 6), 7)},
          UnzipOutcome::Result::Failed, "CRC", {{"a.txt", md5("a")}}},
-        {"more data than declared: cut there", {shorter}, UnzipOutcome::Result::Failed, "longer", {{"short.txt", md5(big.left(1000))}}},
+        {"more data than declared: nothing under its name", {shorter}, UnzipOutcome::Result::Failed, "longer", {}},
         {"less data than declared: removed", {longer}, UnzipOutcome::Result::Failed, "ends after", {}},
     }, withCopyDecoder());
 
