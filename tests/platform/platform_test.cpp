@@ -125,6 +125,14 @@ TEST(TextFitTest, TheDialogSeamShortensWhatItShows)
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title.size(), platform::kMaxLabelChars);
     EXPECT_EQ(dialogs.boxes[0].text.size(), platform::kMaxBoxLineChars);
+    // A question names a folder, which can be as long.
+    dialogs.answer = 1;
+    EXPECT_EQ(platform::dialogs().question(QString(100000, QLatin1Char('t')), QString(100000, QLatin1Char('x')),
+                                           {QStringLiteral("Yes"), QStringLiteral("No")}, 1, 1),
+              1);
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].title.size(), platform::kMaxLabelChars);
+    EXPECT_EQ(dialogs.questions[0].text.size(), platform::kMaxBoxLineChars);
 }
 
 TEST(BudgetsTest, FilesAboveTheLimitAreRefusedNamingFileAndLimit)
