@@ -63,7 +63,12 @@ press Tab Tab Return
 wait_for "$mdw" "$mdh" "the new-folder window" >/dev/null
 sleep 0.3
 name="Keyboard Kit"
-xdotool type --delay 30 "$name"
+# Typed key by key, as everything else here.
+for ((i = 0; i < ${#name}; i++)); do
+    c=${name:i:1}
+    xdotool key "$([[ $c == ' ' ]] && echo space || echo "$c")"
+    sleep 0.03
+done
 sleep 0.2
 e2e_shot new-folder >/dev/null
 press Return
