@@ -184,6 +184,31 @@ TEST(BrowserTest, DriveErrorHidesTheListAndDisarmsOkAndNewFolder)
     });
 }
 
+// The drive list answers the arrow keys as it answers the pointer: the chosen drive changes at
+// once, and with it the folder list.
+TEST(BrowserTest, ArrowKeysChooseTheDrive)
+{
+    UnpackDisc d;
+    const QString unmounted = native(QDir(d.target.path()).filePath(QStringLiteral("media")));
+    unpack::BrowseFrm& b = d.browser();
+    b.Drive1.setVolumeSource([&] { return QStringList{QDir::rootPath(), unmounted}; });
+    test::writeFile(d.archivePath(), "zip");
+
+    d.openBrowser([&] {
+        ASSERT_TRUE(b.Drive1.setDrive(kSep));
+        b.Dir1.setPath(kSep);
+        const int root = b.Drive1.currentIndex();
+        ASSERT_EQ(b.Drive1.findData(unmounted), root + 1) << "the stand-in drive is listed after the root";
+        QTest::keyClick(&b.Drive1, Qt::Key_Down);
+        EXPECT_EQ(b.Drive1.drive(), unmounted);
+        EXPECT_FALSE(b.Dir1.visible());
+        QTest::keyClick(&b.Drive1, Qt::Key_Up);
+        EXPECT_EQ(b.Drive1.drive(), kSep);
+        EXPECT_TRUE(b.Dir1.visible());
+        EXPECT_EQ(b.DirPathLabel[0].caption(), kSep);
+    });
+}
+
 // ---- the new-folder window ------------------------------------------------------------------
 
 // Opens the new-folder window from the browser and runs `whileOpen` inside its modal showing.
