@@ -352,6 +352,23 @@ INSTANTIATE_TEST_SUITE_P(Answers, ExistingFilesTest, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
+// An archive that cannot be read cannot say which files it would replace: no question, and the
+// run itself says why it failed, writing nothing.
+TEST(RealExtractionTest, UnreadableArchiveAsksNothingAndFails)
+{
+    UnpackDisc d(UnpackDisc::Library::Real);
+    test::writeFile(d.archivePath(), QByteArray(4096, 'z'));
+    test::writeFile(fileIn(d.target, "Readme.txt"), "old readme");
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+
+    EXPECT_TRUE(d.dialogs.questions.empty());
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(d.dialogs.boxes[0].title, QStringLiteral("Extraction failed"));
+    EXPECT_EQ(test::readFile(fileIn(d.target, "Readme.txt")), QByteArray("old readme"));
+    EXPECT_EQ(QDir(d.target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("Readme.txt")});
+}
+
 TEST(RealExtractionTest, DamagedArchiveEndsInTheFailureBoxAndKeepsWhatWasWritten)
 {
     UnpackDisc d(UnpackDisc::Library::Real);
