@@ -49,13 +49,21 @@ QImage loadImage(const QString& path, QString& error, qint64 maxPixels)
     QImageReader reader(&file);
     prepare(reader);
     // The header's size is checked first; the allocation limit holds a file whose header says
-    // less than its decoder then allocates (4 bytes a pixel, in megabytes, at least one).
+    // less than its decoder then allocates. Qt keeps one limit for the whole process, and
+    // pictures are decoded on several threads at once, so it is set once, to the most that any
+    // one picture may have (4 bytes a pixel, in megabytes), never per call: a small picture's
+    // limit would make a larger one decoded beside it fail.
+    static const bool limited = [] {
+        const qint64 most = std::max(kMaxSkinPixels, kMaxPicturePixels);
+        QImageReader::setAllocationLimit(int((most * 4 + (1 << 20) - 1) >> 20));
+        return true;
+    }();
+    (void)limited;
     const QSize declared = reader.size();
     if (pixels(declared) > maxPixels) {
         error = tooManyPixels(declared, maxPixels);
         return {};
     }
-    reader.setAllocationLimit(int(std::clamp<qint64>((maxPixels * 4 + (1 << 20) - 1) >> 20, 1, 1 << 20)));
     const QImage image = reader.read();
     if (image.isNull()) {
         error = reader.errorString();
