@@ -13,9 +13,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -177,6 +186,44 @@ TEST(BudgetsTest, PicturesAboveThePixelLimitAreRefusedBeforeDecoding)
     EXPECT_EQ(platform::tooManyPixels(QSize(6000, 6000), 32000000),
               QStringLiteral("the picture is 6000 x 6000 pixels, more than the 32 million pixels this menu decodes"));
     EXPECT_FALSE(platform::pictureSize(dir.filePath(QStringLiteral("missing"))).isValid());
+}
+
+// Pictures decoded on several threads at once, with budgets of different sizes (as start-up
+// decodes a skin's bitmaps): none is refused while it fits its own budget, whatever the others
+// are allowed.
+TEST(BudgetsTest, PicturesDecodedSideBySideAreEachAllowedTheirOwnBudget)
+{
+    const int qtLimit = QImageReader::allocationLimit();
+    QTemporaryDir dir;
+    const QString large = dir.filePath(QStringLiteral("LARGE.BMP"));
+    const QString small = dir.filePath(QStringLiteral("SMALL.BMP"));
+    for (const auto& [path, side] : {std::pair{large, 1024}, std::pair{small, 8}}) {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(path, "BMP"));
+    }
+    std::atomic<int> refused{0};
+    std::string reason;
+    std::mutex reasonMutex;
+    auto decode = [&](const QString& path, qint64 budget, int times) {
+        for (int i = 0; i < times; ++i) {
+            QString error;
+            if (platform::loadImage(path, error, budget).isNull() && refused++ == 0) {
+                std::lock_guard lock(reasonMutex);
+                reason = (path + QStringLiteral(": ") + error).toStdString();
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i) {
+        threads.emplace_back(decode, large, 1024 * 1024, 15);
+        threads.emplace_back(decode, small, 64, 400);
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(refused, 0) << reason;
+    // Other readers are held to Qt's own limit again.
+    EXPECT_EQ(QImageReader::allocationLimit(), qtLimit);
 }
 
 TEST(TextTest, DiscTextIsUtf8WhenValidElseWindows1252)
