@@ -36,6 +36,7 @@ public:
         return m_lastResult;
     }
     void addUNZIP_Abort(std::int16_t flag) override { ::addUNZIP_Abort(flag); }
+    std::int64_t addUNZIP_CountExisting() override { return ::addUNZIP_CountExisting(); }
 
     UnzipRunOutcome lastOutcome() override
     {
@@ -55,6 +56,7 @@ public:
         }
         outcome.entry = layer.entry;
         outcome.reason = layer.reason;
+        outcome.filesWritten = layer.filesWritten;
         outcome.directoryRecovered = layer.directoryRecovered;
         return outcome;
     }
