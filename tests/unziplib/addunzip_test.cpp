@@ -596,9 +596,10 @@ TEST_F(AddUnzip, KilledRunLeavesTheOldFileWholeAndNoPartOfTheNewOne)
         if (oldFile) {
             ASSERT_TRUE(writeBytes(target + "/big.bin", "the old content"));
         }
-        // The run in a child process, killed once its records show the large entry under way.
+        // The run in a child process, held and killed once its records show the large entry
+        // under way.
         QProcess run;
-        run.start(TAVIMO_UNZIPLIB_RUN_HELPER, {zip, target, "replace"});
+        run.start(TAVIMO_UNZIPLIB_RUN_HELPER, {zip, target, "replace", QString::number(1 << 20)});
         ASSERT_TRUE(run.waitForStarted());
         bool underway = false;
         QByteArray pending;
