@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -52,7 +53,7 @@ bool holdsNonFolder(TargetFolder& target, const std::string& relative)
 // One reading of the headers: by the central directory, or front to back by the local headers as
 // a run reads an archive whose directory is damaged. False when the archive cannot be read so.
 bool countWith(const std::string& archivePath, bool streaming, TargetFolder* target, const ExtractionSettings& settings,
-               ExistingCount* count)
+               ExistingCount* count, int64_t* entries)
 {
     std::unique_ptr<archive, ReadFree> reader(archive_read_new());
     if (streaming)
@@ -80,6 +81,7 @@ bool countWith(const std::string& archivePath, bool streaming, TargetFolder* tar
             count->why = QStringLiteral("the archive is damaged: %1").arg(describe(reader.get()));
             return false;
         }
+        ++*entries;
         const char* name = archive_entry_pathname(entry);
         const EntryKind kind = kindOf(entry);
         if (name && kind != EntryKind::Directory) {
@@ -97,6 +99,17 @@ bool countWith(const std::string& archivePath, bool streaming, TargetFolder* tar
         archive_read_data_skip(reader.get());
     }
     return true;
+}
+
+bool startsWithEntry(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char signature[4];
+    const bool read = ::pread(fd, signature, sizeof signature, 0) == ssize_t(sizeof signature);
+    ::close(fd);
+    return read && std::memcmp(signature, "PK\x03\x04", 4) == 0;
 }
 
 }  // namespace
@@ -117,10 +130,14 @@ ExistingCount countExisting(const ExtractionSettings& settings)
     QString why;
     const bool opened = canonical && target.open(canonical, &why);
     std::free(canonical);
-    if (countWith(archivePath, false, opened ? &target : nullptr, settings, &count))
+    int64_t entries = 0;
+    // A directory of garbage may read as empty; the archive's first bytes tell whether it holds
+    // entries all the same.
+    if (countWith(archivePath, false, opened ? &target : nullptr, settings, &count, &entries)
+        && (entries > 0 || !opened || !startsWithEntry(archivePath)))
         return count;
     ExistingCount streamed;
-    if (countWith(archivePath, true, opened ? &target : nullptr, settings, &streamed))
+    if (countWith(archivePath, true, opened ? &target : nullptr, settings, &streamed, &entries))
         return streamed;
     return count;
 }

@@ -581,6 +581,24 @@ TEST_F(AddUnzip, CountsExistingFilesBeforeWritingAnything)
 
     addUNZIP_ArchiveName(QFile::encodeName(at("nothing.zip")).constData());
     EXPECT_EQ(addUNZIP_CountExisting(), -1);
+
+    // Counted as a run writes them: names decoded from their code page, and an archive whose
+    // directory is damaged read by its local headers.
+    ASSERT_TRUE(writeBytes(target + QString::fromUtf8("/GRÜßE.TXT"), "old"));
+    QByteArray damaged = buildZip({ZipMember::file("GR\x9A\xE1" "E.TXT", "x"), ZipMember::file("Top.TXT", "top")});
+    const qsizetype end = damaged.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    const auto le32 = [&](qsizetype at) {
+        return uint32_t(uint8_t(damaged[at])) | uint32_t(uint8_t(damaged[at + 1])) << 8
+               | uint32_t(uint8_t(damaged[at + 2])) << 16 | uint32_t(uint8_t(damaged[at + 3])) << 24;
+    };
+    const QByteArray whole = damaged;
+    for (qsizetype i = qsizetype(le32(end + 16)); i < end; ++i)
+        damaged[i] = char(0xA5 ^ i);
+    for (const auto& [label, bytes] : {std::pair{"directory intact", whole}, std::pair{"directory damaged", damaged}}) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(writeBytes(zip, bytes));
+        EXPECT_EQ(count(target), 2);
+    }
 }
 
 
