@@ -136,11 +136,21 @@ TEST(TargetFault, FullFileSystemStopsAtTheEntryThatNoLongerFitsAndKeepsTheOthers
 // A file-size limit is a property of the whole process and its signal would end it: that case
 // runs the real program under prlimit (hostile.sh, file_size_limit).
 
-TEST(TargetFault, ReadOnlyTargetWritesNothingAndSaysWhy)
+struct ReadOnlyCase {
+    const char* name;
+    std::vector<test::ZipEntry> entries;
+    const char* firstFailing; // the entry the box names
+};
+
+class ReadOnlyTarget : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+// The first thing written decides which call fails first: making a folder or creating a file.
+// Both must give the reason of the target itself, not of a step before it.
+TEST_P(ReadOnlyTarget, WritesNothingAndSaysWhy)
 {
+    const ReadOnlyCase& c = GetParam();
     FaultMenu menu;
-    ASSERT_TRUE(test::writeZip(menu.archivePath(), {{QStringLiteral("Docs/"), {}},
-                                                    {QStringLiteral("Docs/readme.txt"), "readme"}}));
+    ASSERT_TRUE(test::writeZip(menu.archivePath(), c.entries));
     // Permissions do not hold back the superuser; a read-only mount does.
     std::unique_ptr<Mount> readOnly;
     if (::geteuid() == 0) {
@@ -156,11 +166,27 @@ TEST(TargetFault, ReadOnlyTargetWritesNothingAndSaysWhy)
     menu.select(0);
     menu.extractInto(menu.target());
 
-    expectFailureBox(menu, QStringLiteral("Docs"), {systemText(EROFS), systemText(EACCES)});
+    expectFailureBox(menu, QString::fromUtf8(c.firstFailing), {systemText(EROFS), systemText(EACCES)});
     EXPECT_TRUE(filesUnder(menu.target()).isEmpty());
     if (!readOnly)
         QFile::setPermissions(menu.target(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(TargetFault, ReadOnlyTarget, ::testing::Values(
+    ReadOnlyCase{"folder_first", {{QStringLiteral("Docs/"), {}}, {QStringLiteral("Docs/readme.txt"), "readme"}}, "Docs"},
+    ReadOnlyCase{"file_first", {{QStringLiteral("readme.txt"), "readme"}, {QStringLiteral("Docs/guide.txt"), "guide"}},
+                 "readme.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file whose folder the archive does not list: the folder made on the way fails, and today its
+// reason is that of a later step ("Failed to create dir ... (No such file or directory)"). Held
+// back until the extraction layer reports the call that failed; run with
+// --gtest_also_run_disabled_tests.
+INSTANTIATE_TEST_SUITE_P(DISABLED_TargetFault, ReadOnlyTarget, ::testing::Values(
+    ReadOnlyCase{"file_in_an_unlisted_folder_first", {{QStringLiteral("Docs/readme.txt"), "readme"}}, "Docs"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // ---- The archive ---------------------------------------------------------------------------
 
