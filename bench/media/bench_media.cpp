@@ -10,6 +10,8 @@
 // 10 MB on one line and for a million short lines (the seam also says each box on the error
 // stream: run with 2>/dev/null).
 //
+// Labels: the message window and the main window's title for texts of 10 MB.
+//
 // Runs on the offscreen platform unless another is set.
 #include "headlessqt.h"
 #include "skinfile.h"
@@ -19,6 +21,8 @@
 #include "platform/text.h"
 #include "skin/skinreader.h"
 #include "startup/forms.h"
+#include "menu/initfrm.h"
+#include "menu/mainfrm.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -121,6 +125,24 @@ void BM_CriticalBox(benchmark::State& state)
     state.SetLabel(state.range(0) == 0 ? "10 MB, one line" : "a million lines");
 }
 BENCHMARK(BM_CriticalBox)->ArgName("lines")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The message window and the main window's title pair, shown and drawn, for a package name and
+// a skin title of 10 MB: a label lays out its whole text when it is drawn.
+void BM_LabelWithLongText(benchmark::State& state)
+{
+    test::QuietForms forms;
+    const QString name = QString(10000000, QLatin1Char('P')) + QStringLiteral(".EXE");
+    for (auto _ : state) {
+        menu::InitFrm& message = forms.forms().initFrm();
+        message.showMessage(QStringLiteral("Executing ") + name);
+        benchmark::DoNotOptimize(message.grab());
+        message.hide();
+        skin::ApplySkinLine(forms.forms(), QStringLiteral("maintitle=") + name);
+        benchmark::DoNotOptimize(forms.forms().mainFrm().grab());
+    }
+    state.SetLabel("10 MB");
+}
+BENCHMARK(BM_LabelWithLongText)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

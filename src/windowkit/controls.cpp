@@ -3,6 +3,8 @@
 
 #include "windowkit/units.h"
 
+#include "platform/textfit.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
@@ -62,8 +64,11 @@ Label::Label(QWidget* parent, const QString& name, int index, bool centred)
 
 void Label::setCaption(const QString& text)
 {
+    // A caption can come from the medium whole (a skin line, a package name in a message) and a
+    // label lays out all of its text whenever it is drawn: it shows a cut of it, while the
+    // caption reads back as set, for the commands that compare captions.
     Control::setCaption(text);
-    setText(text);
+    setText(platform::elideMiddle(text, platform::kMaxLabelChars));
 }
 
 void Label::applyLook()

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -56,12 +57,30 @@ QMap<QString, qint64> filesUnder(const QString& folder)
     return files;
 }
 
-// A file system of its own at `path` for as long as the object lives; mounting needs privileges
-// that a CI container may not grant, so a test asks valid() and skips without them.
+// Moves the test process into a mount namespace of its own, once: what it mounts is seen by no
+// other process and goes with it, even if the test ends before it unmounts. Empty, or why not.
+QString privateMounts()
+{
+    static const QString error = [] {
+        if (::unshare(CLONE_NEWNS) != 0)
+            return systemText(errno);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return systemText(errno);
+        return QString();
+    }();
+    return error;
+}
+
+// A file system of its own at `path` for as long as the object lives, in the test's own mount
+// namespace; mounting needs privileges that a CI container may not grant, so a test asks valid()
+// and skips without them.
 class Mount {
 public:
     Mount(const QString& path, const char* options, unsigned long flags = 0) : m_path(path.toLocal8Bit())
     {
+        m_error = privateMounts();
+        if (!m_error.isEmpty())
+            return;
         if (::mount("tavimo-test", m_path.constData(), "tmpfs", flags, options) == 0)
             m_mounted = true;
         else
