@@ -73,6 +73,14 @@ make_huge_window()
     printf 'mainfrmwidth=1e30\r\nmainfrmheight=1e30\r\n' >>"$skin"
 }
 
+# The viewer asked to be 1e30 twips a side: it is drawn only once it opens.
+make_huge_viewer()
+{
+    local skin=$1/MENUDATA/GFX/MENUSKIN.INI
+    cp --remove-destination "$(readlink -f "$skin")" "$skin"
+    printf 'viewnfofrmwidth=1e30\r\nviewnfofrmheight=1e30\r\n' >>"$skin"
+}
+
 # A skin file of 2 GB (sparse): no reader may take it whole.
 make_huge_skin()
 {
@@ -119,6 +127,16 @@ import sys
 package = b"P" * 10000000 + b".ZIP"
 picture = b"PICS\\" * 2000000 + b"X.BMP"
 sys.stdout.buffer.write(package + b",MENUDATA\\INFO\\STARTER.NFO," + picture + b",Long names\r\n")' \
+        >"$1/MENUDATA/MENUDATA.INI"
+}
+
+# A program package whose name is 10 MB: the message window names it as it starts.
+make_long_program_name()
+{
+    own_file "$1/MENUDATA/MENUDATA.INI"
+    python3 -c '
+import sys
+sys.stdout.buffer.write(b"SETUP\\" + b"S" * 10000000 + b".SH,MENUDATA\\INFO\\STARTER.NFO,MENUDATA\\PICS\\STARTER.BMP,Long program\r\n")' \
         >"$1/MENUDATA/MENUDATA.INI"
 }
 
@@ -210,6 +228,16 @@ wait_box()
 # Steps that bring a case's fault to light after start-up.
 act_none() { :; }
 act_select() { e2e_select_title 0; }
+act_run()
+{
+    e2e_select_title 0
+    e2e_click_main_caption unpack
+}
+act_info()
+{
+    e2e_select_title 0
+    e2e_click_main_caption info
+}
 act_unpack()
 {
     rm -rf -- "$E2E_WORK/target"
@@ -222,9 +250,9 @@ act_unpack()
 
 # run_case NAME LIMITS ACTION EXPECT [TEXT...]
 #   LIMITS  "-" or prlimit options the program runs under
-#   ACTION  none, select or unpack (after the main window came up)
+#   ACTION  none, select, info, run or unpack (after the main window came up)
 #   EXPECT  "box": a box whose title and text hold every TEXT; "window WxH": a normal run whose
-#           main window has that size
+#           main window (or, after "info", viewer) has that size
 run_case()
 {
     local name=$1 limits=$2 action=$3 expect=$4
@@ -279,12 +307,14 @@ main_size="$(skin_px mainfrmwidth)x$(skin_px mainfrmheight)"
 run_case huge_bitmaps - none box 'Cannot load the bitmap MENUDATA\GFX\BROWSER.BMP' '5792 x 5792 pixels' \
     '64 million pixels'
 run_case huge_window - none "window ${huge}x$huge"
+run_case huge_viewer - info "window ${huge}x$huge"
 run_case huge_skin - none box 'Cannot read the skin file' 'MENUSKIN.INI is larger than 4 MB'
 run_case huge_catalogue - none box 'MENUDATA.INI is larger than 64 MB' 'The MENUDATA.INI file in not setup correctly.'
 run_case many_entries - none box 'more than 100000 entries' 'The MENUDATA.INI file in not setup correctly.'
 run_case font_lines - none "window $main_size"
 run_case long_skin_line - none box 'Skin file' 'needs a number' 'is not a number' '…'
 run_case long_names - select box "Can't load the picture file" '…'
+run_case long_program_name - run box 'File not found' '.SH' '…'
 run_case long_entry_name - unpack box 'Extraction failed' 'LONGNAME.ZIP' '…'
 # Under a file-size limit the write of big.bin fails and is reported; the signal that would end
 # the program is not its fate.
