@@ -207,6 +207,48 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_TargetFault, ReadOnlyTarget, ::testing::Values
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
+// A name component longer than the file system allows: the box says so, after the entries before
+// it were written.
+TEST(TargetFault, NameLongerThanTheFileSystemAllowsSaysSo)
+{
+    FaultMenu menu;
+    const QString longName = QStringLiteral("Docs/") + QString(300, QLatin1Char('c')) + QStringLiteral("/x.txt");
+    ASSERT_TRUE(test::writeZip(menu.archivePath(), {{QStringLiteral("first.txt"), "first"}, {longName, "x"}}));
+    menu.start();
+    menu.select(0);
+    menu.extractInto(menu.target());
+
+    expectFailureBox(menu, QStringLiteral("Docs/ccc"), {systemText(ENAMETOOLONG)});
+    EXPECT_EQ(filesUnder(menu.target()).keys(), QStringList{QStringLiteral("first.txt")});
+}
+
+// The chosen folder removed while the run writes into it: the run must fail with that reason and
+// must not make the folder again (folders inside it are made as the archive needs them). Held
+// back until the extraction layer stops recreating the target; run with
+// --gtest_also_run_disabled_tests.
+TEST(TargetFault, DISABLED_TargetRemovedDuringTheRunFailsAndIsNotMadeAgain)
+{
+    FaultMenu menu;
+    ASSERT_TRUE(test::writeZip(menu.archivePath(), {{QStringLiteral("first.txt"), "first"},
+                                                    {QStringLiteral("big.bin"), {}, std::int64_t(256) << 20},
+                                                    {QStringLiteral("sub/after.txt"), "after"}}));
+    menu.start();
+    menu.select(0);
+    bool removed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!removed && menu.progress().isVisible() && menu.progress().StatusLabel.caption() == QStringLiteral("BIG.BIN"))
+            removed = QDir(menu.target()).removeRecursively();
+    });
+    watch.start(1);
+    menu.extractInto(menu.target());
+    watch.stop();
+
+    ASSERT_TRUE(removed);
+    expectFailureBox(menu, QString(), {systemText(ENOENT)});
+    EXPECT_FALSE(QFileInfo::exists(menu.target()));
+}
+
 // ---- The archive ---------------------------------------------------------------------------
 
 struct CutCase {
