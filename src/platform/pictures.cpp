@@ -17,8 +17,23 @@ qint64 pixels(QSize size)
     return qint64(std::max(0, size.width())) * std::max(0, size.height());
 }
 
+// Qt's allocation limit is one for the whole process, and the skin's bitmaps are decoded side by
+// side: set per picture, a small bitmap's limit refused the main window's background decoded at
+// the same moment. It is set once, to what the largest budget needs (4 bytes a pixel); each
+// picture's own budget is held by the checks of its declared and its decoded size.
+void holdAllocationsToTheLargestBudget()
+{
+    static const bool set = [] {
+        const qint64 bytes = std::max(kMaxSkinPixels, kMaxPicturePixels) * 4;
+        QImageReader::setAllocationLimit(int((bytes + (1 << 20) - 1) >> 20));
+        return true;
+    }();
+    (void)set;
+}
+
 void prepare(QImageReader& reader)
 {
+    holdAllocationsToTheLargestBudget();
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
 }
@@ -48,14 +63,13 @@ QImage loadImage(const QString& path, QString& error, qint64 maxPixels)
         return {};
     QImageReader reader(&file);
     prepare(reader);
-    // The header's size is checked first; the allocation limit holds a file whose header says
-    // less than its decoder then allocates (4 bytes a pixel, in megabytes, at least one).
+    // The header's size is checked first; the process's allocation limit holds a file whose
+    // header says less than its decoder then allocates.
     const QSize declared = reader.size();
     if (pixels(declared) > maxPixels) {
         error = tooManyPixels(declared, maxPixels);
         return {};
     }
-    reader.setAllocationLimit(int(std::clamp<qint64>((maxPixels * 4 + (1 << 20) - 1) >> 20, 1, 1 << 20)));
     const QImage image = reader.read();
     if (image.isNull()) {
         error = reader.errorString();

@@ -299,8 +299,32 @@ MultiLineTextBox::MultiLineTextBox(QWidget* parent, const QString& name)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
+namespace {
+
+// Characters without a space beyond which a run can only be broken anywhere.
+constexpr qsizetype kMaxUnbrokenRun = 256;
+
+bool hasLongUnbrokenRun(const QString& text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace())
+            run = 0;
+        else if (++run > kMaxUnbrokenRun)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void MultiLineTextBox::setText(const QString& text)
 {
+    // Wrapping at words looks for the end of each word for every line it makes: a run without a
+    // space of a megabyte (an info file of one line) took minutes to lay out. Such a run is cut
+    // anywhere in either mode; with it, the whole text is wrapped anywhere, at the same cost
+    // whatever the medium holds.
+    setWordWrapMode(hasLongUnbrokenRun(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     setPlainText(text);
 }
 

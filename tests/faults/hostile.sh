@@ -140,6 +140,14 @@ sys.stdout.buffer.write(b"SETUP\\" + b"S" * 10000000 + b".SH,MENUDATA\\INFO\\STA
         >"$1/MENUDATA/MENUDATA.INI"
 }
 
+# The first title's info file: 1 MB (the most the viewer shows) on one line without a space.
+make_long_info_line()
+{
+    local info=$1/MENUDATA/INFO/STARTER.NFO
+    own_file "$info"
+    python3 -c 'import sys; sys.stdout.buffer.write(b"\xcd" * (1 << 20))' >"$info"
+}
+
 # An archive with an entry whose name is 64 KB long.
 make_long_entry_name()
 {
@@ -252,7 +260,8 @@ act_unpack()
 #   LIMITS  "-" or prlimit options the program runs under
 #   ACTION  none, select, info, run or unpack (after the main window came up)
 #   EXPECT  "box": a box whose title and text hold every TEXT; "window WxH": a normal run whose
-#           main window (or, after "info", viewer) has that size
+#           main window (or, after "info", viewer) has that size; "viewer": the viewer opens and
+#           closes at its OK button
 run_case()
 {
     local name=$1 limits=$2 action=$3 expect=$4
@@ -289,6 +298,17 @@ run_case()
         e2e_wait_window "${size%x*}" "${size#*x}" 20 >/dev/null ||
             e2e_fail "$name: no main window of $size; windows: $(e2e_windows | tr '\n' ';') $(cat "$E2E_WORK/menu.log")"
         ;;
+    viewer)
+        # The viewer opens, and answers its OK button: its text is laid out by then.
+        local vw vh found vx vy
+        vw=$(skin_px viewnfofrmwidth)
+        vh=$(skin_px viewnfofrmheight)
+        found=$(e2e_wait_window "$vw" "$vh" 20) || e2e_fail "$name: the viewer did not open"
+        read -r _ vx vy <<<"$found"
+        sleep 0.5
+        e2e_click $(($(skin_px viewnfooktextleft) + 10)) $(($(skin_px viewnfooktexttop) + 8)) "$vx" "$vy"
+        e2e_wait_window_gone "$vw" "$vh" 20 || e2e_fail "$name: the viewer does not answer its OK button"
+        ;;
     esac
     e2e_menu_running || e2e_fail "$name: the program ended (exit code $E2E_MENU_RC)"
     local peak
@@ -314,6 +334,7 @@ run_case many_entries - none box 'more than 100000 entries' 'The MENUDATA.INI fi
 run_case font_lines - none "window $main_size"
 run_case long_skin_line - none box 'Skin file' 'needs a number' 'is not a number' '…'
 run_case long_names - select box "Can't load the picture file" '…'
+run_case long_info_line - info viewer
 run_case long_program_name - run box 'File not found' '.SH' '…'
 run_case long_entry_name - unpack box 'Extraction failed' 'LONGNAME.ZIP' '…'
 # Under a file-size limit the write of big.bin fails and is reported; the signal that would end

@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace tavimo {
@@ -169,6 +173,43 @@ TEST(BudgetsTest, PicturesAboveThePixelLimitAreRefusedBeforeDecoding)
     EXPECT_EQ(platform::tooManyPixels(QSize(6000, 6000), 32000000),
               QStringLiteral("the picture is 6000 x 6000 pixels, more than the 32 million pixels this menu decodes"));
     EXPECT_FALSE(platform::pictureSize(dir.filePath(QStringLiteral("missing"))).isValid());
+}
+
+// The skin's bitmaps are decoded on threads side by side, each against its own share of the
+// budget: a small one's share must not hold back a large one decoded at the same moment.
+TEST(BudgetsTest, PicturesDecodedSideBySideKeepTheirOwnLimits)
+{
+    // The large one needs more than a megabyte, the least limit a small one could ask for.
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("SMALL.BMP"));
+    const QString large = dir.filePath(QStringLiteral("LARGE.BMP"));
+    for (const auto& [path, side] : {std::pair{small, 8}, std::pair{large, 600}}) {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        ASSERT_TRUE(image.save(path, "BMP"));
+    }
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> smallOnes;
+    for (int t = 0; t < 3; ++t) {
+        smallOnes.emplace_back([&] {
+            QString error;
+            while (!stop)
+                platform::loadImage(small, error, 64);
+        });
+    }
+    int failed = 0;
+    QString why;
+    for (int i = 0; i < 600; ++i) {
+        QString error;
+        if (platform::loadImage(large, error, 600 * 600).isNull()) {
+            ++failed;
+            why = error;
+        }
+    }
+    stop = true;
+    for (std::thread& t : smallOnes)
+        t.join();
+    EXPECT_EQ(failed, 0) << why.toStdString();
 }
 
 TEST(TextTest, DiscTextIsUtf8WhenValidElseWindows1252)
