@@ -10,6 +10,9 @@
 // 10 MB on one line and for a million short lines (the seam also says each box on the error
 // stream: run with 2>/dev/null).
 //
+// Labels: the message window and the main window's title for texts of 10 MB. The viewer: an
+// info text of 1 MB, the most it shows.
+//
 // Runs on the offscreen platform unless another is set.
 #include "headlessqt.h"
 #include "skinfile.h"
@@ -19,6 +22,9 @@
 #include "platform/text.h"
 #include "skin/skinreader.h"
 #include "startup/forms.h"
+#include "menu/initfrm.h"
+#include "menu/mainfrm.h"
+#include "menu/viewnfofrm.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -121,6 +127,49 @@ void BM_CriticalBox(benchmark::State& state)
     state.SetLabel(state.range(0) == 0 ? "10 MB, one line" : "a million lines");
 }
 BENCHMARK(BM_CriticalBox)->ArgName("lines")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The message window and the main window's title pair, shown and drawn, for a package name and
+// a skin title of 10 MB: a label lays out its whole text when it is drawn.
+void BM_LabelWithLongText(benchmark::State& state)
+{
+    test::QuietForms forms;
+    const QString name = QString(10000000, QLatin1Char('P')) + QStringLiteral(".EXE");
+    for (auto _ : state) {
+        menu::InitFrm& message = forms.forms().initFrm();
+        message.showMessage(QStringLiteral("Executing ") + name);
+        benchmark::DoNotOptimize(message.grab());
+        message.hide();
+        skin::ApplySkinLine(forms.forms(), QStringLiteral("maintitle=") + name);
+        benchmark::DoNotOptimize(forms.forms().mainFrm().grab());
+    }
+    state.SetLabel("10 MB");
+}
+BENCHMARK(BM_LabelWithLongText)->Unit(benchmark::kMillisecond);
+
+// The viewer opened on the most of an info file it shows (1 MB), as one line without a space or
+// as lines of 80 characters: its text box lays the text out when it is shown. A line without a
+// place to break at a word cost time in the square of its length (7 s for 128 KB).
+void BM_ViewerWithLargeText(benchmark::State& state)
+{
+    test::QuietForms forms;
+    menu::ViewNfoFrm& viewer = forms.forms().viewNfoFrm();
+    QString text;
+    if (state.range(0) == 0) {
+        text = QString(1 << 20, QLatin1Char('x'));
+    } else {
+        const QString line = QString(79, QLatin1Char('x')) + QLatin1Char('\n');
+        while (text.size() < (1 << 20))
+            text += line;
+    }
+    for (auto _ : state) {
+        viewer.Text1.setText(text);
+        viewer.show();
+        benchmark::DoNotOptimize(viewer.grab());
+        viewer.hide();
+    }
+    state.SetLabel(state.range(0) == 0 ? "1 MB, one line" : "1 MB, lines of 80");
+}
+BENCHMARK(BM_ViewerWithLargeText)->ArgName("lines")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -86,7 +86,8 @@ void BM_LoadAndShow(benchmark::State& state)
         benchmark::DoNotOptimize(main.List1.listCount());
     }
 }
-BENCHMARK(BM_LoadAndShow)->Arg(10000)->Unit(benchmark::kMillisecond);
+// 100 000 entries: the most a catalogue may hold.
+BENCHMARK(BM_LoadAndShow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Answers every box at once and counts them.
 class CountingDialogs final : public platform::Dialogs {

@@ -53,6 +53,10 @@ def skin_seeds():
     write('fuzz/skin/corpus/font-lines.ini',
           b'font=DejaVu Sans\r\nfontsize=9\r\nfontbold=true\r\nforecolor=00FFFF\r\ntextbackcolor=102030\r\n' * 200)
     write('fuzz/skin/corpus/long-bad-line.ini', b'mainfrmwidth=' + b'x' * 65536 + b'\r\nfont=After\r\n')
+    # Captions of 64 KB, which the labels show cut while the action button compares them whole.
+    write('fuzz/skin/corpus/long-captions.ini',
+          b'maintitle=' + b't' * 65536 + b'\r\nsetupbutton=' + b's' * 65536 + b'\r\nunpackbutton=' + b'u' * 65536
+          + b'\r\nokbutton=' + b'o' * 65536 + b'\r\n')
     dictionary = ['"%s"' % k for k, _, _ in keys]
     dictionary += ['"\\x0d\\x0a"', '"&H"', '"#"', '"true"', '"1e38"', '"-"', '"."', '"FFFFFF"', '"8000000E"']
     write('fuzz/skin/skin.dict', ('\n'.join(dictionary) + '\n').encode())
@@ -144,6 +148,13 @@ def archive_seeds():
     with zipfile.ZipFile(buf, 'w') as z:
         z.writestr(utf, text)
     write(c + 'utf8-names.zip', buf.getvalue())
+    # Written as to a pipe and without a directory: the header pass must inflate each entry to
+    # find the next. Names of 64 KB and one component longer than a file system allows.
+    streamed = raw_zip([(b'zeros.bin', bytes(1 << 16), 8, F), (b'after.txt', text, 8, F)], descriptor=True)
+    write(c + 'descriptor-no-directory.zip', streamed[:streamed.index(struct.pack('<I', 0x02014B50))])
+    write(c + 'long-names.zip', raw_zip([
+        (b'first.txt', text, 0, F), (b'n' * 65000 + b'.txt', text, 0, F),
+        (b'dir/' + b'c' * 300 + b'/x.txt', text, 0, F)]))
     # Inputs that once broke the target, kept for the replay test.
     write('fuzz/archive/regressions/zip64-declared-sizes-overflow.zip', zip64_declared_overflow())
 

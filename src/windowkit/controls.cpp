@@ -3,6 +3,8 @@
 
 #include "windowkit/units.h"
 
+#include "platform/textfit.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
@@ -62,8 +64,11 @@ Label::Label(QWidget* parent, const QString& name, int index, bool centred)
 
 void Label::setCaption(const QString& text)
 {
+    // A caption can come from the medium whole (a skin line, a package name in a message) and a
+    // label lays out all of its text whenever it is drawn: it shows a cut of it, while the
+    // caption reads back as set, for the commands that compare captions.
     Control::setCaption(text);
-    setText(text);
+    setText(platform::elideMiddle(text, platform::kMaxLabelChars));
 }
 
 void Label::applyLook()
@@ -350,8 +355,32 @@ MultiLineTextBox::MultiLineTextBox(QWidget* parent, const QString& name)
     setTabChangesFocus(true);
 }
 
+namespace {
+
+// Characters without a space beyond which a run can only be broken anywhere.
+constexpr qsizetype kMaxUnbrokenRun = 256;
+
+bool hasLongUnbrokenRun(const QString& text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace())
+            run = 0;
+        else if (++run > kMaxUnbrokenRun)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void MultiLineTextBox::setText(const QString& text)
 {
+    // Wrapping at words looks for the end of each word for every line it makes: a run without a
+    // space of a megabyte (an info file of one line) took minutes to lay out. Such a run is cut
+    // anywhere in either mode; with it, the whole text is wrapped anywhere, at the same cost
+    // whatever the medium holds.
+    setWordWrapMode(hasLongUnbrokenRun(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     setPlainText(text);
 }
 

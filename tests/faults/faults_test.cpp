@@ -57,17 +57,31 @@ QMap<QString, qint64> filesUnder(const QString& folder)
     return files;
 }
 
-// A file system of its own at `path` for as long as the object lives, in a mount namespace of the
-// test process's own, so that nothing outside it sees the mount, even when the test dies with it
-// in place. Mounting needs privileges that a CI container may not grant, so a test asks valid()
+// Moves the test process into a mount namespace of its own, once: what it mounts is seen by no
+// other process and goes with it, even if the test ends before it unmounts. Empty, or why not.
+QString privateMounts()
+{
+    static const QString error = [] {
+        if (::unshare(CLONE_NEWNS) != 0)
+            return systemText(errno);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return systemText(errno);
+        return QString();
+    }();
+    return error;
+}
+
+// A file system of its own at `path` for as long as the object lives, in the test's own mount
+// namespace; mounting needs privileges that a CI container may not grant, so a test asks valid()
 // and skips without them.
 class Mount {
 public:
     Mount(const QString& path, const char* options, unsigned long flags = 0) : m_path(path.toLocal8Bit())
     {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            m_error = QStringLiteral("no private mount namespace: ") + systemText(errno);
-        else if (::mount("tavimo-test", m_path.constData(), "tmpfs", flags, options) == 0)
+        m_error = privateMounts();
+        if (!m_error.isEmpty())
+            return;
+        if (::mount("tavimo-test", m_path.constData(), "tmpfs", flags, options) == 0)
             m_mounted = true;
         else
             m_error = systemText(errno);
@@ -141,13 +155,21 @@ TEST(TargetFault, FullFileSystemStopsAtTheEntryThatNoLongerFitsAndKeepsTheOthers
 // A file-size limit is a property of the whole process and its signal would end it: that case
 // runs the real program under prlimit (hostile.sh, file_size_limit).
 
-TEST(TargetFault, ReadOnlyTargetWritesNothingAndSaysWhy)
+struct ReadOnlyCase {
+    const char* name;
+    std::vector<test::ZipEntry> entries;
+    const char* firstFailing; // the entry the box names
+};
+
+class ReadOnlyTarget : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+// The first thing written decides which call fails first: making a folder or creating a file.
+// Both must give the reason of the target itself, not of a step before it.
+TEST_P(ReadOnlyTarget, WritesNothingAndSaysWhy)
 {
+    const ReadOnlyCase& c = GetParam();
     FaultMenu menu;
-    // A file first: the reason must be about writing it, not about a folder on the way to it.
-    ASSERT_TRUE(test::writeZip(menu.archivePath(), {{QStringLiteral("readme.txt"), "readme"},
-                                                    {QStringLiteral("Docs/"), {}},
-                                                    {QStringLiteral("Docs/readme.txt"), "readme"}}));
+    ASSERT_TRUE(test::writeZip(menu.archivePath(), c.entries));
     // Permissions do not hold back the superuser; a read-only mount does.
     std::unique_ptr<Mount> readOnly;
     if (::geteuid() == 0) {
@@ -163,12 +185,70 @@ TEST(TargetFault, ReadOnlyTargetWritesNothingAndSaysWhy)
     menu.select(0);
     menu.extractInto(menu.target());
 
-    expectFailureBox(menu, QStringLiteral("readme.txt"), {systemText(EROFS), systemText(EACCES)});
+    expectFailureBox(menu, QString::fromUtf8(c.firstFailing), {systemText(EROFS), systemText(EACCES)});
     ASSERT_EQ(menu.dialogs.boxes.size(), 1u);
     EXPECT_FALSE(menu.dialogs.boxes[0].text.contains(systemText(ENOENT))) << menu.dialogs.boxes[0].text.toStdString();
     EXPECT_TRUE(filesUnder(menu.target()).isEmpty());
     if (!readOnly)
         QFile::setPermissions(menu.target(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(TargetFault, ReadOnlyTarget, ::testing::Values(
+    ReadOnlyCase{"folder_first", {{QStringLiteral("Docs/"), {}}, {QStringLiteral("Docs/readme.txt"), "readme"}}, "Docs"},
+    ReadOnlyCase{"file_first", {{QStringLiteral("readme.txt"), "readme"}, {QStringLiteral("Docs/guide.txt"), "guide"}},
+                 "readme.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file whose folder the archive does not list: the folder made on the way fails, and today its
+// reason is that of a later step ("Failed to create dir ... (No such file or directory)"). Held
+// back until the extraction layer reports the call that failed; run with
+// --gtest_also_run_disabled_tests.
+INSTANTIATE_TEST_SUITE_P(DISABLED_TargetFault, ReadOnlyTarget, ::testing::Values(
+    ReadOnlyCase{"file_in_an_unlisted_folder_first", {{QStringLiteral("Docs/readme.txt"), "readme"}}, "Docs"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// A name component longer than the file system allows: the box says so, after the entries before
+// it were written.
+TEST(TargetFault, NameLongerThanTheFileSystemAllowsSaysSo)
+{
+    FaultMenu menu;
+    const QString longName = QStringLiteral("Docs/") + QString(300, QLatin1Char('c')) + QStringLiteral("/x.txt");
+    ASSERT_TRUE(test::writeZip(menu.archivePath(), {{QStringLiteral("first.txt"), "first"}, {longName, "x"}}));
+    menu.start();
+    menu.select(0);
+    menu.extractInto(menu.target());
+
+    expectFailureBox(menu, QStringLiteral("Docs/ccc"), {systemText(ENAMETOOLONG)});
+    EXPECT_EQ(filesUnder(menu.target()).keys(), QStringList{QStringLiteral("first.txt")});
+}
+
+// The chosen folder removed while the run writes into it: the run must fail with that reason and
+// must not make the folder again (folders inside it are made as the archive needs them). Held
+// back until the extraction layer stops recreating the target; run with
+// --gtest_also_run_disabled_tests.
+TEST(TargetFault, DISABLED_TargetRemovedDuringTheRunFailsAndIsNotMadeAgain)
+{
+    FaultMenu menu;
+    ASSERT_TRUE(test::writeZip(menu.archivePath(), {{QStringLiteral("first.txt"), "first"},
+                                                    {QStringLiteral("big.bin"), {}, std::int64_t(256) << 20},
+                                                    {QStringLiteral("sub/after.txt"), "after"}}));
+    menu.start();
+    menu.select(0);
+    bool removed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!removed && menu.progress().isVisible() && menu.progress().StatusLabel.caption() == QStringLiteral("BIG.BIN"))
+            removed = QDir(menu.target()).removeRecursively();
+    });
+    watch.start(1);
+    menu.extractInto(menu.target());
+    watch.stop();
+
+    ASSERT_TRUE(removed);
+    expectFailureBox(menu, QString(), {systemText(ENOENT)});
+    EXPECT_FALSE(QFileInfo::exists(menu.target()));
 }
 
 // ---- The archive ---------------------------------------------------------------------------

@@ -73,6 +73,14 @@ make_huge_window()
     printf 'mainfrmwidth=1e30\r\nmainfrmheight=1e30\r\n' >>"$skin"
 }
 
+# The viewer asked to be 1e30 twips a side: it is drawn only once it opens.
+make_huge_viewer()
+{
+    local skin=$1/MENUDATA/GFX/MENUSKIN.INI
+    cp --remove-destination "$(readlink -f "$skin")" "$skin"
+    printf 'viewnfofrmwidth=1e30\r\nviewnfofrmheight=1e30\r\n' >>"$skin"
+}
+
 # A skin file of 2 GB (sparse): no reader may take it whole.
 make_huge_skin()
 {
@@ -120,6 +128,24 @@ package = b"P" * 10000000 + b".ZIP"
 picture = b"PICS\\" * 2000000 + b"X.BMP"
 sys.stdout.buffer.write(package + b",MENUDATA\\INFO\\STARTER.NFO," + picture + b",Long names\r\n")' \
         >"$1/MENUDATA/MENUDATA.INI"
+}
+
+# A program package whose name is 10 MB: the message window names it as it starts.
+make_long_program_name()
+{
+    own_file "$1/MENUDATA/MENUDATA.INI"
+    python3 -c '
+import sys
+sys.stdout.buffer.write(b"SETUP\\" + b"S" * 10000000 + b".SH,MENUDATA\\INFO\\STARTER.NFO,MENUDATA\\PICS\\STARTER.BMP,Long program\r\n")' \
+        >"$1/MENUDATA/MENUDATA.INI"
+}
+
+# The first title's info file: 1 MB (the most the viewer shows) on one line without a space.
+make_long_info_line()
+{
+    local info=$1/MENUDATA/INFO/STARTER.NFO
+    own_file "$info"
+    python3 -c 'import sys; sys.stdout.buffer.write(b"\xcd" * (1 << 20))' >"$info"
 }
 
 # An archive with an entry whose name is 64 KB long.
@@ -210,6 +236,16 @@ wait_box()
 # Steps that bring a case's fault to light after start-up.
 act_none() { :; }
 act_select() { e2e_select_title 0; }
+act_run()
+{
+    e2e_select_title 0
+    e2e_click_main_caption unpack
+}
+act_info()
+{
+    e2e_select_title 0
+    e2e_click_main_caption info
+}
 act_unpack()
 {
     rm -rf -- "$E2E_WORK/target"
@@ -222,9 +258,10 @@ act_unpack()
 
 # run_case NAME LIMITS ACTION EXPECT [TEXT...]
 #   LIMITS  "-" or prlimit options the program runs under
-#   ACTION  none, select or unpack (after the main window came up)
+#   ACTION  none, select, info, run or unpack (after the main window came up)
 #   EXPECT  "box": a box whose title and text hold every TEXT; "window WxH": a normal run whose
-#           main window has that size
+#           main window (or, after "info", viewer) has that size; "viewer": the viewer opens and
+#           closes at its OK button
 run_case()
 {
     local name=$1 limits=$2 action=$3 expect=$4
@@ -261,6 +298,17 @@ run_case()
         e2e_wait_window "${size%x*}" "${size#*x}" 20 >/dev/null ||
             e2e_fail "$name: no main window of $size; windows: $(e2e_windows | tr '\n' ';') $(cat "$E2E_WORK/menu.log")"
         ;;
+    viewer)
+        # The viewer opens, and answers its OK button: its text is laid out by then.
+        local vw vh found vx vy
+        vw=$(skin_px viewnfofrmwidth)
+        vh=$(skin_px viewnfofrmheight)
+        found=$(e2e_wait_window "$vw" "$vh" 20) || e2e_fail "$name: the viewer did not open"
+        read -r _ vx vy <<<"$found"
+        sleep 0.5
+        e2e_click $(($(skin_px viewnfooktextleft) + 10)) $(($(skin_px viewnfooktexttop) + 8)) "$vx" "$vy"
+        e2e_wait_window_gone "$vw" "$vh" 20 || e2e_fail "$name: the viewer does not answer its OK button"
+        ;;
     esac
     e2e_menu_running || e2e_fail "$name: the program ended (exit code $E2E_MENU_RC)"
     local peak
@@ -279,12 +327,15 @@ main_size="$(skin_px mainfrmwidth)x$(skin_px mainfrmheight)"
 run_case huge_bitmaps - none box 'Cannot load the bitmap MENUDATA\GFX\BROWSER.BMP' '5792 x 5792 pixels' \
     '64 million pixels'
 run_case huge_window - none "window ${huge}x$huge"
+run_case huge_viewer - info "window ${huge}x$huge"
 run_case huge_skin - none box 'Cannot read the skin file' 'MENUSKIN.INI is larger than 4 MB'
 run_case huge_catalogue - none box 'MENUDATA.INI is larger than 64 MB' 'The MENUDATA.INI file in not setup correctly.'
 run_case many_entries - none box 'more than 100000 entries' 'The MENUDATA.INI file in not setup correctly.'
 run_case font_lines - none "window $main_size"
 run_case long_skin_line - none box 'Skin file' 'needs a number' 'is not a number' '…'
 run_case long_names - select box "Can't load the picture file" '…'
+run_case long_info_line - info viewer
+run_case long_program_name - run box 'File not found' '.SH' '…'
 run_case long_entry_name - unpack box 'Extraction failed' 'LONGNAME.ZIP' '…'
 # Under a file-size limit the write of big.bin fails and is reported; the signal that would end
 # the program is not its fate.

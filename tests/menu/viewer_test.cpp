@@ -9,11 +9,15 @@
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
+#include <QTimer>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tavimo::menu {
 namespace {
@@ -294,6 +298,67 @@ TEST(MessageWindow, ShortensEachLineOnItsOwn)
         EXPECT_LE(message.Label1[i].geometry().bottom(), message.height());
     }
 }
+
+
+// What takes the focus from the message window in the running program: a press on the main
+// window, which the X11 platform answers by activating the pressed window, or a box that opens
+// over it and is activated when it is shown. The program itself asks for neither.
+struct FocusTaker {
+    const char* name;
+    // Takes the focus from the message window; calls `whileTaken` with the focus taken.
+    void (*take)(MainFrm& main, const std::function<void()>& whileTaken);
+};
+
+void clickTheMainWindow(MainFrm& main, const std::function<void()>& whileTaken)
+{
+    // The offscreen platform activates nothing on a press; the request is what the X11 one makes.
+    QWindow* window = main.windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(5, 5));
+    window->requestActivate();
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(5, 5));
+    whileTaken();
+}
+
+void openABox(MainFrm&, const std::function<void()>& whileTaken)
+{
+    // The real box of the dialog seam, confirmed from within once the check has run.
+    platform::Dialogs* recorder = &platform::dialogs();
+    platform::setDialogs(nullptr);
+    QTimer::singleShot(0, [&] {
+        QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000);
+        whileTaken();
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    platform::dialogs().critical(QStringLiteral("Tavimo"), QStringLiteral("A box"));
+    platform::setDialogs(recorder);
+}
+
+class MessageFocus : public ::testing::TestWithParam<FocusTaker> {};
+
+TEST_P(MessageFocus, HidesWhenAnotherWindowTakesTheFocus)
+{
+    MenuDisc menu("DEMO.ZIP,DEMO.NFO,DEMO.BMP,Demo\r\n");
+    MainFrm& main = menu.load();
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+
+    InitFrm& message = menu.message();
+    message.showMessage(QStringLiteral("Executing something"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&message));
+    EXPECT_TRUE(message.isVisible());
+
+    bool hidden = false;
+    GetParam().take(main, [&] { hidden = QTest::qWaitFor([&] { return !message.isVisible(); }, 2000); });
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(message.Label1[0].caption(), QStringLiteral("Executing something"));
+}
+
+INSTANTIATE_TEST_SUITE_P(MessageWindow, MessageFocus,
+                         ::testing::Values(FocusTaker{"click_on_the_main_window", clickTheMainWindow},
+                                           FocusTaker{"box_opens", openABox}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 
 } // namespace
 } // namespace tavimo::menu

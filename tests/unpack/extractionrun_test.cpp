@@ -397,21 +397,45 @@ TEST(RealExtractionTest, DamagedArchiveEndsInTheFailureBoxAndKeepsWhatWasWritten
     EXPECT_EQ(d.progress().Timer1.interval(), 0);
 }
 
-TEST(RealExtractionTest, CancelDuringALargeEntryReturnsAndKeepsTheCompleteFiles)
+struct CancelCase {
+    const char* name;
+    test::ZipShape shape;
+    bool inHeaderPass; // cancelled before any entry is written, else while the large one is
+    int manyFiles = 0;  // small files after the first, which lengthen a header pass over the directory
+};
+
+class RealCancel : public ::testing::TestWithParam<CancelCase> {};
+
+// Cancel stops the run in either pass and whatever the archive's layout, and a cancelled run
+// ends quietly: no box, even where the run stopped in the middle of an entry.
+TEST_P(RealCancel, ReturnsQuietlyAndKeepsWhatWasWritten)
 {
+    const CancelCase& c = GetParam();
     UnpackDisc d(UnpackDisc::Library::Real);
+    // Zeros inflate 1000:1: without a directory the header pass inflates the large entry to find
+    // the one after it.
     constexpr std::int64_t kBig = std::int64_t(256) << 20;
     QDir().mkpath(QFileInfo(d.archivePath()).path());
-    ASSERT_TRUE(test::writeZip(d.archivePath(), {{QStringLiteral("small.txt"), "small"},
-                                                 {QStringLiteral("big.bin"), {}, kBig}}));
+    std::vector<test::ZipEntry> entries{{QStringLiteral("small.txt"), "small"}};
+    for (int i = 0; i < c.manyFiles; ++i)
+        entries.push_back({QStringLiteral("many/%1.txt").arg(i), "x"});
+    entries.push_back({QStringLiteral("big.bin"), {}, kBig});
+    entries.push_back({QStringLiteral("last.txt"), "last"});
+    ASSERT_TRUE(test::writeZip(d.archivePath(), entries, c.shape));
 
-    // Cancel as soon as the status display shows the large entry under way.
     bool cancelled = false;
+    QString recordAtCancel;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         unpack::UnzipFrm& p = d.progress();
-        if (!cancelled && p.isVisible() && p.StatusLabel.caption() == QStringLiteral("BIG.BIN")) {
+        if (cancelled || !p.isVisible() || !p.libraryCallActive())
+            return;
+        // The header pass reports nothing; the data pass reports each entry as it goes.
+        const bool due = c.inHeaderPass ? !p.Text1.text().startsWith(QStringLiteral("UNZIP|"))
+                                        : p.StatusLabel.caption() == QStringLiteral("BIG.BIN");
+        if (due) {
             cancelled = true;
+            recordAtCancel = p.Text1.text();
             p.Cancel2_Click();
         }
     });
@@ -420,13 +444,32 @@ TEST(RealExtractionTest, CancelDuringALargeEntryReturnsAndKeepsTheCompleteFiles)
     watch.stop();
 
     ASSERT_TRUE(cancelled);
-    EXPECT_TRUE(d.dialogs.boxes.empty());
+    EXPECT_TRUE(d.dialogs.boxes.empty()) << d.dialogs.boxes[0].text.toStdString();
     EXPECT_FALSE(d.progress().libraryCallActive());
+    EXPECT_FALSE(d.progress().isVisible());
     EXPECT_EQ(d.progress().Timer1.interval(), 0);
-    EXPECT_EQ(test::readFile(fileIn(d.target, "small.txt")), QByteArray("small"));
-    // The large entry was not complete: nothing of it is left under its name.
-    EXPECT_FALSE(QFileInfo::exists(fileIn(d.target, "big.bin")));
+    EXPECT_TRUE(d.forms->idle());
+    EXPECT_FALSE(QFileInfo::exists(fileIn(d.target, "last.txt")));
+    const QFileInfo big(fileIn(d.target, "big.bin"));
+    if (c.inHeaderPass) {
+        EXPECT_FALSE(recordAtCancel.startsWith(QStringLiteral("UNZIP|"))) << recordAtCancel.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(fileIn(d.target, "small.txt")));
+        EXPECT_FALSE(big.exists());
+    } else {
+        EXPECT_EQ(test::readFile(fileIn(d.target, "small.txt")), QByteArray("small"));
+        // The large entry was not complete: nothing of it is left under its name.
+        EXPECT_FALSE(big.exists());
+    }
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(RealExtractionTest, RealCancel, ::testing::Values(
+    CancelCase{"with_directory_in_the_header_pass", {}, true, 50000},
+    CancelCase{"with_directory_in_the_data_pass", {}, false},
+    CancelCase{"no_directory_in_the_header_pass", {true, false}, true},
+    CancelCase{"no_directory_in_the_data_pass", {true, false}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 } // namespace
 } // namespace tavimo

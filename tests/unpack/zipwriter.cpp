@@ -1,5 +1,7 @@
 #include "zipwriter.h"
 
+#include <QFile>
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -7,7 +9,26 @@
 
 namespace tavimo::test {
 
-bool writeZip(const QString& path, const std::vector<ZipEntry>& entries)
+namespace {
+
+// Spoils the signature of every end record, so that the directory they lead to is not found.
+bool dropDirectory(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    for (const char* signature : {"PK\x05\x06", "PK\x06\x06", "PK\x06\x07"}) {
+        const qsizetype at = bytes.lastIndexOf(QByteArray(signature, 4));
+        if (at >= 0)
+            bytes[at + 2] = 'X';
+    }
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+bool writeZip(const QString& path, const std::vector<ZipEntry>& entries, ZipShape shape)
 {
     std::unique_ptr<archive, decltype(&archive_write_free)> zip(archive_write_new(), archive_write_free);
     if (archive_write_set_format_zip(zip.get()) != ARCHIVE_OK
@@ -22,7 +43,8 @@ bool writeZip(const QString& path, const std::vector<ZipEntry>& entries)
         archive_entry_set_pathname_utf8(entry.get(), e.name.toUtf8().constData());
         archive_entry_set_filetype(entry.get(), folder ? AE_IFDIR : AE_IFREG);
         archive_entry_set_perm(entry.get(), folder ? 0755 : 0644);
-        archive_entry_set_size(entry.get(), size);
+        if (!shape.sizesAfterData || folder)
+            archive_entry_set_size(entry.get(), size);
         archive_entry_set_mtime(entry.get(), 1700000000, 0);
         if (archive_write_header(zip.get(), entry.get()) != ARCHIVE_OK)
             return false;
@@ -39,7 +61,7 @@ bool writeZip(const QString& path, const std::vector<ZipEntry>& entries)
             return false;
         }
     }
-    return archive_write_close(zip.get()) == ARCHIVE_OK;
+    return archive_write_close(zip.get()) == ARCHIVE_OK && (shape.directory || dropDirectory(path));
 }
 
 } // namespace tavimo::test
