@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <cstdlib> // tracetmp
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -150,6 +151,7 @@ std::unique_ptr<AudioOutput> AudioOutput::open(int refillsPerSecond, RenderFunct
         ~ThreadStateRelease() { api->TLSCleanup(); }
     } releaseThreadState{api};
 
+    if (std::getenv("TAVIMO_NOSDL")) return nullptr; // tracetmp
     closer().waitForCloses();
     std::unique_ptr<AudioOutput> output(new AudioOutput(render, context));
 

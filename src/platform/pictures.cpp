@@ -19,7 +19,12 @@ QImage loadImage(const QString& path, QString& error)
     if (!openForReading(file, error))
         return {};
     QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
+    // A Windows bitmap goes straight to Qt's own reader: asking every picture plug-in whether it
+    // knows the content loads them all, which costs start-up more than the 20 bitmaps' decoding.
+    if (file.peek(2) == "BM")
+        reader.setFormat("bmp");
+    else
+        reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     const QImage image = reader.read();
     if (image.isNull()) {

@@ -54,7 +54,8 @@ public:
     void setCreationObserver(std::function<void(FormId)> observer) { m_onCreated = std::move(observer); }
 
 private:
-    void created(FormId id)
+    void created(FormId id);
+    void createdOld(FormId id)
     {
         if (m_onCreated)
             m_onCreated(id);

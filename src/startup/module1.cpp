@@ -11,8 +11,17 @@
 
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+#include "platform/tracetmp.h"
 
 namespace tavimo::startup {
 
@@ -69,22 +78,56 @@ void setBitmap(windowkit::SkinWindow& window, const char* controlName, const QPi
 }
 
 // Decodes the distinct files of the bitmap set in parallel while the windows are being built;
-// each row of the table still takes its picture, or its failure, at its own turn.
+// each row of the table still takes its picture, or its failure, at its own turn. A few workers
+// share the files in table order: a thread for each file would cost the user-interface thread
+// more to start than the decoding saves. The workers are started before the main window's load
+// step, while starting threads is cheap (the music's start loads libraries on a thread of its
+// own, and a new thread waits for any library load under way), but read nothing until start().
 class BitmapPrefetch {
 public:
-    explicit BitmapPrefetch(const QString& currentFolder)
+    explicit BitmapPrefetch(const QString& currentFolder) : m_folder(currentFolder)
     {
         for (const BitmapLoad& load : kBitmapLoads) {
             const QString file = QString::fromLatin1(load.file);
             if (m_pending.contains(file))
                 continue;
-            m_pending.insert(file, std::async(std::launch::async, [currentFolder, file] {
-                Decoded decoded;
-                decoded.path = platform::resolvePath(currentFolder, file);
-                decoded.image = platform::loadImage(decoded.path, decoded.error);
-                return decoded;
-            }).share());
+            m_files.push_back(file);
         }
+        m_results = std::vector<std::promise<Decoded>>(m_files.size());
+        for (size_t i = 0; i < m_files.size(); ++i)
+            m_pending.insert(m_files[i], m_results[i].get_future().share());
+        const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 3u);
+        try {
+            for (unsigned i = 0; i < workers; ++i)
+                m_workers.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    // Workers that have not begun end without reading anything.
+    ~BitmapPrefetch()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_started = m_cancelled = true;
+        }
+        m_go.notify_all();
+        finish();
+    }
+    BitmapPrefetch(const BitmapPrefetch&) = delete;
+    BitmapPrefetch& operator=(const BitmapPrefetch&) = delete;
+
+    // Lets the workers begin.
+    void start()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_started)
+                return;
+            m_started = true;
+        }
+        m_go.notify_all();
+        if (m_workers.empty())
+            work(); // no thread to be had: decode them all here
     }
 
     // The picture of `file`, or a null pixmap with `path` and `error` saying what failed.
@@ -102,8 +145,10 @@ public:
     // Waits for every decoding still under way, so that no thread outlives an early end.
     void finish()
     {
-        for (const auto& pending : std::as_const(m_pending))
-            pending.wait();
+        for (std::thread& worker : m_workers) {
+            if (worker.joinable())
+                worker.join();
+        }
     }
 
 private:
@@ -112,6 +157,35 @@ private:
         QImage image;
         QString error;
     };
+
+    void work()
+    {
+        // Qt looks through its picture plug-ins the first time it reads a picture, which takes
+        // some milliseconds; done here, before the go, it is out of the way when reading starts.
+        QImageReader::supportedImageFormats();
+        {
+            std::unique_lock lock(m_mutex);
+            m_go.wait(lock, [this] { return m_started; });
+            if (m_cancelled)
+                return;
+        }
+        for (size_t i = m_next++; i < m_files.size(); i = m_next++) {
+            Decoded decoded;
+            decoded.path = platform::resolvePath(m_folder, m_files[i]);
+            decoded.image = platform::loadImage(decoded.path, decoded.error);
+            m_results[i].set_value(std::move(decoded));
+        }
+    }
+
+    const QString m_folder;
+    std::vector<QString> m_files;
+    std::vector<std::promise<Decoded>> m_results;
+    std::atomic<size_t> m_next{0};
+    std::mutex m_mutex;
+    std::condition_variable m_go;
+    bool m_started = false;
+    bool m_cancelled = false;
+    std::vector<std::thread> m_workers;
     QHash<QString, std::shared_future<Decoded>> m_pending;
     QHash<QString, QPixmap> m_pixmaps;
 };
@@ -146,6 +220,7 @@ std::span<const BitmapLoad> bitmapLoads()
 void Main(Forms& forms)
 {
     const QString folder = forms.services().programFolder;
+    BitmapPrefetch bitmaps(forms.services().currentFolder);
     menu::MainFrm& mainFrm = forms.mainFrm();
 
     QString baseFolder = folder;
@@ -153,7 +228,9 @@ void Main(Forms& forms)
         baseFolder += platform::nativeSeparator();
     mainFrm.Text1.setText(baseFolder);
 
-    BitmapPrefetch bitmaps(forms.services().currentFolder);
+    tracetmp("main: base folder");
+    bitmaps.start();
+    tracetmp("prefetch started");
     for (const BitmapLoad& load : kBitmapLoads) {
         QString path, error;
         const QPixmap picture = bitmaps.take(QString::fromLatin1(load.file), path, error);
@@ -162,17 +239,22 @@ void Main(Forms& forms)
             platform::fatal(QStringLiteral("Cannot load the bitmap %1 (%2): %3")
                                 .arg(QString::fromLatin1(load.file), path, error));
         }
+        if (load.form == FormId::InitFrm) tracetmp("first take");
         setBitmap(forms.form(load.form), load.control, picture);
     }
 
+    tracetmp("bitmaps done");
     // Before the skin: its font lines must find the disc's own families.
     platform::loadDiscFonts(baseFolder);
+    tracetmp("fonts done");
     applySkinFile(forms, baseFolder);
+    tracetmp("skin done");
 
     mainFrm.centre();
     mainFrm.show();
     mainFrm.raise();
     mainFrm.activateWindow();
+    tracetmp("shown");
 }
 
 } // namespace tavimo::startup
