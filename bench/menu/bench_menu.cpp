@@ -1,10 +1,12 @@
 // How long a large catalogue takes: the field reader on its own, the main window's load step
-// that fills the four lists, and the first showing and painting of the window with them.
+// that fills the four lists, and the first showing and painting of the window with them; and
+// how long selecting a title with names of megabytes takes.
 // Runs on the offscreen platform unless another is set.
 #include "headlessqt.h"
 #include "menu/catalogue.h"
 #include "menu/mainfrm.h"
 #include "standins.h"
+#include "platform/dialogs.h"
 #include "platform/text.h"
 #include "startup/forms.h"
 
@@ -12,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdlib>
 
 #include <benchmark/benchmark.h>
 
@@ -83,6 +87,44 @@ void BM_LoadAndShow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadAndShow)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Answers every box at once and counts them.
+class CountingDialogs final : public platform::Dialogs {
+public:
+    CountingDialogs() { platform::setDialogs(this); }
+    ~CountingDialogs() override { platform::setDialogs(nullptr); }
+    void runModal(QWidget&) override {}
+    [[noreturn]] void endProgram(int code) override { std::exit(code); }
+    int boxes = 0;
+
+protected:
+    void showCritical(const QString&, const QString&) override { ++boxes; }
+};
+
+// Selecting a title whose package and picture names are 10 MB each (the picture's of two million
+// folders): the path lookup and the box that says the picture is missing.
+void BM_SelectionStepWithLongNames(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("MENUDATA"));
+    QFile file(QDir(dir.path()).filePath(QStringLiteral("MENUDATA/MENUDATA.INI")));
+    file.open(QIODevice::WriteOnly);
+    file.write(QByteArray(10000000, 'P') + ".ZIP,INFO.NFO," + QByteArray("PICS\\").repeated(2000000) + "X.BMP,Long\r\n");
+    file.close();
+    test::QuietMidas midas;
+    Services services;
+    services.midas = &midas;
+    services.programFolder = dir.path();
+    services.currentFolder = dir.path();
+    CountingDialogs dialogs;
+    Forms forms(services);
+    menu::MainFrm& main = forms.mainFrm();
+    main.List1.setListIndex(0);
+    for (auto _ : state)
+        main.selectionStep();
+    benchmark::DoNotOptimize(dialogs.boxes);
+}
+BENCHMARK(BM_SelectionStepWithLongNames)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

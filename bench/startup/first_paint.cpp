@@ -7,8 +7,6 @@
 #include <QWidget>
 
 #include <unistd.h>
-#include <cstdlib>
-#include "platform/tracetmp.h"
 
 namespace {
 
@@ -17,8 +15,8 @@ public:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && object->isWidgetType() && static_cast<QWidget*>(object)->isWindow()) {
-            qApp->removeEventFilter(this); tracetmp("paint event");
-            QMetaObject::invokeMethod(qApp, [] { tracetmp("painted"); [[maybe_unused]] auto n = ::write(3, "p", 1); if (std::getenv("TAVIMO_EXIT")) std::_Exit(0); }, Qt::QueuedConnection);
+            qApp->removeEventFilter(this);
+            QMetaObject::invokeMethod(qApp, [] { [[maybe_unused]] auto n = ::write(3, "p", 1); }, Qt::QueuedConnection);
         }
         return false;
     }

@@ -1,10 +1,12 @@
 // Fuzzes the catalogue reader and the disc text it is decoded from: any bytes as
 // MENUDATA\MENUDATA.INI. Besides not failing, the reader must keep the four lists in step (the
 // hidden lists hold the titles' entries and at most one more), never keep an empty field, and
-// report an error only for a catalogue that ends inside an entry.
+// report an error only for a catalogue that ends inside an entry or has more entries than the
+// menu lists.
 #include "fuzzsupport.h"
 
 #include "menu/catalogue.h"
+#include "platform/budgets.h"
 #include "platform/text.h"
 
 using namespace tavimo;
@@ -32,10 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (ok != error.isEmpty())
         fuzz::violated("the result and the error text disagree");
-    if (!ok && error != QLatin1String(menu::kInputPastEnd))
-        fuzz::violated("a parse error other than reading past the end");
+    // More entries than the menu lists is the one other refusal, at exactly that many titles.
+    const bool tooMany = titles == platform::kMaxCatalogueEntries && error.contains(QLatin1String("entries"));
+    if (!ok && !tooMany && error != QLatin1String(menu::kInputPastEnd))
+        fuzz::violated("a parse error other than reading past the end or too many entries");
     // Ending inside an entry leaves that entry's fields without a title.
-    if (!ok && packages == titles)
+    if (!ok && !tooMany && packages == titles)
         fuzz::violated("an error was reported for a catalogue that ended on an entry boundary");
 
     // The other readers of disc text see the same bytes on a real disc.

@@ -26,7 +26,7 @@ void startQt(int* argc, char*** argv)
     new QApplication(count, *argv); // lives until the process ends, as libFuzzer's processes do
 }
 
-void SilentDialogs::critical(const QString&, const QString&)
+void SilentDialogs::showCritical(const QString&, const QString&)
 {
     ++boxes;
 }

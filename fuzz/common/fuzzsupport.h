@@ -24,7 +24,7 @@ void startQt(int* argc, char*** argv);
 // no reader may provoke.
 class SilentDialogs final : public platform::Dialogs {
 public:
-    void critical(const QString& title, const QString& text) override;
+    void showCritical(const QString& title, const QString& text) override;
     void runModal(QWidget& window) override;
     [[noreturn]] void endProgram(int code) override;
 

@@ -1,5 +1,5 @@
-// Fuzzes the skin reader: any bytes, decoded and split into lines as start-up does, applied line
-// by line to the six real windows. A value that cannot be converted is the reader's ordinary
+// Fuzzes the skin reader: any bytes, decoded and split into lines as start-up does, applied to
+// the six real windows. A value that cannot be converted is the reader's ordinary
 // refusal (start-up turns it into its fatal message); anything else going wrong is a finding.
 // The windows are then drawn, so that sizes, fonts and colours no skin author should write still
 // paint without failing.
@@ -27,12 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FuzzForms& fixture = fuzz::FuzzForms::instance();
     Forms& forms = fixture.forms();
     const QStringList lines = platform::splitLines(platform::decodeDiscText(fuzz::bytesOf(data, size)));
-    for (const QString& line : lines) {
+    // As start-up applies a skin, whole; after a refused line the rest goes on, so that one bad
+    // line does not hide what the lines after it do.
+    for (qsizetype start = 0; start < lines.size();) {
         try {
-            skin::ApplySkinLine(forms, line);
-        } catch (const skin::SkinValueError& e) {
+            skin::ApplySkinLines(forms, start == 0 ? lines : lines.mid(start));
+            break;
+        } catch (const skin::SkinLineError& e) {
             if (e.reason.isEmpty())
                 fuzz::violated("a refused skin value does not say why");
+            start += e.index + 1;
         }
     }
     if (fixture.dialogs.boxes != 0)

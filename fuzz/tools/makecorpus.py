@@ -46,6 +46,13 @@ def skin_seeds():
     write('fuzz/skin/corpus/bad-values.ini', b'forecolor=&HFFFFFF\r\nforecolor=#FFFFFF\r\nfontsize=\r\n')
     write('fuzz/skin/corpus/cp1252.ini', b'exitbutton=Beenden \x80 \xe4\xf6\xfc\r\nfont=Caf\xe9\r\n')
     write('fuzz/skin/corpus/utf8-bom.ini', b'\xef\xbb\xbfexitbutton=\xe2\x82\xac Ende\r\n')
+    # Media made to hurt: sizes no screen shows, the look set over and over, a bad line of 64 KB.
+    write('fuzz/skin/corpus/hostile-sizes.ini',
+          b'mainfrmwidth=1e30\r\nmainfrmheight=1e30\r\nviewnfofrmwidth=1e30\r\nviewnfofrmheight=3.4e38\r\n'
+          b'browserfrmwidth=-1e30\r\nunzipformheight=99999999\r\n')
+    write('fuzz/skin/corpus/font-lines.ini',
+          b'font=DejaVu Sans\r\nfontsize=9\r\nfontbold=true\r\nforecolor=00FFFF\r\ntextbackcolor=102030\r\n' * 200)
+    write('fuzz/skin/corpus/long-bad-line.ini', b'mainfrmwidth=' + b'x' * 65536 + b'\r\nfont=After\r\n')
     dictionary = ['"%s"' % k for k, _, _ in keys]
     dictionary += ['"\\x0d\\x0a"', '"&H"', '"#"', '"true"', '"1e38"', '"-"', '"."', '"FFFFFF"', '"8000000E"']
     write('fuzz/skin/skin.dict', ('\n'.join(dictionary) + '\n').encode())
@@ -191,6 +198,9 @@ def catalogue_seeds():
         'five-fields.ini': b'A.ZIP,A.NFO,A.BMP,A,B.ZIP\r\nB.NFO,B.BMP,B\r\n',
         'cp1252.ini': b'M\xdcSIK.ZIP,M\xdcSIK.NFO,M\xdcSIK.BMP,M\xfcsik \x80\r\n',
         'utf8-bom.ini': b'\xef\xbb\xbfA.ZIP,A.NFO,A.BMP,\xe2\x82\xac title\r\n',
+        # Names longer than any path, one of them of many folders, and a title of 64 KB.
+        'long-names.ini': b'P' * 65536 + b'.ZIP,INFO\\A.NFO,' + b'PICS\\' * 4000 + b'X.BMP,' + b'T' * 65536 + b'\r\n'
+                          b'B.ZIP,B.NFO,B.BMP,B\r\n',
     }
     for name, data in seeds.items():
         write(c + name, data)

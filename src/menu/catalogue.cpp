@@ -1,6 +1,7 @@
 // The catalogue reader: fields, entries and the file.
 #include "menu/catalogue.h"
 
+#include "platform/budgets.h"
 #include "platform/text.h"
 
 #include <QFileInfo>
@@ -35,6 +36,7 @@ bool FieldReader::skipLineEnd()
 bool FieldReader::read(QString& field)
 {
     field.clear();
+    m_unclosed = false;
     if (atEnd())
         return false;
     const qsizetype size = m_text.size();
@@ -47,6 +49,7 @@ bool FieldReader::read(QString& field)
                 // Never closed: the rest of the file is the field.
                 field += QStringView(m_text).mid(m_pos);
                 m_pos = size;
+                m_unclosed = true;
                 return true;
             }
             field += QStringView(m_text).mid(m_pos, close - m_pos);
@@ -73,23 +76,39 @@ bool FieldReader::read(QString& field)
     return true;
 }
 
-bool parseCatalogue(const QString& text, CatalogueLists& lists, QString& error)
+bool parseCatalogue(const QString& text, CatalogueLists& lists, QString& error, CatalogueTrace* trace)
 {
     QStringList* const fields[] = {&lists.packages, &lists.infos, &lists.pictures, &lists.titles};
     FieldReader reader(text);
     QString field;
+    const auto ended = [trace](CatalogueTrace::End end) {
+        if (trace)
+            trace->end = end;
+    };
     // The end is tested only before an entry's first field; inside an entry it is an error.
     while (!reader.atEnd()) {
         for (QStringList* list : fields) {
+            const qsizetype begin = reader.position();
             if (!reader.read(field)) {
+                ended(CatalogueTrace::End::PastEnd);
                 error = QString::fromLatin1(kInputPastEnd);
                 return false;
             }
-            if (field.isEmpty())
+            if (trace)
+                trace->fields.push_back({begin, reader.position(), reader.lastFieldUnclosed()});
+            if (field.isEmpty()) {
+                ended(CatalogueTrace::End::EmptyField);
                 return true; // an empty field ends the catalogue quietly
+            }
+            if (list == fields[0] && lists.titles.size() >= platform::kMaxCatalogueEntries) {
+                error = QStringLiteral("The catalogue has more than %1 entries, the most this menu lists")
+                            .arg(platform::kMaxCatalogueEntries);
+                return false;
+            }
             list->append(field);
         }
     }
+    ended(CatalogueTrace::End::TextEnd);
     return true;
 }
 
@@ -100,7 +119,7 @@ bool readCatalogueFile(const QString& path, CatalogueLists& lists, QString& erro
         return false;
     }
     QByteArray bytes;
-    if (!platform::readWholeFile(path, bytes, error))
+    if (!platform::readBoundedFile(path, platform::kMaxCatalogueBytes, bytes, error))
         return false;
     return parseCatalogue(platform::decodeDiscText(bytes), lists, error);
 }

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace tavimo::menu {
 
 // The data file of the catalogue, relative to the current folder of the process.
@@ -35,6 +37,10 @@ public:
     // Reads the next field and the separator after it. Returns false when the text is already
     // at its end: reading past the end is the caller's error.
     bool read(QString& field);
+    // Where the next field begins (an offset into the text).
+    qsizetype position() const { return m_pos; }
+    // Whether the field read last began with a quote that was never closed.
+    bool lastFieldUnclosed() const { return m_unclosed; }
 
 private:
     // Consumes the line end at m_pos, if there is one; returns whether there was.
@@ -42,6 +48,7 @@ private:
 
     const QString& m_text;
     qsizetype m_pos = 0;
+    bool m_unclosed = false;
 };
 
 // The four parallel lists, in file order. The hidden lists may hold one item more than the
@@ -53,14 +60,33 @@ struct CatalogueLists {
     QStringList titles;   // List1
 };
 
+// How a reading went, field by field, for tools that explain a catalogue to its author. The
+// reader fills it only when given one.
+struct CatalogueTrace {
+    enum class End {
+        TextEnd,    // the text ended before an entry's first field
+        EmptyField, // a field was empty
+        PastEnd,    // the text ended inside an entry (kInputPastEnd)
+    };
+    struct Field {
+        qsizetype begin = 0; // offsets into the text: where the field starts
+        qsizetype end = 0;   // and where the next one would start
+        bool unclosed = false; // began with a quote that was never closed
+    };
+    std::vector<Field> fields; // every field read, the empty one that ended the reading included
+    End end = End::TextEnd;
+};
+
 // Takes fields four at a time until the text ends before an entry's first field or a field is
-// empty. Returns false and sets `error` (kInputPastEnd) when the text ends inside an entry; the
-// fields read until then stay in `lists`.
-bool parseCatalogue(const QString& text, CatalogueLists& lists, QString& error);
+// empty. Returns false and sets `error` (kInputPastEnd) when the text ends inside an entry, or
+// when there are more than platform::kMaxCatalogueEntries entries; the fields read until then
+// stay in `lists`.
+bool parseCatalogue(const QString& text, CatalogueLists& lists, QString& error, CatalogueTrace* trace = nullptr);
 
 // Reads the catalogue file at `path` (UTF-8 when valid, else Windows-1252). Returns false and
 // sets `error` to the error's text when the file is missing (kFileNotFound), cannot be read
-// (the system's reason) or ends inside an entry (kInputPastEnd).
+// (the system's reason), is larger than platform::kMaxCatalogueBytes (a reason naming the
+// limit; nothing is read then) or ends inside an entry (kInputPastEnd).
 bool readCatalogueFile(const QString& path, CatalogueLists& lists, QString& error);
 
 } // namespace tavimo::menu

@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
+#include "platform/textfit.h"
 #include "platform/programs.h"
 #include "platform/text.h"
 #include "startup/forms.h"
@@ -61,6 +62,11 @@ void MainFrm::readCatalogue()
     List2.addItems(lists.packages);
     List3.addItems(lists.infos);
     List4.addItems(lists.pictures);
+    // A title is one line of the list: one of megabytes would be laid out at every paint.
+    for (QString& title : lists.titles) {
+        if (title.size() > platform::kMaxListItemChars)
+            title = platform::elideMiddle(title, platform::kMaxListItemChars);
+    }
     List1.addItems(lists.titles);
     // A list view gives itself a current item when it first takes the focus unless one was
     // set explicitly; setting "none" keeps the first title from being selected by the focus
@@ -76,7 +82,9 @@ void MainFrm::selectionStep()
     List4.setListIndex(index);
 
     const QString baseFolder = Text1.text();
-    const bool archive = (baseFolder + List2.currentText()).toUpper().right(3) == QLatin1String("ZIP");
+    // Upper case maps each character on its own to one or more, so the last three of the whole
+    // name in upper case come from its last few characters: a name of megabytes costs nothing.
+    const bool archive = (baseFolder + List2.currentText()).right(4).toUpper().right(3) == QLatin1String("ZIP");
     UnpackLabel.setCaption(archive ? UnpackButTxt.text() : SetupButTxt.text());
 
     // An info or picture file that cannot be read is reported and left empty; the menu goes on,
@@ -138,7 +146,7 @@ void MainFrm::actionCommand()
     QString error;
     if (!platform::programLauncher().start(platform::resolvePath(baseFolder, package),
                                            m_forms.services().currentFolder, error))
-        platform::dialogs().critical(error, QStringLiteral("Can't find the file: ") + package);
+        platform::dialogs().critical(error, platform::startFailureText(error, package));
 }
 
 void MainFrm::exitCommand()

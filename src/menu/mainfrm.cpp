@@ -3,7 +3,6 @@
 
 #include "music/backgroundmusic.h"
 #include "startup/forms.h"
-#include "platform/tracetmp.h"
 
 namespace tavimo::menu {
 
@@ -35,9 +34,7 @@ MainFrm::~MainFrm() = default;
 
 void MainFrm::Form_Load()
 {
-    tracetmp("mainfrm built");
     m_music->start(m_forms.services().currentFolder);
-    tracetmp("music started");
     readCatalogue();
 }
 

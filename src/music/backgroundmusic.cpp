@@ -5,7 +5,6 @@
 #include "platform/paths.h"
 
 #include <QByteArray>
-#include "platform/tracetmp.h"
 
 namespace tavimo::music {
 
@@ -57,9 +56,7 @@ void BackgroundMusic::start(const QString& currentFolder)
 
     const QString path = platform::resolvePath(currentFolder, QStringLiteral("MENUDATA\\MUSIC.DAT"));
     const QByteArray fileName = path.toLocal8Bit();
-    tracetmp("music: before load");
     moduleHandle_ = api_.MIDASloadModule(fileName.constData());
-    tracetmp("music: loaded");
     if (moduleHandle_ == 0) {
         platform::dialogs().critical(QStringLiteral("Music Init Error!"),
                                      QStringLiteral("MENUDATA\\MUSIC.DAT\r\n"

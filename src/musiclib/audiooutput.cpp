@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
-#include <cstdlib> // tracetmp
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -151,7 +150,6 @@ std::unique_ptr<AudioOutput> AudioOutput::open(int refillsPerSecond, RenderFunct
         ~ThreadStateRelease() { api->TLSCleanup(); }
     } releaseThreadState{api};
 
-    if (std::getenv("TAVIMO_NOSDL")) return nullptr; // tracetmp
     closer().waitForCloses();
     std::unique_ptr<AudioOutput> output(new AudioOutput(render, context));
 

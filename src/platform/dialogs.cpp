@@ -1,13 +1,19 @@
 // Default implementation of the dialog seam over QMessageBox and a nested event loop.
 #include "platform/dialogs.h"
 
+#include "platform/textfit.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,11 +38,33 @@ private:
     QEventLoop& m_loop;
 };
 
+// The box wraps a line wider than about a thousand pixels, even inside a word; a line of a few
+// hundred wide glyphs could still fill the screen, so each line is also held to a few rows.
+QString fittedLines(const QString& text, const QFont& font)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    const int maxWidth = 4 * std::clamp(screenWidth / 2, 200, 1000);
+    const QFontMetrics metrics(font);
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines) {
+        if (metrics.horizontalAdvance(line) > maxWidth)
+            line = metrics.elidedText(line, Qt::ElideMiddle, maxWidth);
+    }
+    return lines.join(u'\n');
+}
+
 class QtDialogs final : public Dialogs {
 public:
-    void critical(const QString& title, const QString& text) override
+    void showCritical(const QString& title, const QString& text) override
     {
-        QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+        // Said on the error stream too: where the menu was started from a terminal, or its boxes
+        // cannot be read back (a test of the real program), what went wrong stays on record.
+        std::fprintf(stderr, "tavimo: box \"%s\": %s\n", qPrintable(title), qPrintable(text));
+        std::fflush(stderr);
+        QMessageBox box(QMessageBox::Critical, title, QString(), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.setText(fittedLines(text, box.font()));
         box.exec();
     }
 
@@ -75,6 +103,11 @@ Dialogs* g_dialogs = nullptr;
 
 } // namespace
 
+void Dialogs::critical(const QString& title, const QString& text)
+{
+    showCritical(elideMiddle(title, kMaxLabelChars), boxText(text));
+}
+
 Dialogs& dialogs()
 {
     return g_dialogs ? *g_dialogs : qtDialogs();
@@ -87,7 +120,6 @@ void setDialogs(Dialogs* replacement)
 
 void fatal(const QString& whatFailed)
 {
-    std::fprintf(stderr, "tavimo: %s\n", qPrintable(whatFailed));
     dialogs().critical(QStringLiteral("Tavimo"), whatFailed);
     dialogs().endProgram(1);
     std::abort(); // an endProgram that came back would leave the program in an unknown state

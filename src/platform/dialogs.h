@@ -2,6 +2,8 @@
 // The default answers with real Qt dialogs; tests install a recorder that answers at once.
 #pragma once
 
+#include "platform/textfit.h" // elideMiddle, for labels that show texts from the medium
+
 #include <QString>
 
 class QWidget;
@@ -13,13 +15,20 @@ public:
     virtual ~Dialogs() = default;
 
     // A box with the critical-error icon and a single OK button; returns once it is confirmed.
-    virtual void critical(const QString& title, const QString& text) = 0;
+    // Texts often carry names from the medium, which can be of any length: the box gets them
+    // shortened in the middle (boxText), so that its reason and its button stay on the screen
+    // and its layout costs the same whatever the medium holds.
+    void critical(const QString& title, const QString& text);
 
     // Shows `window` modally over its owner and returns when the window is hidden again.
     virtual void runModal(QWidget& window) = 0;
 
     // Ends the process at once with `code`. A recorder may throw ProgramEnded instead.
     [[noreturn]] virtual void endProgram(int code) = 0;
+
+protected:
+    // Shows the box with texts already shortened.
+    virtual void showCritical(const QString& title, const QString& text) = 0;
 };
 
 // Thrown by recorders' endProgram so that tests can observe the end of the program.

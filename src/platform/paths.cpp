@@ -4,8 +4,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <climits>
 
 namespace tavimo::platform {
 
@@ -45,13 +48,33 @@ QString matchIgnoringCase(const QString& dir, const QString& component)
 QString resolvePath(const QString& folder, const QString& name)
 {
     const QString sep = nativeSeparator();
+    const QStringView rest(name);
+    const auto isSeparator = [](QChar c) { return c == u'\\' || c == u'/'; };
     QString path = folder;
-    bool lookup = true; // once a component is missing, nothing below it can exist
-    QString rest = name;
-    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QStringList components = rest.split(QLatin1Char('/'));
-    for (qsizetype i = 0; i < components.size(); ++i) {
-        const QString& component = components[i];
+    // Once a component is missing, nothing below it can exist; and a component or a path longer
+    // than the system opens names nothing either. The rest of the name from `from` on is then
+    // joined as text, a run of separators making one, as the loop below would: a name of
+    // megabytes costs one pass over it, not a folder listing per component.
+    const auto joinRest = [&](qsizetype from) {
+        qsizetype size = path.size();
+        path.resize(size + rest.size() - from);
+        QChar* out = path.data();
+        for (qsizetype c = from; c < rest.size(); ++c) {
+            if (!isSeparator(rest[c]))
+                out[size++] = rest[c];
+            else if (size == 0 || out[size - 1] != sep[0])
+                out[size++] = sep[0];
+        }
+        path.truncate(size);
+        return QDir::toNativeSeparators(path);
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; start <= rest.size(); ++i) {
+        qsizetype end = start;
+        while (end < rest.size() && !isSeparator(rest[end]))
+            ++end;
+        const QStringView component = rest.sliced(start, end - start);
+        start = end + 1;
         if (!path.isEmpty() && !path.endsWith(sep))
             path += sep;
         if (component.isEmpty()) {
@@ -60,16 +83,20 @@ QString resolvePath(const QString& folder, const QString& name)
                 path = sep;
             continue;
         }
-        QString candidate = path + component;
-        if (lookup && component != QLatin1String(".") && component != QLatin1String("..")
-            && !QFileInfo::exists(candidate)) {
-            const QString match = matchIgnoringCase(path, component);
-            if (match.isEmpty())
-                lookup = false;
-            else
-                candidate = path + match;
-        }
-        path = candidate;
+        const qsizetype parentSize = path.size();
+        path += component;
+        if (component == u"." || component == u"..")
+            continue;
+        if (QFile::encodeName(component.toString()).size() > NAME_MAX
+            || QFile::encodeName(path).size() >= PATH_MAX)
+            return joinRest(end);
+        if (QFileInfo::exists(path))
+            continue;
+        const QString match = matchIgnoringCase(path.left(parentSize), component.toString());
+        if (match.isEmpty())
+            return joinRest(end);
+        path.truncate(parentSize);
+        path += match;
     }
     return QDir::toNativeSeparators(path);
 }
@@ -82,6 +109,15 @@ QString programFolder()
 QString currentFolder()
 {
     return QDir::toNativeSeparators(QDir::currentPath());
+}
+
+QString discFolder(const QString& programFolder, const QString& currentFolder)
+{
+    const QString catalogue = QStringLiteral("MENUDATA\\MENUDATA.INI");
+    if (QFileInfo(resolvePath(programFolder, catalogue)).isFile()
+        || !QFileInfo(resolvePath(currentFolder, catalogue)).isFile())
+        return programFolder;
+    return currentFolder;
 }
 
 } // namespace tavimo::platform

@@ -26,4 +26,10 @@ QString programFolder();
 // The current folder of the process.
 QString currentFolder();
 
+// The folder the disc's files are named relative to: `programFolder`, unless it holds no
+// catalogue ("MENUDATA\MENUDATA.INI") while `currentFolder` does. That is a copy of the program
+// started from a temporary folder by the disc's autorun.sh, because the medium does not let
+// programs run; it is started from the medium's root, where its files are.
+QString discFolder(const QString& programFolder, const QString& currentFolder);
+
 } // namespace tavimo::platform

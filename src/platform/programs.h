@@ -2,20 +2,38 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tavimo::platform {
+
+// Why a program did not start, as the titles of the box that says so. Other failures carry the
+// system's own reason.
+inline constexpr char kFileNotFound[] = "File not found";
+inline constexpr char kNotAProgram[] = "Not an executable program";
+inline constexpr char kMediumForbidsPrograms[] = "Programs cannot run from this medium";
 
 class ProgramLauncher {
 public:
     virtual ~ProgramLauncher() = default;
     // Starts `path` as a detached program whose current folder is `workingFolder`, without a
-    // shell and without arguments, and does not wait for it. On failure returns false and sets
-    // `error` to the system's reason.
+    // shell and without arguments, and does not wait for it. A file without execute permission
+    // (as on a medium mounted noexec or a FAT medium) that starts with "#!" is started through
+    // the interpreter its first line names, with the file's path as its argument. On failure
+    // returns false and sets `error` to the reason: one of the titles above or the system's.
     virtual bool start(const QString& path, const QString& workingFolder, QString& error) = 0;
 };
 
 ProgramLauncher& programLauncher();
 // Installs `replacement` (not owned); nullptr restores the real one.
 void setProgramLauncher(ProgramLauncher* replacement);
+
+// The interpreter line of the file `path` ("#!" followed by the interpreter's path and at most one
+// argument, as the system's loader reads it) as the interpreter and its argument; empty when the
+// file does not start with one.
+QStringList interpreterLine(const QString& path);
+
+// The text of the box for a program the catalogue names `package` that did not start with
+// `error`; it says the same as the title.
+QString startFailureText(const QString& error, const QString& package);
 
 } // namespace tavimo::platform

@@ -6,6 +6,9 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 
 namespace tavimo::platform {
 
@@ -111,6 +114,12 @@ QStringList splitLines(const QString& text)
 
 bool openForReading(QFile& file, QString& error)
 {
+    // No path of this length can be opened (a character takes at least a byte); the system would
+    // say so too, after the name of megabytes had been converted for it on every try.
+    if (file.fileName().size() >= PATH_MAX) {
+        error = QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
+        return false;
+    }
     const QFileInfo info(file.fileName());
     if (info.exists() && !info.isFile() && !info.isDir()) {
         error = QStringLiteral("Not a regular file");

@@ -2,6 +2,7 @@
 // key's value kind and sets it on each of the key's targets in turn.
 #include "skin/skinreader.h"
 
+#include "platform/textfit.h"
 #include "skin/skinkeys.h"
 #include "startup/forms.h"
 #include "windowkit/skinwindow.h"
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace tavimo::skin {
 
@@ -55,9 +57,10 @@ QString lowered(const QString& line)
     return copy;
 }
 
+// A value as a reason quotes it; a value of megabytes is quoted by its two ends.
 QString quoted(const QString& value)
 {
-    return u'"' + value + u'"';
+    return u'"' + platform::elideMiddle(value, 200) + u'"';
 }
 
 Value convert(const SkinKey& key, const QString& value)
@@ -84,20 +87,31 @@ Value convert(const SkinKey& key, const QString& value)
     return v;
 }
 
-// The one setter behind every key: a property of a window or of one of its controls.
-void setProperty(Forms& forms, const SkinTarget& target, const Value& v)
+// Where a target's property lives: its window, and the control (none for the window itself).
+struct Place {
+    windowkit::SkinWindow* window;
+    windowkit::Control* control;
+};
+
+Place placeOf(Forms& forms, const SkinTarget& target)
 {
     windowkit::SkinWindow& window = forms.form(target.form);
+    return {&window, target.control.isEmpty() ? nullptr : window.control(target.control, target.index)};
+}
+
+// The one setter behind every key: a property of a window or of one of its controls.
+void setProperty(Place place, const SkinTarget& target, const Value& v)
+{
     // The shadow offset is added as a number and kept in single precision, as the value itself.
     const float number = v.number + static_cast<float>(target.offset);
     if (target.control.isEmpty()) {
         if (target.property == Property::Width)
-            window.setFormWidth(number);
+            place.window->setFormWidth(number);
         else if (target.property == Property::Height)
-            window.setFormHeight(number);
+            place.window->setFormHeight(number);
         return;
     }
-    windowkit::Control* control = window.control(target.control, target.index);
+    windowkit::Control* control = place.control;
     if (!control) // every target names a control of its window; the key table's test sees to it
         return;
     switch (target.property) {
@@ -112,6 +126,41 @@ void setProperty(Forms& forms, const SkinTarget& target, const Value& v)
     case Property::Height: control->setHeight(number); break;
     case Property::Top: control->setTop(number); break;
     case Property::Left: control->setLeft(number); break;
+    }
+}
+
+// The places of each key's targets, looked up by name at the key's first line and kept for
+// the rest of a skin: a font line alone reaches forty controls.
+class Places {
+public:
+    explicit Places(Forms& forms) : m_forms(forms), m_places(skinKeys().size()) {}
+
+    const std::vector<Place>& of(std::size_t keyIndex)
+    {
+        std::vector<Place>& places = m_places[keyIndex];
+        if (places.empty()) {
+            for (const SkinTarget& target : skinKeys()[keyIndex].targets)
+                places.push_back(placeOf(m_forms, target));
+        }
+        return places;
+    }
+
+private:
+    Forms& m_forms;
+    std::vector<std::vector<Place>> m_places;
+};
+
+// Applies one line; `places` caches where its targets are, or is null for a line on its own.
+void applyLine(Forms& forms, const QString& line, Places* places)
+{
+    const SkinKey* key = matchSkinKey(line);
+    if (!key)
+        return;
+    const std::size_t k = std::size_t(key - skinKeys().data());
+    const Value v = convert(*key, line.mid(key->key.size()));
+    for (std::size_t t = 0; t < key->targets.size(); ++t) {
+        const SkinTarget& target = key->targets[t];
+        setProperty(places ? places->of(k)[t] : placeOf(forms, target), target, v);
     }
 }
 
@@ -189,17 +238,32 @@ std::int32_t readSkinColour(const QString& value)
     return static_cast<std::int32_t>(bits);
 }
 
-void ApplySkinLine(Forms& forms, const QString& line)
+const SkinKey* matchSkinKey(const QString& line)
 {
     const QString copy = lowered(line);
     // Every key is tried; no key begins another, so at most one matches.
     for (const SkinKey& key : skinKeys()) {
-        const bool matches = key.match == MatchKind::Prefix ? copy.startsWith(key.key) : line == key.key;
-        if (!matches)
-            continue;
-        const Value v = convert(key, line.mid(key.key.size()));
-        for (const SkinTarget& target : key.targets)
-            setProperty(forms, target, v);
+        if (key.match == MatchKind::Prefix ? copy.startsWith(key.key) : line == key.key)
+            return &key;
+    }
+    return nullptr;
+}
+
+void ApplySkinLine(Forms& forms, const QString& line)
+{
+    applyLine(forms, line, nullptr);
+}
+
+void ApplySkinLines(Forms& forms, const QStringList& lines)
+{
+    const windowkit::LookBatch batch;
+    Places places(forms);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        try {
+            applyLine(forms, lines[i], &places);
+        } catch (const SkinValueError& e) {
+            throw SkinLineError{i, e.reason};
+        }
     }
 }
 

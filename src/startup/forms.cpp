@@ -6,7 +6,6 @@
 #include "unpack/browsefrm.h"
 #include "unpack/makedirfrm.h"
 #include "unpack/unzipfrm.h"
-#include "platform/tracetmp.h"
 
 namespace tavimo {
 
@@ -111,10 +110,3 @@ bool Forms::idle()
 }
 
 } // namespace tavimo
-
-namespace tavimo {
-void Forms::created(FormId id) {
-    static const char* names[]={"mainfrm","initfrm","viewfrm","browsefrm","makedirfrm","unzipfrm"}; tracetmp(names[int(id)]);
-    if (m_onCreated) m_onCreated(id);
-}
-}

@@ -54,8 +54,7 @@ public:
     void setCreationObserver(std::function<void(FormId)> observer) { m_onCreated = std::move(observer); }
 
 private:
-    void created(FormId id);
-    void createdOld(FormId id)
+    void created(FormId id)
     {
         if (m_onCreated)
             m_onCreated(id);

@@ -4,7 +4,15 @@
 
 #include "startup/forms.h"
 
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
 #include <span>
+
+namespace tavimo::windowkit {
+class SkinWindow;
+}
 
 namespace tavimo::startup {
 
@@ -18,6 +26,22 @@ struct BitmapLoad {
 
 // The 30 loads, in the order they happen.
 std::span<const BitmapLoad> bitmapLoads();
+
+// The skin file under the base folder.
+QString skinFilePath(const QString& baseFolder);
+
+// Why a skin bitmap of `size` is refused: it does not fit in what is left of the pixel budget that
+// the skin's bitmaps share (platform::kMaxSkinPixels, given out in the table's order).
+QString skinBitmapTooLarge(QSize size);
+
+// Gives `picture` to the target of `load`: the window's background, an image or a picture box.
+void setBitmap(windowkit::SkinWindow& window, const BitmapLoad& load, const QPixmap& picture);
+
+// What start-up says when it ends: a bitmap that does not load, a skin file that cannot be read,
+// a skin line whose value cannot be converted (`lineNumber` counts from 1).
+QString bitmapErrorText(const BitmapLoad& load, const QString& path, const QString& error);
+QString skinFileErrorText(const QString& path, const QString& error);
+QString skinLineErrorText(const QString& path, int lineNumber, const QString& line, const QString& reason);
 
 // Runs start-up on `forms`: the main window's load step (music, catalogue), the base folder, the
 // bitmaps, the skin file, then shows the main window. Failures end the program through the

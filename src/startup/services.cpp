@@ -11,8 +11,8 @@ Services Services::real()
     Services services;
     services.midas = &music::realMidas();
     services.unzip = &unpack::realUnzip();
-    services.programFolder = platform::programFolder();
     services.currentFolder = platform::currentFolder();
+    services.programFolder = platform::discFolder(platform::programFolder(), services.currentFolder);
     return services;
 }
 

@@ -16,7 +16,8 @@ namespace tavimo {
 struct Services {
     music::MidasApi* midas = nullptr;
     unpack::UnzipApi* unzip = nullptr;
-    // The folder of the running program file, as the system reports it.
+    // The folder of the running program file, as the system reports it (for a copy that the
+    // disc's autorun.sh runs from a temporary folder, the medium's root: platform::discFolder).
     QString programFolder;
     // The current folder of the process: the bitmaps, the catalogue and the music are found
     // relative to it, while the skin and the packages are found under the base folder.

@@ -2,7 +2,6 @@
 #include "platform/paths.h"
 #include "startup/forms.h"
 #include "unpack/browsefrm.h"
-#include "platform/tracetmp.h"
 #include "unpack/makedirfrm.h"
 
 #include <QDir>
@@ -22,11 +21,8 @@ QString systemRoot()
 void BrowseFrm::Form_Load()
 {
     // Each step may fail (no such drive); the next one runs regardless.
-    tracetmp("browse: load begins");
     Drive1.setDrive(systemRoot());
-    tracetmp("browse: drive set");
     Dir1.setPath(systemRoot());
-    tracetmp("browse: dir set");
     // Whatever the steps achieved, the labels show where the directory list stands.
     showFolder();
 }

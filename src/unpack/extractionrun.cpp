@@ -4,6 +4,7 @@
 #include "menu/mainfrm.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/textfit.h"
 #include "startup/forms.h"
 #include "unpack/browsefrm.h"
 #include "unpack/statusrecord.h"
@@ -97,13 +98,18 @@ void BrowseFrm::okCommand()
     // A run that failed must not pass for a finished one.
     if (outcome.result == UnzipRunOutcome::Result::Failed)
         platform::dialogs().critical(QStringLiteral("Extraction failed"), failureText(archive, folder, outcome));
+    else if (outcome.result == UnzipRunOutcome::Result::Finished && outcome.directoryRecovered)
+        m_forms.initFrm().showMessage(
+            QStringLiteral("The archive's directory was damaged, but all its entries were recovered."));
 }
 
 void UnzipFrm::Timer1_Timer()
 {
     const StatusApplication apply = parseStatusRecord(Text1.text());
+    // The status names the entry, whose name in an archive can be 64 KB long; the label is laid
+    // out at every tick.
     if (apply.statusText)
-        StatusLabel.setCaption(*apply.statusText);
+        StatusLabel.setCaption(platform::elideMiddle(*apply.statusText, platform::kMaxLabelChars));
     if (apply.firstFillPercent)
         Picture3.setWidth(*apply.firstFillPercent * Picture1.Control::width() / 100.0);
     if (apply.secondTotalText)

@@ -49,6 +49,7 @@ public:
         }
         outcome.entry = layer.entry;
         outcome.reason = layer.reason;
+        outcome.directoryRecovered = layer.directoryRecovered;
         return outcome;
     }
 

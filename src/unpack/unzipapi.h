@@ -14,6 +14,7 @@ struct UnzipRunOutcome {
     enum class Result { Finished, Aborted, Failed } result = Result::Finished;
     QString entry;  // the entry the failure concerns; may be empty
     QString reason; // the failure in words
+    bool directoryRecovered = false; // finished although the archive's directory was damaged
 };
 
 class UnzipApi {

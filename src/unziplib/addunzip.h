@@ -57,6 +57,9 @@ struct UnzipOutcome
     QString entry;   // the entry that failed or was being extracted, as named in the archive
     QString reason;  // what went wrong, readable by a user; empty when finished
     int64_t filesWritten = 0;  // files created or replaced (not folders, links or kept files)
+    // The central directory could not be read, or disagreed with the entries, and the archive was
+    // read by its local headers instead: a finished run recovered every entry all the same.
+    bool directoryRecovered = false;
 };
 
 // The archive of the next run. Returns 0, or -1 for a null path.

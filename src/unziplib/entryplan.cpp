@@ -1,6 +1,7 @@
 // Name rules for archive entries: see entryplan.h.
 #include "unziplib/entryplan.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tavimo::unziplib {
@@ -71,30 +72,35 @@ std::string joinPath(const std::vector<std::string_view>& parts)
     return joined;
 }
 
-// depth: how many folders the link stands below the target folder.
-QString symlinkRefusal(std::string_view target, size_t depth)
+// folder: the folders from the target folder down to the one the link stands in.
+QString symlinkRefusal(std::string_view target, std::vector<std::string_view> folder,
+                       std::vector<std::string>* climbed)
 {
     if (target.empty())
         return QStringLiteral("the link is empty");
     if (isAbsolute(target))
         return QStringLiteral("the link points to an absolute path");
-    size_t ups = 0;
-    bool descended = false;
+    // Each ".." is checked where it stands: "a/../../x" must not pass for "../x" from a deeper link.
+    const size_t base = folder.size();
     for (std::string_view part : splitPath(target)) {
         if (part == ".")
             continue;
         if (part == "..") {
-            // After a normal component, ".." resolves relative to wherever that component leads,
-            // which may itself be a link; only a leading run of ".." is known to stay on real folders.
-            if (descended)
-                return QStringLiteral("the link climbs back out of a folder (\"..\" after a name)");
-            ++ups;
+            if (folder.empty())
+                return QStringLiteral("the link points outside the target folder");
+            // Out of folders the link text itself entered, ".." lands where the lexical path says
+            // only if those folders are real ones; the link's own folder is real, as no entry is
+            // written through a link.
+            for (size_t depth = base + 1; depth <= folder.size(); ++depth) {
+                std::string entered = joinPath({folder.begin(), folder.begin() + depth});
+                if (std::find(climbed->begin(), climbed->end(), entered) == climbed->end())
+                    climbed->push_back(std::move(entered));
+            }
+            folder.pop_back();
         } else {
-            descended = true;
+            folder.push_back(part);
         }
     }
-    if (ups > depth)
-        return QStringLiteral("the link points outside the target folder");
     return {};
 }
 
@@ -131,7 +137,7 @@ EntryPlan planEntry(std::string_view name, EntryKind kind, std::string_view syml
     plan.relativePath = joinPath(safe.parts);
 
     if (kind == EntryKind::Symlink) {
-        plan.refusal = symlinkRefusal(symlinkTarget, safe.parts.size() - 1);
+        plan.refusal = symlinkRefusal(symlinkTarget, {safe.parts.begin(), safe.parts.end() - 1}, &plan.climbedFolders);
         if (!plan.refusal.isEmpty())
             return plan;
     }

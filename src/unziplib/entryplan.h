@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavimo::unziplib {
 
@@ -18,6 +19,10 @@ struct EntryPlan
     bool skip = false;           // nothing to create (the folder itself, or a folder when flattening)
     std::string relativePath;    // "/"-separated, inside the target folder
     std::string hardlinkTarget;  // for a hard link: the "/"-separated path it links to
+    // For a symbolic link whose text climbs back with "..": the folders it climbs out of, as paths
+    // inside the target folder. ".." leaves wherever such a path really leads, so each must be a
+    // real folder, not a link (of the archive or already on disk), for the lexical check to hold.
+    std::vector<std::string> climbedFolders;
     QString refusal;             // not empty: the entry must not be extracted, and this says why
 };
 
@@ -26,8 +31,9 @@ struct EntryPlan
 //
 // A name is refused when it is absolute ("/x", "\x", "C:x"), has a ".." component or leaves nothing
 // usable. "." and empty components are dropped. A symbolic link is refused when its text is empty
-// or absolute, when a ".." follows a normal component ("a/../b" could climb through another link),
-// or when its leading ".." components climb above the target folder from where the link stands.
+// or absolute, or when its text, resolved component by component from the link's own folder,
+// climbs above the target folder at any point; "a/../b" stays inside and is allowed, with "a" named
+// in climbedFolders.
 // A hard link's original must itself be a safe name.
 EntryPlan planEntry(std::string_view name, EntryKind kind, std::string_view symlinkTarget,
                     std::string_view hardlinkTarget, bool restoreStructure);

@@ -152,7 +152,12 @@ void EntryWriter::report(RecordState state, bool keep)
 void EntryWriter::endRun(UnzipOutcome::Result result, const QString& reason)
 {
     if (!outcome_) {
-        outcome_ = tavimo::unziplib::endRun(status_, sink_, result, reason);
+        // What fails after an abort was asked for fails because of it, or no longer matters.
+        if (result == UnzipOutcome::Result::Failed && abort_.load())
+            outcome_ = tavimo::unziplib::endRun(status_, sink_, UnzipOutcome::Result::Aborted,
+                                                QStringLiteral("the extraction was cancelled"));
+        else
+            outcome_ = tavimo::unziplib::endRun(status_, sink_, result, reason);
         outcome_->filesWritten = filesWritten_;
     }
 }

@@ -4,11 +4,14 @@
 #pragma once
 
 #include "unziplib/addunzip.h"
+#include "ziplegacy/decoder.h"
 
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tavimo::unziplib {
@@ -22,6 +25,13 @@ struct ExtractionSettings
     // Reads the archive through in full, data and checksums included, with the same checks as a
     // real run, but creates and writes nothing; targetFolder may then be empty.
     bool verifyOnly = false;
+    // The decoders of the methods libarchive lacks; tests put stand-ins here.
+    std::function<bool(uint16_t method)> legacySupported = ziplegacy::supported;
+    std::function<std::unique_ptr<ziplegacy::Decoder>(uint16_t method, uint16_t flags, uint64_t size)> makeLegacyDecoder =
+        ziplegacy::makeDecoder;
+    // Told of every block read from the archive file, with the pass (1: headers, 2: data) and the
+    // bytes read so far in it; for tests that cancel at a given point of a pass.
+    std::function<void(int pass, int64_t bytesRead)> onRead;
 };
 
 // Receives every status record in order. keep is true for a record that must reach the status
@@ -34,12 +44,23 @@ using RecordSink = std::function<void(const QString& record, bool keep)>;
 //  2. a pass over the headers only counts the entries, adds up their declared sizes and refuses
 //     the whole archive, before anything is written, when an entry is unsafe (see entryplan.h, and
 //     entries written through a link of the same archive) or encrypted, when the archive is
-//     damaged, or when the declared total does not fit the free space of the target;
+//     damaged, or when the declared total does not fit the free space of the target. Where the
+//     central directory cannot be read or disagrees with the local headers, the archive is read
+//     front to back by its local headers instead (both passes), and the outcome says so
+//     (directoryRecovered); an entry in a method neither libarchive nor a legacy decoder takes
+//     is refused here too;
 //  3. a second pass reads the entries front to back while a second thread writes them, each under
 //     its full path (the process's current folder is never changed); both test abortRequested
-//     between data blocks. The sink is called from one thread at a time, not always the same one.
+//     between data blocks, and the archive is read through callbacks that test it before every
+//     block, so an abort also stops a reader that skips or inflates through a long entry. The
+//     sink is called from one thread at a time, not always the same one. Entries in Shrink,
+//     Implode or Deflate64 are read raw through libzip and decoded by ziplegacy.
+// Names are decoded to UTF-8 (entryname.h) before they are split into folders, in a UTF-8
+// character type of the run's own threads whatever the process's locale.
 // An entry whose data fails its checksum or ends early is removed and fails the run; one whose data
-// runs past its declared size is cut there and fails the run. An abort keeps what was written, the
+// runs past its declared size is cut there and fails the run. Bytes after an entry's compressed
+// data, within the compressed size the directory gives, are accepted when the data has its
+// declared size and checksum. Once an abort is asked for, the run ends as cancelled, never failed. An abort keeps what was written, the
 // current file cut at the bytes actually written.
 UnzipOutcome runExtraction(const ExtractionSettings& settings, const std::atomic<bool>& abortRequested,
                            const RecordSink& sink);

@@ -4,11 +4,56 @@
 
 #include <QWidget>
 
+#include <vector>
+
 namespace tavimo::windowkit {
+
+namespace {
+
+int g_batchDepth = 0;
+// The controls whose look waits for the batch's end, in the order of their first change.
+std::vector<Control*> g_pendingLooks;
+
+} // namespace
 
 Control::Control(QWidget* widget, ControlKind kind, const QString& name, int index)
     : m_widget(widget), m_kind(kind), m_name(name), m_index(index)
 {
+}
+
+Control::~Control()
+{
+    if (m_lookPending)
+        std::erase(g_pendingLooks, this);
+}
+
+void Control::lookChanged()
+{
+    if (g_batchDepth == 0) {
+        applyLook();
+        return;
+    }
+    if (!m_lookPending) {
+        m_lookPending = true;
+        g_pendingLooks.push_back(this);
+    }
+}
+
+LookBatch::LookBatch()
+{
+    ++g_batchDepth;
+}
+
+LookBatch::~LookBatch()
+{
+    if (--g_batchDepth > 0)
+        return;
+    std::vector<Control*> pending;
+    pending.swap(g_pendingLooks);
+    for (Control* control : pending) {
+        control->m_lookPending = false;
+        control->applyLook();
+    }
 }
 
 void Control::setLeft(double twips)
@@ -91,31 +136,31 @@ bool Control::fontBold() const
 void Control::setFontName(const QString& name)
 {
     m_fontName = name;
-    applyLook();
+    lookChanged();
 }
 
 void Control::setFontSize(double points)
 {
     m_fontSize = points;
-    applyLook();
+    lookChanged();
 }
 
 void Control::setFontBold(bool on)
 {
     m_fontBold = on;
-    applyLook();
+    lookChanged();
 }
 
 void Control::setForeColor(std::int32_t value)
 {
     m_foreColor = value;
-    applyLook();
+    lookChanged();
 }
 
 void Control::setBackColor(std::int32_t value)
 {
     m_backColor = value;
-    applyLook();
+    lookChanged();
 }
 
 QStringList Control::fontFamilies() const

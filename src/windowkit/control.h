@@ -28,7 +28,7 @@ enum class ControlKind {
 
 class Control {
 public:
-    virtual ~Control() = default;
+    virtual ~Control();
 
     ControlKind kind() const { return m_kind; }
     const QString& name() const { return m_name; }
@@ -89,9 +89,26 @@ protected:
     std::optional<std::int32_t> m_backColor;
 
 private:
+    friend class LookBatch;
+    // Applies the look now, or once at the end of the LookBatch that is open.
+    void lookChanged();
+
     ControlKind m_kind;
     QString m_name;
     int m_index;
+    bool m_lookPending = false;
+};
+
+// While one exists, a change of font or colours is only recorded; when the last one ends, each
+// control that changed gets its look applied once. A font line of a skin reaches dozens of
+// controls, and each look applied re-lays out its widget; a skin that sets the look many times
+// over pays for it once. Reading a property back is exact meanwhile. One thread, nested freely.
+class LookBatch {
+public:
+    LookBatch();
+    ~LookBatch();
+    LookBatch(const LookBatch&) = delete;
+    LookBatch& operator=(const LookBatch&) = delete;
 };
 
 } // namespace tavimo::windowkit

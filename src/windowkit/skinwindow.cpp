@@ -12,6 +12,8 @@
 #include <QRadialGradient>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace tavimo::windowkit {
 
 void LabelPair::setCaption(const QString& text) const
@@ -50,6 +52,17 @@ Control* makeControl(QWidget* parent, const ControlRow& row)
     case ControlKind::Timer: break;
     }
     return nullptr;
+}
+
+// A window is drawn into a backing store of its full size: one the skin makes 30000 pixels a
+// side would take gigabytes. No screen shows more than twice the largest screen there is.
+QSize windowPixels(double widthTwips, double heightTwips)
+{
+    int largest = 0;
+    for (const QScreen* screen : QGuiApplication::screens())
+        largest = std::max({largest, screen->geometry().width(), screen->geometry().height()});
+    const int limit = std::min(kMaxWindowSide, 2 * std::max(largest, 1024));
+    return {std::clamp(twipsToPixels(widthTwips), 1, limit), std::clamp(twipsToPixels(heightTwips), 1, limit)};
 }
 
 } // namespace
@@ -97,19 +110,19 @@ SkinWindow::SkinWindow(const WindowLayout& layout, QWidget* owner)
     }
     m_width = layout.width;
     m_height = layout.height;
-    resize(std::max(1, twipsToPixels(m_width)), std::max(1, twipsToPixels(m_height)));
+    resize(windowPixels(m_width, m_height));
 }
 
 void SkinWindow::setFormWidth(double twips)
 {
     m_width = twips;
-    resize(std::max(1, twipsToPixels(m_width)), std::max(1, twipsToPixels(m_height)));
+    resize(windowPixels(m_width, m_height));
 }
 
 void SkinWindow::setFormHeight(double twips)
 {
     m_height = twips;
-    resize(std::max(1, twipsToPixels(m_width)), std::max(1, twipsToPixels(m_height)));
+    resize(windowPixels(m_width, m_height));
 }
 
 void SkinWindow::setBackground(const QPixmap& picture)

@@ -28,6 +28,10 @@ private:
     Label* m_labels[2];
 };
 
+// The most pixels a window has a side, whatever the skin says: twice the largest screen, and
+// never more than this (controls inside keep their own, larger bound).
+inline constexpr int kMaxWindowSide = 16384;
+
 class SkinWindow : public QWidget {
     Q_OBJECT
 public:

@@ -1,10 +1,11 @@
 #include "ziplegacy/decoder.h"
+#include "ziplegacy/methods.h"
 
 namespace tavimo::ziplegacy {
 
-bool supported(uint16_t)
+bool supported(uint16_t method)
 {
-    return false;
+    return method == 1 || method == 6 || method == 9;
 }
 
 std::string methodName(uint16_t method)
@@ -29,9 +30,14 @@ std::string methodName(uint16_t method)
     }
 }
 
-std::unique_ptr<Decoder> makeDecoder(uint16_t, uint16_t, uint64_t)
+std::unique_ptr<Decoder> makeDecoder(uint16_t method, uint16_t flags, uint64_t uncompressedSize)
 {
-    return nullptr;
+    switch (method) {
+    case 1: return detail::makeShrink(uncompressedSize);
+    case 6: return detail::makeImplode(flags, uncompressedSize);
+    case 9: return detail::makeDeflate64(uncompressedSize);
+    default: return nullptr;
+    }
 }
 
 }  // namespace tavimo::ziplegacy

@@ -35,6 +35,9 @@ public:
     virtual std::string error() const = 0;
 };
 
+// An uncompressed size that is not known.
+inline constexpr uint64_t kUnknownSize = ~uint64_t(0);
+
 // Whether makeDecoder has a decoder for the ZIP method number.
 bool supported(uint16_t method);
 
@@ -44,7 +47,10 @@ std::string methodName(uint16_t method);
 
 // A decoder for one entry. flags is the entry's general-purpose bit flag (Implode reads its window
 // size from bit 1 and its number of trees from bit 2); uncompressedSize is the entry's declared
-// size, where decoding ends. nullptr when the method is not supported.
+// size, where decoding ends. nullptr when the method is not supported. Shrink and Deflate64 data
+// that decodes to more than that size is damaged, and so is data that ends short of it; Implode
+// data has no end mark and stops at that size. kUnknownSize lets Shrink and Deflate64 run to the
+// end of their data (Implode cannot end without a size).
 std::unique_ptr<Decoder> makeDecoder(uint16_t method, uint16_t flags, uint64_t uncompressedSize);
 
 }  // namespace tavimo::ziplegacy

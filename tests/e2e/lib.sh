@@ -22,6 +22,11 @@ E2E_XVFB_PID=
 E2E_MENU_PID=
 E2E_MENU_RC=
 E2E_STRAYS=()
+# Mount points a test made in its own mount namespace, unmounted before its folder is removed.
+E2E_MOUNTS=()
+# Set when the menu's windows belong to a child of E2E_MENU_PID (started through autorun.sh):
+# they are then found by their window class instead of the process.
+E2E_WINDOW_CLASS=
 
 e2e_log() { printf '[%s] %s\n' "$E2E_NAME" "$*" >&2; }
 
@@ -62,7 +67,12 @@ e2e_cleanup()
     for stray in "${E2E_STRAYS[@]}"; do
         [[ -d $stray ]] && rm -rf -- "$stray"
     done
-    [[ -n $E2E_WORK ]] && rm -rf -- "$E2E_WORK"
+    local mount
+    for mount in "${E2E_MOUNTS[@]}"; do
+        mountpoint -q "$mount" && umount -l "$mount"
+    done
+    # Never into a file system still mounted below the work folder.
+    [[ -n $E2E_WORK ]] && rm -rf --one-file-system -- "$E2E_WORK"
     exit "$rc"
 }
 
@@ -144,7 +154,9 @@ e2e_menu_running()
 e2e_windows()
 {
     local id geometry
-    for id in $(xdotool search --onlyvisible --pid "$E2E_MENU_PID" 2>/dev/null); do
+    local -a search=(--pid "$E2E_MENU_PID")
+    [[ -n $E2E_WINDOW_CLASS ]] && search=(--class "$E2E_WINDOW_CLASS")
+    for id in $(xdotool search --onlyvisible "${search[@]}" 2>/dev/null); do
         geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
         local X Y WIDTH HEIGHT
         eval "$(grep -E '^(X|Y|WIDTH|HEIGHT)=' <<<"$geometry")"

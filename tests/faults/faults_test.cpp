@@ -17,11 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 namespace tavimo {
@@ -86,34 +84,6 @@ private:
     QString m_error;
 };
 
-// A limit on the size of any file the process writes. The kernel's signal for a write beyond it
-// would end the process; ignored, the write fails with EFBIG instead.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-    bool valid() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-    bool m_set = false;
-};
-
 // The one failure box of an extraction, shown after the progress window has closed, naming the
 // archive, the entry and the reason.
 void expectFailureBox(const FaultMenu& menu, const QString& entry, const QStringList& reasons)
@@ -163,25 +133,8 @@ TEST(TargetFault, FullFileSystemStopsAtTheEntryThatNoLongerFitsAndKeepsTheOthers
     EXPECT_EQ(menu.progress().Timer1.interval(), 0);
 }
 
-TEST(TargetFault, FileSizeLimitFailsTheLargeEntryWithoutEndingTheProgram)
-{
-    FaultMenu menu;
-    ASSERT_TRUE(test::writeZip(menu.archivePath(), {{QStringLiteral("small.txt"), "small"},
-                                                    {QStringLiteral("big.bin"), noise(300000, 7)},
-                                                    {QStringLiteral("after.txt"), "after"}}));
-    menu.start();
-    menu.select(0);
-    {
-        const FileSizeLimit limit(64 * 1024);
-        ASSERT_TRUE(limit.valid());
-        menu.extractInto(menu.target());
-    }
-
-    expectFailureBox(menu, QStringLiteral("big.bin"), {systemText(EFBIG)});
-    EXPECT_EQ(test::readFile(QDir(menu.target()).filePath(QStringLiteral("small.txt"))), QByteArray("small"));
-    EXPECT_FALSE(QFileInfo::exists(QDir(menu.target()).filePath(QStringLiteral("big.bin"))));
-    EXPECT_FALSE(QFileInfo::exists(QDir(menu.target()).filePath(QStringLiteral("after.txt"))));
-}
+// A file-size limit is a property of the whole process and its signal would end it: that case
+// runs the real program under prlimit (hostile.sh, file_size_limit).
 
 TEST(TargetFault, ReadOnlyTargetWritesNothingAndSaysWhy)
 {

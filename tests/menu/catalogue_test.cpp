@@ -4,6 +4,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,33 @@ TEST_P(CatalogueReading, GivesTheFourLists)
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueReading, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Past its limits a catalogue is refused as a whole with a reason that names the limit; nothing
+// is read of a file that is too large.
+TEST(CatalogueLimits, TooLargeOrTooManyEntriesIsRefused)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("MENUDATA.INI"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(qint64(64 << 20) + 1)); // sparse
+    file.close();
+    CatalogueLists lists;
+    QString error;
+    EXPECT_FALSE(readCatalogueFile(path, lists, error));
+    EXPECT_EQ(error, QStringLiteral("MENUDATA.INI is larger than 64 MB, the most this menu reads"));
+    EXPECT_TRUE(lists.titles.isEmpty());
+
+    QString entries;
+    for (int i = 0; i < 100000; ++i)
+        entries += QStringLiteral("A,B,C,D\r\n");
+    error.clear();
+    EXPECT_TRUE(parseCatalogue(entries, lists, error)) << error.toStdString();
+    EXPECT_EQ(lists.titles.size(), 100000);
+    CatalogueLists more;
+    EXPECT_FALSE(parseCatalogue(entries + QStringLiteral("E,F,G,H\r\n"), more, error));
+    EXPECT_EQ(error, QStringLiteral("The catalogue has more than 100000 entries, the most this menu lists"));
+}
 
 } // namespace
 } // namespace tavimo::menu

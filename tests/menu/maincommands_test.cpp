@@ -241,7 +241,10 @@ struct MissingCase {
     const char* package; // as the catalogue writes it
     const char* existingFile; // written under the disc (not executable), or nullptr
     const char* title;
+    const char* text; // followed by the catalogue's name
 };
+
+constexpr char kNotFoundText[] = "Can't find the file: ";
 
 class MissingProgram : public ::testing::TestWithParam<MissingCase> {};
 
@@ -260,7 +263,7 @@ TEST_P(MissingProgram, NamesTheCataloguesOwnNameAndGoesOn)
     EXPECT_NO_THROW(main.Unpack2_Click());
     ASSERT_EQ(menu.dialogs.boxes.size(), 1u);
     EXPECT_EQ(menu.dialogs.boxes[0].title, QString::fromLatin1(c.title));
-    EXPECT_EQ(menu.dialogs.boxes[0].text, QStringLiteral("Can't find the file: ") + QString::fromLatin1(c.package));
+    EXPECT_EQ(menu.dialogs.boxes[0].text, QString::fromLatin1(c.text) + QString::fromLatin1(c.package));
     EXPECT_EQ(menu.message().Label1[0].caption(),
               QStringLiteral("Executing ") + menu.baseFolder() + QString::fromLatin1(c.package));
     EXPECT_EQ(main.List1.listIndex(), 0);
@@ -268,11 +271,13 @@ TEST_P(MissingProgram, NamesTheCataloguesOwnNameAndGoesOn)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Menu, MissingProgram, ::testing::Values(
-    MissingCase{"missing_file",          "TOOLS\\SETUP.EXE",     nullptr,             "File not found"},
-    MissingCase{"drive_letter_path",     "C:\\TOOLS\\SETUP.EXE", nullptr,             "File not found"},
-    MissingCase{"absolute_path_is_joined", "/bin/sh",            nullptr,             "File not found"},
-    MissingCase{"parent_folder",         "..\\MISSING\\SETUP.EXE", nullptr,           "File not found"},
-    MissingCase{"not_a_program",         "TOOLS\\README.TXT",    "TOOLS/README.TXT",  "Not an executable program"}),
+    MissingCase{"missing_file",          "TOOLS\\SETUP.EXE",     nullptr,             "File not found", kNotFoundText},
+    MissingCase{"drive_letter_path",     "C:\\TOOLS\\SETUP.EXE", nullptr,             "File not found", kNotFoundText},
+    MissingCase{"absolute_path_is_joined", "/bin/sh",            nullptr,             "File not found", kNotFoundText},
+    MissingCase{"parent_folder",         "..\\MISSING\\SETUP.EXE", nullptr,           "File not found", kNotFoundText},
+    // Title and text agree: the file is there, it is just no program.
+    MissingCase{"not_a_program",         "TOOLS\\README.TXT",    "TOOLS/README.TXT",  "Not an executable program",
+                "Not an executable program (no execute permission, no \"#!\" line): "}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

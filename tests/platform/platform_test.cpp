@@ -1,11 +1,16 @@
-// Paths from Windows-authored discs, the code pages of disc text, and files that are no files.
+// Paths from Windows-authored discs, the code pages of disc text, files that are no files, and the
+// limits held to texts, files and pictures from the medium.
 #include "testsupport.h"
 
+#include "platform/budgets.h"
+#include "platform/disclibs.h"
 #include "platform/fonts.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
 #include "platform/text.h"
+#include "platform/textfit.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,6 +47,130 @@ TEST(PathsTest, ComponentsMissingAsWrittenAreFoundIgnoringCase)
     EXPECT_EQ(platform::withTrailingSeparator(QStringLiteral("/")), QStringLiteral("/"));
 }
 
+// Names from the medium can be of any length; past a path's length nothing can exist, and the
+// lookup must cost a pass over the name instead of a folder listing per component.
+TEST(PathsTest, NamesLongerThanAPathAreJoinedWithoutLookingThemUp)
+{
+    QTemporaryDir dir;
+    test::writeFile(dir.filePath(QStringLiteral("PICS/x.bmp")), "x");
+    const QString root = QDir::toNativeSeparators(dir.path());
+    const QString sep = QDir::separator();
+    // A long component below a folder that exists as written only in another case.
+    const QString longName(300, QLatin1Char('n'));
+    EXPECT_EQ(platform::resolvePath(root, QStringLiteral("pics\\") + longName), root + sep + "PICS" + sep + longName);
+    // Two million components: joined as text, in order, empty components dropped as usual.
+    QString many;
+    for (int i = 0; i < 2000000; ++i)
+        many += QStringLiteral("pics\\");
+    many += QStringLiteral("X.BMP");
+    const QString resolved = platform::resolvePath(root, many);
+    EXPECT_TRUE(resolved.startsWith(root + sep + "PICS" + sep + "pics" + sep));
+    EXPECT_TRUE(resolved.endsWith(sep + "pics" + sep + "X.BMP"));
+    EXPECT_EQ(resolved.size(), root.size() + 1 + many.size());
+}
+
+TEST(TextFitTest, LongTextsAreCutInTheMiddle)
+{
+    const QChar ellipsis(0x2026);
+    struct Case {
+        QString text;
+        qsizetype maxChars;
+        QString expected;
+    };
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+    const Case cases[] = {
+        {QStringLiteral("short"), 5, QStringLiteral("short")},
+        {QStringLiteral("abcdefghij"), 5, QStringLiteral("ab") + ellipsis + QStringLiteral("ij")},
+        {QStringLiteral("abcdefghij"), 6, QStringLiteral("ab") + ellipsis + QStringLiteral("hij")},
+        {QStringLiteral("abcdefghij"), 1, QString(ellipsis)},
+        {QStringLiteral("abcdefghij"), 0, QString(ellipsis)},
+        // A surrogate pair at either cut is kept whole or left out whole, never halved.
+        {QStringLiteral("a") + face + QStringLiteral("cdefgh"), 5, QStringLiteral("a") + ellipsis + QStringLiteral("gh")},
+        {QStringLiteral("abcdef") + face, 3, QStringLiteral("a") + ellipsis},
+        {QStringLiteral("a") + face + QStringLiteral("cdefgh") + face, 4, QStringLiteral("a") + ellipsis + face},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::elideMiddle(c.text, c.maxChars), c.expected) << c.text.toStdString() << " " << c.maxChars;
+}
+
+TEST(TextFitTest, BoxTextsKeepEachLineShortAndTheLinesFew)
+{
+    const QChar ellipsis(0x2026);
+    // One line of 10 million characters: its two ends stay.
+    const QString huge = QStringLiteral("start") + QString(10000000, QLatin1Char('x')) + QStringLiteral("end");
+    const QString line = platform::boxText(huge);
+    EXPECT_EQ(line.size(), platform::kMaxBoxLineChars);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("startxx")));
+    EXPECT_TRUE(line.endsWith(QStringLiteral("xxend")));
+    EXPECT_TRUE(line.contains(ellipsis));
+    // A million short lines: the first and the last lines stay, one "…" line for the rest.
+    QString lines;
+    for (int i = 0; i < 1000000; ++i)
+        lines += QStringLiteral("line %1\n").arg(i);
+    lines += QStringLiteral("the reason");
+    const QStringList kept = platform::boxText(lines).split(u'\n');
+    ASSERT_EQ(kept.size(), platform::kMaxBoxLines);
+    EXPECT_EQ(kept.first(), QStringLiteral("line 0"));
+    EXPECT_EQ(kept.last(), QStringLiteral("the reason"));
+    EXPECT_EQ(kept[(platform::kMaxBoxLines - 1) / 2], QString(ellipsis));
+    // A box of a few short lines is left as it is.
+    EXPECT_EQ(platform::boxText(QStringLiteral("a\n\nb")), QStringLiteral("a\n\nb"));
+}
+
+// Everything a box shows goes through the seam, which cuts it before any layout.
+TEST(TextFitTest, TheDialogSeamShortensWhatItShows)
+{
+    test::DialogRecorder dialogs;
+    platform::dialogs().critical(QString(100000, QLatin1Char('t')), QString(100000, QLatin1Char('x')));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title.size(), platform::kMaxLabelChars);
+    EXPECT_EQ(dialogs.boxes[0].text.size(), platform::kMaxBoxLineChars);
+}
+
+TEST(BudgetsTest, FilesAboveTheLimitAreRefusedNamingFileAndLimit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("MENUSKIN.INI"));
+    struct Case {
+        qint64 size;
+        bool read;
+    };
+    const qint64 limit = qint64(4) << 20;
+    for (const Case& c : {Case{0, true}, Case{limit, true}, Case{limit + 1, false}, Case{qint64(2) << 30, false}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(file.resize(c.size)); // sparse
+        file.close();
+        QByteArray bytes;
+        QString error;
+        EXPECT_EQ(platform::readBoundedFile(path, limit, bytes, error), c.read) << c.size;
+        if (c.read) {
+            EXPECT_EQ(bytes.size(), c.size);
+        } else {
+            EXPECT_EQ(error, QStringLiteral("MENUSKIN.INI is larger than 4 MB, the most this menu reads"));
+            EXPECT_TRUE(bytes.isEmpty());
+        }
+    }
+}
+
+// The size a picture's header declares is checked before anything is decoded.
+TEST(BudgetsTest, PicturesAboveThePixelLimitAreRefusedBeforeDecoding)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PIC.BMP"));
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(path, "PNG"));
+    EXPECT_EQ(platform::pictureSize(path), QSize(200, 100));
+    QString error;
+    EXPECT_FALSE(platform::loadImage(path, error, 20000).isNull()) << error.toStdString();
+    EXPECT_TRUE(platform::loadImage(path, error, 19999).isNull());
+    EXPECT_EQ(error, QStringLiteral("the picture is 200 x 100 pixels, more than the 19999 pixels this menu decodes"));
+    EXPECT_EQ(platform::tooManyPixels(QSize(6000, 6000), 32000000),
+              QStringLiteral("the picture is 6000 x 6000 pixels, more than the 32 million pixels this menu decodes"));
+    EXPECT_FALSE(platform::pictureSize(dir.filePath(QStringLiteral("missing"))).isValid());
+}
+
 TEST(TextTest, DiscTextIsUtf8WhenValidElseWindows1252)
 {
     EXPECT_EQ(platform::decodeDiscText("Caf\xC3\xA9"), QStringLiteral("Café"));
@@ -76,7 +205,10 @@ TEST(TextTest, FifosAndDevicesAreRefusedNotOpened)
         QString error;
         EXPECT_FALSE(platform::readWholeFile(path, bytes, error)) << path.toStdString();
         EXPECT_EQ(error, QStringLiteral("Not a regular file"));
-        EXPECT_TRUE(platform::loadImage(path, error).isNull());
+        error.clear();
+        EXPECT_FALSE(platform::readBoundedFile(path, 1 << 20, bytes, error)) << path.toStdString();
+        EXPECT_EQ(error, QStringLiteral("Not a regular file"));
+        EXPECT_TRUE(platform::loadImage(path, error, platform::kMaxPicturePixels).isNull());
     }
     QByteArray bytes;
     QString error;
@@ -98,6 +230,71 @@ TEST(DiscFontsTest, FontFilesInTheDiscFolderBecomeFamiliesAndOthersAreLeftOut)
 
     EXPECT_EQ(platform::loadDiscFonts(dir.path() + QDir::separator()), QStringList{QStringLiteral("DejaVu Sans Mono")});
     EXPECT_TRUE(platform::loadDiscFonts(dir.filePath(QStringLiteral("elsewhere"))).isEmpty());
+}
+
+} // namespace
+} // namespace tavimo
+
+namespace tavimo {
+namespace {
+
+// A copy of the program that autorun.sh starts from a temporary folder, from the medium's root,
+// finds the disc's files on the medium; a program beside its own catalogue never looks elsewhere.
+TEST(PathsTest, DiscFolderIsTheProgramsUnlessOnlyTheCurrentFolderHoldsACatalogue)
+{
+    QTemporaryDir withCatalogue, other, empty;
+    test::writeFile(withCatalogue.filePath(QStringLiteral("MENUDATA/MENUDATA.INI")), "A,B,C,D\r\n");
+    test::writeFile(other.filePath(QStringLiteral("menudata/menudata.ini")), "A,B,C,D\r\n");
+    QDir(empty.path()).mkpath(QStringLiteral("MENUDATA/LIB"));
+    struct Case {
+        QString program, current, want;
+    };
+    const Case cases[] = {
+        {withCatalogue.path(), other.path(), withCatalogue.path()},
+        {empty.path(), withCatalogue.path(), withCatalogue.path()},
+        {empty.path(), other.path(), other.path()}, // the case of the names does not matter
+        {empty.path(), empty.path(), empty.path()},
+        {empty.path(), QStringLiteral("/nonexistent"), empty.path()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::discFolder(c.program, c.current), c.want) << c.program.toStdString();
+}
+
+// Qt's plugins come only from the disc's own folder when there is one; a developer's build,
+// without it, keeps Qt's defaults.
+TEST(DiscLibrariesTest, PluginsComeFromTheDiscsLibraryFolderOnlyWhenItExists)
+{
+    const QStringList before = QCoreApplication::libraryPaths();
+    const QByteArray platformBefore = qgetenv("QT_QPA_PLATFORM");
+    QTemporaryDir developer, disc;
+    EXPECT_FALSE(platform::useDiscLibrariesOf(developer.path()));
+    EXPECT_EQ(QCoreApplication::libraryPaths(), before);
+
+    QDir(disc.path()).mkpath(QStringLiteral("MENUDATA/LIB/platforms"));
+    EXPECT_TRUE(platform::useDiscLibrariesOf(disc.path()));
+    EXPECT_EQ(QCoreApplication::libraryPaths(), QStringList{disc.path() + QStringLiteral("/MENUDATA/LIB")});
+
+    // The platform Qt starts is the one the disc has, first or as the fallback; the programs the
+    // menu starts get the environment's own choice back.
+    struct Case {
+        const char* environment; // nullptr: unset
+        const char* wanted;
+    };
+    const Case cases[] = {{nullptr, "xcb"}, {"wayland", "wayland;xcb"}, {"xcb", "xcb"}};
+    for (const Case& c : cases) {
+        if (c.environment)
+            qputenv("QT_QPA_PLATFORM", c.environment);
+        else
+            qunsetenv("QT_QPA_PLATFORM");
+        platform::useDiscLibrariesOf(disc.path());
+        EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray(c.wanted));
+        platform::restorePlatformChoice();
+        EXPECT_EQ(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"), c.environment != nullptr);
+        EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray(c.environment ? c.environment : ""));
+    }
+
+    QCoreApplication::setLibraryPaths(before);
+    qputenv("QT_QPA_PLATFORM", platformBefore);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QVariant>
+#include <QWidget>
 
 #include <cmath>
 #include <map>
@@ -268,6 +269,57 @@ TEST(SkinLineValues, ColoursAreBareHexadecimalDigits)
             EXPECT_THROW(readSkinColour(text), SkinValueError);
         else
             EXPECT_EQ(readSkinColour(text), c.value);
+    }
+}
+
+// A whole skin applies each control's look once at its end; what the widgets show must be what
+// applying line after line gives, and a bad line still leaves the lines before it applied, their
+// looks included.
+TEST(SkinLinesWhole, ShowTheSameLooksAsLineAfterLine)
+{
+    const QStringList lines = {"font=DejaVu Sans", "fontsize=9", "textforecolor=0000FF", "font=DejaVu Serif",
+                               "fontbold=true", "fontsize=13", "viewnfofontsize=11", "textbackcolor=00FF00"};
+    SkinForms byLine;
+    byLine.apply(lines);
+    SkinForms whole;
+    ApplySkinLines(whole.forms(), lines);
+    for (FormId id : {FormId::MainFrm, FormId::InitFrm, FormId::ViewNfoFrm, FormId::BrowseFrm, FormId::MakeDirFrm,
+                      FormId::UnzipFrm}) {
+        const auto expected = byLine.form(id).findChildren<QWidget*>();
+        const auto got = whole.form(id).findChildren<QWidget*>();
+        ASSERT_EQ(got.size(), expected.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(got[i]->objectName().toStdString());
+            EXPECT_EQ(got[i]->font(), expected[i]->font());
+            EXPECT_EQ(got[i]->palette(), expected[i]->palette());
+        }
+    }
+    EXPECT_EQ(whole.control(FormId::MainFrm, "List1").widget()->font().pointSizeF(), 13.0);
+    EXPECT_TRUE(whole.control(FormId::MainFrm, "List1").widget()->font().bold());
+
+    SkinForms failed;
+    try {
+        ApplySkinLines(failed.forms(), {"fontsize=14", "", "mainfrmwidth=wide", "fontsize=20"});
+        ADD_FAILURE() << "the bad line was taken";
+    } catch (const SkinLineError& e) {
+        EXPECT_EQ(e.index, 2);
+        EXPECT_EQ(e.reason, QStringLiteral("\"mainfrmwidth=\" needs a number: \"wide\" is not a number"));
+    }
+    EXPECT_EQ(failed.control(FormId::MainFrm, "List1").widget()->font().pointSizeF(), 14.0);
+}
+
+// A value of megabytes is named by its two ends in the reason.
+TEST(SkinLineValues, ReasonsQuoteLongValuesByTheirEnds)
+{
+    SkinForms skin;
+    const QString value = QStringLiteral("head") + QString(1000000, QLatin1Char('x')) + QStringLiteral("tail");
+    try {
+        ApplySkinLine(skin.forms(), QStringLiteral("mainfrmwidth=") + value);
+        ADD_FAILURE() << "the bad line was taken";
+    } catch (const SkinValueError& e) {
+        EXPECT_LT(e.reason.size(), 300);
+        EXPECT_TRUE(e.reason.startsWith(QStringLiteral("\"mainfrmwidth=\" needs a number: \"headxx")));
+        EXPECT_TRUE(e.reason.endsWith(QStringLiteral("xxtail\" is not a number")));
     }
 }
 

@@ -18,7 +18,7 @@ DialogRecorder::~DialogRecorder()
     platform::setDialogs(nullptr);
 }
 
-void DialogRecorder::critical(const QString& title, const QString& text)
+void DialogRecorder::showCritical(const QString& title, const QString& text)
 {
     QStringList visible;
     for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -36,7 +36,7 @@ public:
     DialogRecorder();
     ~DialogRecorder() override;
 
-    void critical(const QString& title, const QString& text) override;
+    void showCritical(const QString& title, const QString& text) override;
     void runModal(QWidget& window) override;
     [[noreturn]] void endProgram(int code) override;
 

@@ -191,6 +191,15 @@ TEST(ExtractionRunTest, FailedRunIsReportedAfterTheProgressWindowCloses)
         d.openBrowser([&] { d.browser().Ok2_Click(); });
         EXPECT_TRUE(d.dialogs.boxes.empty());
     }
+
+    // A finished run that had to read past a damaged directory says so in the message window,
+    // with no failure box.
+    d.forms->initFrm().Label1[0].setCaption(QString());
+    d.disc.unzip.outcome = {UnzipRunOutcome::Result::Finished, {}, {}, true};
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+    EXPECT_TRUE(d.dialogs.boxes.empty());
+    EXPECT_TRUE(d.forms->initFrm().Label1[0].caption().contains(QStringLiteral("recovered")))
+        << d.forms->initFrm().Label1[0].caption().toStdString();
 }
 
 TEST(ExtractionRunTest, CancelLiftsTheGuardAtOnceAndNoRunStartsInsideTheAbortedCall)

@@ -16,6 +16,7 @@ struct PlanCase
     bool restore;
     const char* expectPath;  // nullptr: refused; "": skipped
     const char* expectHardlink = "";
+    std::vector<std::string> expectClimbed = {};
 };
 
 // clang-format off
@@ -46,8 +47,12 @@ const PlanCase kPlanCases[] = {
     {"l",                  EntryKind::Symlink,   "C:\\Windows", "", true,  nullptr},
     {"d/l",                EntryKind::Symlink,   "..\\..\\x", "", true,  nullptr},
     {"l",                  EntryKind::Symlink,   "a/../..", "", true,  nullptr},
-    {"l",                  EntryKind::Symlink,   "a/../b", "", true,  nullptr},
+    {"l",                  EntryKind::Symlink,   "a/../b", "", true,  "l", "", {"a"}},
+    {"d/l",                EntryKind::Symlink,   "a/../../x", "", true,  "d/l", "", {"d/a"}},
+    {"d/l",                EntryKind::Symlink,   "a/../../../x", "", true,  nullptr},
+    {"d/l",                EntryKind::Symlink,   "../a/../..", "", true,  nullptr},
     {"l",                  EntryKind::Symlink,   "", "", true,  nullptr},
+    {"d/l",                EntryKind::Symlink,   "a/b/../../c/..", "", true, "d/l", "", {"d/a", "d/a/b", "d/c"}},
     {"d/l",                EntryKind::Symlink,   "../x", "", false, nullptr},  // flattened: no folder to climb
     {"h",                  EntryKind::File,      "", "a/b.txt", true,  "h", "a/b.txt"},
     {"d/h",                EntryKind::File,      "", "a/b.txt", false, "h", "b.txt"},
@@ -70,6 +75,7 @@ TEST(EntryPlan, NamesAreKeptInsideTheTarget)
         EXPECT_EQ(plan.skip, *c.expectPath == '\0');
         EXPECT_EQ(plan.relativePath, c.expectPath);
         EXPECT_EQ(plan.hardlinkTarget, c.expectHardlink);
+        EXPECT_EQ(plan.climbedFolders, c.expectClimbed);
     }
 }
 

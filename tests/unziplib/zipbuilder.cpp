@@ -88,7 +88,7 @@ QByteArray buildZip(const std::vector<ZipMember>& members)
     QByteArray out;
     QByteArray central;
     for (const ZipMember& m : members) {
-        const QByteArray payload = m.deflate ? rawDeflate(m.data) : m.data;
+        const QByteArray payload = (m.deflate ? rawDeflate(m.data) : m.data) + m.trailing;
         const uint32_t crc = m.crc.value_or(crc32Of(m.data));
         const uint64_t size = m.declaredSize.value_or(uint64_t(m.data.size()));
         const bool zip64 = size >= 0xFFFFFFFFu;
@@ -100,12 +100,12 @@ QByteArray buildZip(const std::vector<ZipMember>& members)
         }
         const uint32_t sizeField = zip64 ? 0xFFFFFFFFu : uint32_t(size);
         const uint32_t offset = uint32_t(out.size());
-        const uint16_t method = m.deflate ? 8 : 0;
+        const uint16_t method = m.method.value_or(m.deflate ? 8 : 0);
         const uint16_t needed = zip64 ? 45 : 20;
 
         put32(out, 0x04034b50);
         put16(out, needed);
-        put16(out, 0);  // flags
+        put16(out, m.flags);
         put16(out, method);
         put16(out, 0);       // time
         put16(out, 0x0021);  // date: 1980-01-01
@@ -121,7 +121,7 @@ QByteArray buildZip(const std::vector<ZipMember>& members)
         put32(central, 0x02014b50);
         put16(central, 0x0300 | 20);  // made by Unix, so the external attributes carry the mode
         put16(central, needed);
-        put16(central, 0);
+        put16(central, m.flags);
         put16(central, method);
         put16(central, 0);
         put16(central, 0x0021);

@@ -20,6 +20,9 @@ struct ZipMember
     uint32_t unixMode = 0100644;             // 0040755 for a folder, 0120777 for a link
     std::optional<uint32_t> crc;             // what the headers claim; the real CRC by default
     std::optional<uint64_t> declaredSize;    // what the headers claim; the real size by default
+    uint16_t flags = 0;                      // general-purpose bits: 1 encrypted, 0x800 UTF-8 name
+    std::optional<uint16_t> method;          // the method the headers name; data is written as is
+    QByteArray trailing;                     // bytes after the compressed data, counted in its size
 
     static ZipMember file(std::string name, QByteArray data, bool deflate = false);
     static ZipMember folder(std::string name);

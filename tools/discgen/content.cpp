@@ -363,6 +363,7 @@ Package aboutProgram()
                        "  MENUDATA\\GFX\\ ......... 20 bitmaps and MENUSKIN.INI\n"
                        "  MENUDATA\\INFO\\ ........ info texts like this one\n"
                        "  MENUDATA\\PICS\\ ........ pictures, BMP or PNG\n"
+                       "  MENUDATA\\FONTS\\ ....... the skin's fonts and their licence\n"
                        "  PACKAGES\\ ............. the ZIP archives\n"
                        "  SETUP\\ ................ programs the menu starts\n"
                        "\n"

@@ -91,17 +91,30 @@ void writeSources(const QString& root, const Package& package)
     }
 }
 
-QByteArray readMusic(const QString& path)
+QByteArray readInput(const char* what, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read the music module " + path.toStdString() + ": " +
+        throw std::runtime_error(std::string("cannot read the ") + what + " " + path.toStdString() + ": " +
                                  file.errorString().toStdString());
     return file.readAll();
 }
 
-void writeDisc(const QString& root, const QString& musicPath, const QString& sourcesRoot, int bulkMegabytes)
+// The faces of DejaVu that the sample skin names (its captions are bold, the viewer's text is
+// not; the other weight of each is there for authors who change the bold keys).
+const char* const kSkinFonts[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf",
+                                  "DejaVuSansMono-Bold.ttf"};
+
+struct DiscInputs {
+    QString music;        // a module, or empty
+    QString autorun;      // the autorun script to put at the root, or empty for the built-in one
+    QString fonts;        // the folder holding the DejaVu files, or empty
+    QString fontLicence;  // DejaVu's licence, put beside the fonts
+};
+
+void writeDisc(const QString& root, const DiscInputs& inputs, const QString& sourcesRoot, int bulkMegabytes)
 {
+    const QString& musicPath = inputs.music;
     const QString gfx = QDir(root).filePath(QStringLiteral("MENUDATA/GFX"));
     for (const NamedImage& bitmap : skinBitmaps())
         writeImage(QDir(gfx).filePath(bitmap.file), bitmap.image, "BMP");
@@ -109,7 +122,7 @@ void writeDisc(const QString& root, const QString& musicPath, const QString& sou
 
     QByteArray music;
     if (!musicPath.isEmpty()) {
-        music = readMusic(musicPath);
+        music = readInput("music module", musicPath);
         writeFile(QDir(root).filePath(QStringLiteral("MENUDATA/MUSIC.DAT")), music);
     }
 
@@ -129,7 +142,20 @@ void writeDisc(const QString& root, const QString& musicPath, const QString& sou
                 writeSources(sourcesRoot, package);
         }
     }
-    writeFile(QDir(root).filePath(QStringLiteral("autorun.sh")), autorunScript(), 0755);
+    writeFile(QDir(root).filePath(QStringLiteral("autorun.sh")),
+              inputs.autorun.isEmpty() ? autorunScript() : readInput("autorun script", inputs.autorun), 0755);
+
+    // The skin's fonts travel with the disc, so its captions look the same on every machine.
+    if (!inputs.fonts.isEmpty()) {
+        const QString fonts = QDir(root).filePath(QStringLiteral("MENUDATA/FONTS"));
+        for (const char* font : kSkinFonts)
+            writeFile(QDir(fonts).filePath(QString::fromLatin1(font)),
+                      readInput("font", QDir(inputs.fonts).filePath(QString::fromLatin1(font))));
+        if (inputs.fontLicence.isEmpty())
+            throw std::runtime_error("the fonts need their licence beside them (--font-licence)");
+        writeFile(QDir(fonts).filePath(QStringLiteral("DEJAVU-LICENSE.TXT")),
+                  readInput("font licence", inputs.fontLicence));
+    }
 }
 
 } // namespace
@@ -155,7 +181,14 @@ int main(int argc, char** argv)
                                      QStringLiteral("DIR"));
     const QCommandLineOption bigMb(QStringLiteral("big-mb"), QStringLiteral("Size of the large package (default 40)."),
                                    QStringLiteral("N"), QStringLiteral("40"));
-    parser.addOptions({out, music, sources, bigMb});
+    const QCommandLineOption autorun(QStringLiteral("autorun"),
+                                     QStringLiteral("The autorun script to put at the disc's root."), QStringLiteral("FILE"));
+    const QCommandLineOption fonts(QStringLiteral("fonts"),
+                                   QStringLiteral("The folder of the DejaVu fonts to put into MENUDATA/FONTS."),
+                                   QStringLiteral("DIR"));
+    const QCommandLineOption fontLicence(QStringLiteral("font-licence"),
+                                         QStringLiteral("The fonts' licence, put beside them."), QStringLiteral("FILE"));
+    parser.addOptions({out, music, sources, bigMb, autorun, fonts, fontLicence});
     parser.process(app);
 
     bool sizeOk = false;
@@ -166,7 +199,9 @@ int main(int argc, char** argv)
     }
     const QString root = QDir(parser.value(out)).absolutePath();
     try {
-        writeDisc(root, parser.value(music), parser.isSet(sources) ? QDir(parser.value(sources)).absolutePath() : QString(),
+        const DiscInputs inputs{parser.value(music), parser.value(autorun), parser.value(fonts),
+                                parser.value(fontLicence)};
+        writeDisc(root, inputs, parser.isSet(sources) ? QDir(parser.value(sources)).absolutePath() : QString(),
                   megabytes);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavimo_discgen: %s\n", e.what());

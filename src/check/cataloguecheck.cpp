@@ -1,0 +1,445 @@
+// The catalogue and what its entries name: how far the menu reads it and why it stops there,
+// then each entry's package, info file and picture.
+#include "check/checker.h"
+#include "check/menustate.h"
+
+#include "menu/catalogue.h"
+#include "menu/mainfrm.h"
+#include "platform/budgets.h"
+#include "platform/paths.h"
+#include "platform/pictures.h"
+#include "platform/text.h"
+#include "unziplib/entryplan.h"
+#include "unziplib/extraction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <sys/statvfs.h>
+
+#include <atomic>
+
+namespace tavimo::check {
+
+namespace {
+
+QString code(const QString& text)
+{
+    return u'`' + text + u'`';
+}
+
+const char* const kFieldNames[] = {"package file", "info file", "picture file", "title"};
+
+// The 1-based line of each offset into the text (CR, CR LF and LF end a line).
+class LineIndex {
+public:
+    explicit LineIndex(const QString& text)
+    {
+        m_starts.push_back(0);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            if (text[i] == u'\r' || text[i] == u'\n')
+                m_starts.push_back(i + 1);
+        }
+    }
+    int line(qsizetype offset) const
+    {
+        const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), offset);
+        return int(it - m_starts.begin());
+    }
+
+private:
+    std::vector<qsizetype> m_starts;
+};
+
+bool onlyFiller(QStringView text)
+{
+    for (QChar c : text) {
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' && c != QChar(0x1A))
+            return false;
+    }
+    return true;
+}
+
+QString describeFiller(QStringView text)
+{
+    if (text.contains(QChar(0x1A)))
+        return QStringLiteral("the end-of-file character (Ctrl-Z, 0x1A)");
+    if (text.contains(u'\t'))
+        return QStringLiteral("a tab");
+    return QStringLiteral("a blank");
+}
+
+// The path as the menu opens it, and whether it exists only because letter case was ignored.
+struct Resolved {
+    QString path;
+    bool exists = false;
+    bool byCase = false;
+};
+
+Resolved resolve(const QString& base, const QString& name)
+{
+    Resolved r;
+    r.path = platform::resolvePath(base, name);
+    const QFileInfo info(r.path);
+    r.exists = info.exists();
+    QString literal = name;
+    literal.replace(u'\\', u'/');
+    r.byCase = r.exists && !QFileInfo::exists(QDir(base).filePath(literal));
+    return r;
+}
+
+void noteCase(const QString& disc, const QString& catalogue, int line, const QString& name, const Resolved& r,
+              Report& report)
+{
+    if (r.byCase)
+        report.note(catalogue, line,
+                    QStringLiteral("%1 is found only because letter case is ignored (on the disc: %2); fine for "
+                                   "this menu, but the disc depends on it")
+                        .arg(code(name), code(discRelative(disc, r.path))));
+}
+
+// Info files are shown as CP437 unless they begin with a UTF-8 byte-order mark.
+void checkInfoText(const QString& file, const QByteArray& bytes, Report& report)
+{
+    static const QByteArray bom("\xEF\xBB\xBF", 3);
+    if (bytes.startsWith(bom)) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        (void)decoder.decode(bytes.mid(3));
+        if (decoder.hasError())
+            report.warning(file, 1,
+                           QStringLiteral("the file begins with a UTF-8 byte-order mark but is no valid UTF-8: the "
+                                          "viewer shows replacement marks"));
+        return;
+    }
+    bool high = false;
+    for (char c : bytes)
+        high = high || (static_cast<unsigned char>(c) >= 0x80);
+    if (!high)
+        return;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString asUtf8 = decoder.decode(bytes);
+    const auto lineOf = [&bytes](qsizetype offset) { return int(bytes.left(offset).count('\n')) + 1; };
+    if (!decoder.hasError()) {
+        qsizetype at = 0;
+        while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80)
+            ++at;
+        report.warning(file, lineOf(at),
+                       QStringLiteral("the text is UTF-8 without a byte-order mark: the viewer reads it as CP437 "
+                                      "and shows %1 for %2; begin the file with a byte-order mark (EF BB BF)")
+                           .arg(code(platform::decodeInfoText(bytes.mid(at, 2))), code(asUtf8.mid(
+                               QString::fromUtf8(bytes.left(at)).size(), 1))));
+        return;
+    }
+    // CP437 art uses the box, shade and block characters; letters of another code page sit between
+    // ASCII letters ("caf\xE9", "M\xFCller").
+    const auto isLetter = [](unsigned char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0xC0)
+            continue;
+        const bool before = i > 0 && isLetter(static_cast<unsigned char>(bytes[i - 1]));
+        const bool after = i + 1 < bytes.size() && isLetter(static_cast<unsigned char>(bytes[i + 1]));
+        if (!before || !after)
+            continue;
+        qsizetype from = i;
+        while (from > 0 && isLetter(static_cast<unsigned char>(bytes[from - 1])))
+            --from;
+        qsizetype to = i + 1;
+        while (to < bytes.size() && isLetter(static_cast<unsigned char>(bytes[to])))
+            ++to;
+        const QByteArray word = bytes.mid(from, to - from);
+        report.warning(file, lineOf(i),
+                       QStringLiteral("the text is neither UTF-8 nor CP437 art but another code page (Windows-1252?): "
+                                      "the viewer shows %1 as %2; save it as UTF-8 with a byte-order mark")
+                           .arg(code(QString::fromLatin1(word)), code(platform::decodeInfoText(word))));
+        return;
+    }
+}
+
+void checkPicture(const QString& file, const QString& path, const QSize& box, Report& report)
+{
+    QString error;
+    const QImage image = platform::loadImage(path, error, platform::kMaxPicturePixels);
+    if (image.isNull()) {
+        report.warning(file, 1,
+                       QStringLiteral("the picture does not load; the menu says \"Can't load the picture file %1: %2\"")
+                           .arg(path, error));
+        return;
+    }
+    const QString damage = imageDamage(path);
+    if (!damage.isEmpty())
+        report.warning(file, 1, damage);
+    if (image.width() > box.width() || image.height() > box.height())
+        report.warning(file, 1,
+                       QStringLiteral("the picture is %1x%2 px, larger than the picture box (%3x%4 px): the menu "
+                                      "cuts it at the box's right and bottom edges")
+                           .arg(image.width())
+                           .arg(image.height())
+                           .arg(box.width())
+                           .arg(box.height()));
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / 1e6, 'f', bytes < 10'000'000 ? 1 : 0) + QStringLiteral(" MB");
+}
+
+// Every entry's name as the extraction layer vets it, then the whole archive read through.
+void checkArchive(const QString& file, const QString& path, Report& report, qint64& unpacked)
+{
+    int refused = 0;
+    qint64 total = 0;
+    if (archive* a = archive_read_new()) {
+        archive_read_support_format_zip(a);
+        const QByteArray local = path.toLocal8Bit();
+        if (archive_read_open_filename(a, local.constData(), 64 * 1024) == ARCHIVE_OK) {
+            archive_entry* entry = nullptr;
+            while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
+                const char* name = archive_entry_pathname(entry);
+                if (!name)
+                    continue;
+                if (archive_entry_size_is_set(entry))
+                    total += archive_entry_size(entry);
+                unziplib::EntryKind kind = unziplib::EntryKind::Other;
+                switch (archive_entry_filetype(entry)) {
+                case AE_IFREG: kind = unziplib::EntryKind::File; break;
+                case AE_IFDIR: kind = unziplib::EntryKind::Directory; break;
+                case AE_IFLNK: kind = unziplib::EntryKind::Symlink; break;
+                default: break;
+                }
+                const char* link = archive_entry_symlink(entry);
+                const char* hard = archive_entry_hardlink(entry);
+                const unziplib::EntryPlan plan =
+                    unziplib::planEntry(name, kind, link ? link : "", hard ? hard : "", true);
+                if (!plan.refusal.isEmpty()) {
+                    ++refused;
+                    report.error(file, 1,
+                                 QStringLiteral("the entry %1 is refused for safety: %2; the menu unpacks nothing "
+                                                "of this package")
+                                     .arg(code(QString::fromLocal8Bit(name)), plan.refusal));
+                }
+            }
+        }
+        archive_read_free(a);
+    }
+    unziplib::ExtractionSettings settings;
+    settings.archivePath = path.toLocal8Bit().toStdString();
+    settings.verifyOnly = true;
+    const std::atomic<bool> never{false};
+    qint64 declared = -1;
+    const ::UnzipOutcome outcome =
+        unziplib::runExtraction(settings, never, [&declared](const QString& record, bool) {
+            const QStringList fields = record.split(u'|');
+            if (fields.size() > 9)
+                declared = fields[9].toLongLong();
+        });
+    if (outcome.result == ::UnzipOutcome::Result::Failed && refused == 0) {
+        QString where = outcome.entry.isEmpty() ? QString() : QStringLiteral(" at %1").arg(code(outcome.entry));
+        report.error(file, 1, QStringLiteral("unpacking would fail%1: %2").arg(where, outcome.reason));
+    }
+    if (declared >= 0)
+        total = declared;
+    unpacked += total;
+}
+
+bool noExecMount(const QString& path)
+{
+    struct statvfs info {};
+    return ::statvfs(QFile::encodeName(path).constData(), &info) == 0 && (info.f_flag & ST_NOEXEC);
+}
+
+void checkProgram(const QString& file, const QString& path, Report& report)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        report.error(file, 1, QStringLiteral("the program is no file"));
+        return;
+    }
+    QFile program(path);
+    QByteArray head;
+    if (program.open(QIODevice::ReadOnly))
+        head = program.read(4);
+    const bool elf = head.startsWith("\x7F" "ELF");
+    if (!elf && !head.startsWith("#!")) {
+        report.error(file, 1,
+                     QStringLiteral("the program is no executable file and its first line is no %1 line: the "
+                                    "system cannot start it (%2)")
+                         .arg(code(QStringLiteral("#!")), QStringLiteral("Exec format error")));
+        return;
+    }
+    if (!info.isExecutable())
+        report.error(file, 1,
+                     QStringLiteral("the program lacks the execute permission: the menu cannot start it (set it "
+                                    "with chmod +x, and keep it when the disc is made)"));
+    else if (noExecMount(path))
+        report.error(file, 1, QStringLiteral("this medium is mounted noexec: no program on it can be started"));
+}
+
+} // namespace
+
+void checkCatalogue(MenuState& state, Report& report, const CheckOptions& options)
+{
+    const QString disc = state.disc();
+    const QString path = platform::resolvePath(disc, QString::fromLatin1(menu::kCatalogueFile));
+    const QString file = discRelative(disc, path);
+    noteLetterCase(disc, QString::fromLatin1(menu::kCatalogueFile), path, report);
+    const QString menuSays = QStringLiteral("the menu ends with the box \"%1\": \"%2\"");
+    if (!QFileInfo(path).isFile()) {
+        report.error(file, 1, menuSays.arg(QLatin1String(menu::kFileNotFound), QLatin1String(menu::kCatalogueErrorText)));
+        return;
+    }
+    QByteArray bytes;
+    QString error;
+    if (!platform::readBoundedFile(path, platform::kMaxCatalogueBytes, bytes, error)) {
+        report.error(file, 1, menuSays.arg(error, QLatin1String(menu::kCatalogueErrorText)));
+        return;
+    }
+    const QString text = platform::decodeDiscText(bytes);
+    const LineIndex lines(text);
+    menu::CatalogueLists lists;
+    menu::CatalogueTrace trace;
+    const bool read = menu::parseCatalogue(text, lists, error, &trace);
+    const qsizetype entries = lists.titles.size();
+    report.addFact(QStringLiteral("%1 title%2").arg(entries).arg(entries == 1 ? "" : "s"));
+
+    // Quotes that are never closed swallow the rest of the file.
+    for (qsizetype f = 0; f < qsizetype(trace.fields.size()); ++f) {
+        const menu::CatalogueTrace::Field& field = trace.fields[f];
+        if (!field.unclosed)
+            continue;
+        const int from = lines.line(field.begin);
+        const int to = lines.line(std::max<qsizetype>(field.begin, text.size() - 1));
+        report.warning(file, from,
+                       QStringLiteral("this quote is never closed: the %1 of entry %2 runs to the end of the file%3")
+                           .arg(QLatin1String(kFieldNames[f % 4]))
+                           .arg(f / 4 + 1)
+                           .arg(to > from ? QStringLiteral(" (line %1), taking in every line below").arg(to)
+                                          : QString()));
+    }
+
+    if (!read) {
+        // The text ended inside an entry. The fields of that last, incomplete entry say why.
+        const qsizetype complete = entries * 4;
+        const menu::CatalogueTrace::Field* first =
+            complete < qsizetype(trace.fields.size()) ? &trace.fields[complete] : nullptr;
+        const int line = first ? lines.line(first->begin) : lines.line(text.size());
+        QString why;
+        if (first && onlyFiller(QStringView(text).mid(first->begin)))
+            why = QStringLiteral("%1 after the last entry is read as the start of another entry")
+                      .arg(describeFiller(QStringView(text).mid(first->begin)));
+        else if (first)
+            why = QStringLiteral("entry %1 has only %2 of its 4 fields")
+                      .arg(entries + 1)
+                      .arg(qsizetype(trace.fields.size()) - complete);
+        else
+            why = QStringLiteral("the file ends inside an entry");
+        report.error(file, line,
+                     QStringLiteral("%1, and the menu ends with the box \"%2\": \"%3\"")
+                         .arg(why, error, QLatin1String(menu::kCatalogueErrorText)));
+    } else if (trace.end == menu::CatalogueTrace::End::EmptyField && !trace.fields.empty()) {
+        const menu::CatalogueTrace::Field& empty = trace.fields.back();
+        const QStringView rest = QStringView(text).mid(empty.end);
+        if (!onlyFiller(rest) || (trace.fields.size() % 4) != 1) {
+            const qsizetype index = qsizetype(trace.fields.size()) - 1;
+            const int line = lines.line(empty.begin);
+            const bool afterComma = empty.begin > 0 && text[empty.begin - 1] == u',';
+            const bool lineEnd = empty.begin < text.size() && (text[empty.begin] == u'\r' || text[empty.begin] == u'\n');
+            QString why;
+            if (afterComma && lineEnd)
+                why = QStringLiteral("the comma at the end of this line leaves an empty field after it");
+            else if (index % 4 == 0 && lineEnd)
+                why = QStringLiteral("this empty line is an empty field");
+            else
+                why = QStringLiteral("the %1 of entry %2 is empty").arg(QLatin1String(kFieldNames[index % 4])).arg(index / 4 + 1);
+            report.warning(file, line,
+                           QStringLiteral("%1, which ends the catalogue quietly: the menu shows %2 title%3 and "
+                                          "reads nothing below")
+                               .arg(why)
+                               .arg(entries)
+                               .arg(entries == 1 ? "" : "s"));
+        }
+    }
+
+    // What each entry names, under the base folder.
+    const QString base = state.baseFolder();
+    menu::MainFrm& mainFrm = state.forms().mainFrm();
+    const QSize box(mainFrm.Picture1.QWidget::width(), mainFrm.Picture1.QWidget::height());
+    qint64 unpacked = 0;
+    for (qsizetype e = 0; e < entries; ++e) {
+        const auto lineOf = [&](int field) { return lines.line(trace.fields[e * 4 + field].begin); };
+        const QString names[] = {lists.packages[e], lists.infos[e], lists.pictures[e]};
+        // The menu's own test: the package is an archive when its path ends in "ZIP".
+        const bool archive = (base + names[0]).toUpper().right(3) == QLatin1String("ZIP");
+        for (int field = 0; field < 3; ++field) {
+            const Resolved r = resolve(base, names[field]);
+            const int line = lineOf(field);
+            if (!r.exists) {
+                const QString what = QLatin1String(kFieldNames[field]);
+                if (field == 0)
+                    report.error(file, line,
+                                 QStringLiteral("the package file %1 is missing: the menu says \"%2\"")
+                                     .arg(code(names[field]),
+                                          archive ? QStringLiteral("Error: Can't find ") + r.path
+                                                  : QStringLiteral("Can't find the file: ") + names[field]));
+                else
+                    report.warning(file, line,
+                                   QStringLiteral("the %1 %2 is missing: selecting %3 shows an error box")
+                                       .arg(what, code(names[field]), code(lists.titles[e])));
+                continue;
+            }
+            noteCase(disc, file, line, names[field], r, report);
+            const QString target = discRelative(disc, r.path);
+            if (field == 1) {
+                QFile info(r.path);
+                QString why;
+                if (!platform::openForReading(info, why)) {
+                    report.warning(target, 1, QStringLiteral("the info file cannot be read: %1").arg(why));
+                    continue;
+                }
+                const QByteArray bytes = info.read(qint64(1) << 20);
+                checkInfoText(target, bytes, report);
+                if (info.size() > bytes.size())
+                    report.note(target, 1,
+                                QStringLiteral("the viewer shows only the first %1 bytes of this %2-byte file")
+                                    .arg(bytes.size())
+                                    .arg(info.size()));
+            } else if (field == 2) {
+                checkPicture(target, r.path, box, report);
+            } else {
+                if (archive) {
+                    if (options.archives)
+                        checkArchive(target, r.path, report, unpacked);
+                } else {
+                    checkProgram(target, r.path, report);
+                }
+            }
+        }
+    }
+    if (unpacked > 0)
+        report.addFact(QStringLiteral("%1 unpacked").arg(megabytes(unpacked)));
+}
+
+QString discRelative(const QString& disc, const QString& path)
+{
+    return QDir::fromNativeSeparators(QDir(disc).relativeFilePath(path));
+}
+
+void noteLetterCase(const QString& disc, const QString& name, const QString& resolved, Report& report)
+{
+    QString literal = name;
+    literal.replace(u'\\', u'/');
+    if (QFileInfo::exists(resolved) && !QFileInfo::exists(QDir(disc).filePath(literal)))
+        report.note(discRelative(disc, resolved), 1,
+                    QStringLiteral("the menu asks for %1 and finds this file only because letter case is ignored; "
+                                   "fine for this menu, but the disc depends on it")
+                        .arg(code(name)));
+}
+
+} // namespace tavimo::check

@@ -1,0 +1,41 @@
+// The disc checker: reads a disc folder as the menu reads it when started there and reports, in
+// the compiler's style, what the menu will do with it.
+#pragma once
+
+#include "check/report.h"
+
+#include <QString>
+
+namespace tavimo::check {
+
+class MenuState;
+
+struct CheckOptions {
+    bool archives = true; // read every ZIP package through in full
+    bool music = true;    // load and play the first seconds of MUSIC.DAT
+};
+
+Report checkDisc(const QString& disc, const CheckOptions& options = {});
+
+// The parts, each adding its findings. `state` is the menu built on the disc.
+void checkSkin(MenuState& state, Report& report);
+void checkBitmaps(MenuState& state, Report& report);
+void checkCatalogue(MenuState& state, Report& report, const CheckOptions& options);
+void checkMusic(const QString& disc, Report& report);
+void checkWholeDisc(const QString& disc, Report& report);
+
+// A path under the disc as findings name it: relative, "/"-separated.
+QString discRelative(const QString& disc, const QString& path);
+
+// A note when the menu finds its fixed file `name` ("MENUDATA\MUSIC.DAT") at `resolved` only
+// because letter case is ignored.
+void noteLetterCase(const QString& disc, const QString& name, const QString& resolved, Report& report);
+
+// Damage that a decoder passes over: a file that ends before its pixel data does (BMP), or that
+// lacks its closing marker (PNG, JPEG, GIF). Empty when none is found.
+QString imageDamage(const QString& path);
+
+// The smallest number of single-letter edits that turn `a` into `b`.
+int editDistance(const QString& a, const QString& b);
+
+} // namespace tavimo::check

@@ -1,0 +1,12 @@
+// The skin keys for authors: the key table of the skin reader as a Markdown table, with each
+// key's window, what it sets, its unit and the design-time value it replaces.
+#pragma once
+
+#include <QString>
+
+namespace tavimo::check {
+
+// The table, one row a key in the reader's order, ending in a line end.
+QString skinKeyTable();
+
+} // namespace tavimo::check

@@ -1,0 +1,169 @@
+// The menu built on a disc as start-up builds it, with every failure recorded.
+#include "check/menustate.h"
+
+#include "menu/mainfrm.h"
+#include "music/backgroundmusic.h"
+#include "platform/budgets.h"
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+#include "platform/paths.h"
+#include "platform/pictures.h"
+#include "platform/text.h"
+#include "skin/skinkeys.h"
+#include "skin/skinreader.h"
+#include "unpack/unzipapi.h"
+#include "windowkit/skinwindow.h"
+
+#include <QHash>
+#include <QDir>
+
+namespace tavimo::check {
+
+namespace {
+
+// The checker plays no music (the music is checked on its own) and unpacks nothing.
+class SilentMidas final : public music::MidasApi {
+public:
+    bool MIDASstartup() override { return true; }
+    bool MIDASinit() override { return true; }
+    bool MIDASstartBackgroundPlay(int32_t) override { return true; }
+    bool MIDASopenChannels(int32_t) override { return true; }
+    bool MIDASsetAmplification(int32_t) override { return true; }
+    int32_t MIDASloadModule(const char*) override { return 1; }
+    bool MIDASgetModuleInfo(int32_t, MIDASmoduleInfo*) override { return true; }
+    bool MIDASsetOption(int32_t, int32_t) override { return true; }
+    int32_t MIDASplayModule(int32_t, int32_t) override { return 1; }
+    bool MIDASstopModule(int32_t) override { return true; }
+    bool MIDASfreeModule(int32_t) override { return true; }
+    bool MIDAScloseChannels() override { return true; }
+    bool MIDASstopBackgroundPlay() override { return true; }
+    bool MIDASclose() override { return true; }
+};
+
+class IdleUnzip final : public unpack::UnzipApi {
+public:
+    std::int16_t addUNZIP_ArchiveName(const QString&) override { return 0; }
+    std::int16_t addUNZIP_RestoreStructure(std::int16_t) override { return 0; }
+    std::int16_t addUNZIP_ExtractTo(const QString&) override { return 0; }
+    std::int16_t addUNZIP_Overwrite(std::int16_t) override { return 0; }
+    std::int16_t addUNZIP_SetWindowHandle(QObject*) override { return 0; }
+    std::int32_t addUNZIP() override { return 0; }
+    void addUNZIP_Abort(std::int16_t) override {}
+    unpack::UnzipRunOutcome lastOutcome() override { return {}; }
+};
+
+} // namespace
+
+struct MenuState::Dialogs final : platform::Dialogs {
+    void showCritical(const QString& title, const QString& text) override { boxes.push_back({title, text}); }
+    void runModal(QWidget&) override {}
+    [[noreturn]] void endProgram(int code) override
+    {
+        ended = code;
+        throw platform::ProgramEnded{code};
+    }
+
+    std::vector<MenuBox> boxes;
+    std::optional<int> ended;
+    SilentMidas midas;
+    IdleUnzip unzip;
+};
+
+MenuState::MenuState(const QString& disc) : m_disc(QDir(disc).absolutePath()), m_dialogs(std::make_unique<Dialogs>())
+{
+    platform::setDialogs(m_dialogs.get());
+
+    Services services;
+    services.midas = &m_dialogs->midas;
+    services.unzip = &m_dialogs->unzip;
+    services.programFolder = m_disc;
+    services.currentFolder = m_disc;
+    m_forms = std::make_unique<Forms>(services);
+
+    // The load step: a catalogue that ends the menu leaves the lists as far as they were filled.
+    try {
+        m_forms->mainFrm();
+    } catch (const platform::ProgramEnded&) {
+    }
+    menu::MainFrm& mainFrm = m_forms->mainFrm();
+    m_base = platform::withTrailingSeparator(m_disc);
+    mainFrm.Text1.setText(m_base);
+
+    // The bitmaps share the start-up's pixel budget, each file counted once, in the table's order.
+    qint64 pixelsLeft = platform::kMaxSkinPixels;
+    QHash<QString, std::pair<QImage, QString>> decodedFiles;
+    for (const startup::BitmapLoad& load : startup::bitmapLoads()) {
+        Bitmap bitmap{&load, platform::resolvePath(m_disc, QString::fromLatin1(load.file)), {}, {}};
+        auto decoded = decodedFiles.find(bitmap.path);
+        if (decoded == decodedFiles.end()) {
+            QImage image;
+            QString error;
+            const QSize size = platform::pictureSize(bitmap.path);
+            const qint64 declared = size.isValid() ? qint64(size.width()) * size.height() : -1;
+            if (declared > pixelsLeft) {
+                error = startup::skinBitmapTooLarge(size);
+            } else {
+                image = platform::loadImage(bitmap.path, error, declared >= 0 ? declared : pixelsLeft);
+                pixelsLeft -= qint64(image.width()) * image.height();
+            }
+            decoded = decodedFiles.insert(bitmap.path, {image, error});
+        }
+        bitmap.image = decoded->first;
+        bitmap.error = decoded->second;
+        windowkit::SkinWindow& window = m_forms->form(load.form);
+        if (!bitmap.image.isNull())
+            startup::setBitmap(window, load, QPixmap::fromImage(bitmap.image));
+        m_bitmaps.push_back(std::move(bitmap));
+    }
+
+    m_discFonts = platform::loadDiscFonts(m_base);
+
+    m_skinPath = startup::skinFilePath(m_base);
+    QByteArray bytes;
+    m_skinRead = platform::readBoundedFile(m_skinPath, platform::kMaxSkinBytes, bytes, m_skinReadError);
+    if (!m_skinRead)
+        return;
+    m_skinLines = platform::splitLines(platform::decodeDiscText(bytes));
+    for (int i = 0; i < m_skinLines.size(); ++i) {
+        const QString& line = m_skinLines[i];
+        try {
+            skin::ApplySkinLine(*m_forms, line);
+        } catch (const skin::SkinValueError& e) {
+            m_skinErrors[i] = e.reason;
+            continue;
+        }
+        if (const skin::SkinKey* key = skin::matchSkinKey(line)) {
+            for (const skin::SkinTarget& t : key->targets)
+                m_setBy[{int(t.form), t.control, t.index, int(t.property)}] = i + 1;
+        }
+    }
+}
+
+MenuState::~MenuState()
+{
+    m_forms.reset();
+    platform::setDialogs(nullptr);
+}
+
+const std::vector<MenuBox>& MenuState::boxes() const
+{
+    return m_dialogs->boxes;
+}
+
+std::optional<int> MenuState::endedWith() const
+{
+    return m_dialogs->ended;
+}
+
+void MenuState::clearBoxes()
+{
+    m_dialogs->boxes.clear();
+}
+
+int MenuState::lineThatSet(FormId form, const QString& control, int index, int property) const
+{
+    const auto it = m_setBy.find({int(form), control, index, property});
+    return it == m_setBy.end() ? 0 : it->second;
+}
+
+} // namespace tavimo::check

@@ -1,0 +1,218 @@
+// The renderer: the menu's windows built on the disc as start-up builds them, shown off screen in
+// the states a user meets them in, and grabbed as they paint themselves.
+#include "check/render.h"
+
+#include "check/menustate.h"
+
+#include "menu/catalogue.h"
+#include "menu/initfrm.h"
+#include "menu/mainfrm.h"
+#include "menu/viewnfofrm.h"
+#include "platform/paths.h"
+#include "unpack/browsefrm.h"
+#include "unpack/makedirfrm.h"
+#include "unpack/unzipfrm.h"
+#include "unziplib/statusrecord.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QPainter>
+
+
+namespace tavimo::check {
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+// The status record that the extraction layer writes half way through unpacking the archive:
+// the entry in which half of the archive's bytes are done, itself partly done.
+QString halfWayRecord(const QString& archivePath)
+{
+    struct Entry {
+        QString name;
+        qint64 size;
+        int index;
+    };
+    std::vector<Entry> files;
+    int count = 0;
+    qint64 total = 0;
+    if (archive* a = archive_read_new()) {
+        archive_read_support_format_zip(a);
+        const QByteArray local = archivePath.toLocal8Bit();
+        if (archive_read_open_filename(a, local.constData(), 64 * 1024) == ARCHIVE_OK) {
+            archive_entry* entry = nullptr;
+            while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
+                ++count;
+                if (archive_entry_filetype(entry) != AE_IFREG)
+                    continue;
+                const qint64 size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+                const char* name = archive_entry_pathname(entry);
+                files.push_back({name ? QString::fromLocal8Bit(name) : QString(), size, count});
+                total += size;
+            }
+        }
+        archive_read_free(a);
+    }
+    if (files.empty())
+        return {};
+    unziplib::StatusRecord record;
+    record.archivePath = archivePath;
+    record.entryCount = count;
+    record.totalBytes = total;
+    const qint64 half = total / 2;
+    qint64 done = 0;
+    for (const Entry& e : files) {
+        if (done + e.size >= half || &e == &files.back()) {
+            record.entryIndex = e.index;
+            record.entryName = e.name;
+            record.entrySize = e.size;
+            record.entryDone = std::min(e.size, half - done);
+            record.doneBytes = done + record.entryDone;
+            break;
+        }
+        done += e.size;
+    }
+    record.state = unziplib::RecordState::Extracting;
+    return unziplib::formatRecord(record);
+}
+
+struct Shot {
+    QString name;
+    QImage image;
+};
+
+QImage contactSheet(const std::vector<Shot>& shots)
+{
+    constexpr int kCell = 340, kLabel = 20, kGap = 10, kColumns = 4;
+    const int rows = int((shots.size() + kColumns - 1) / kColumns);
+    QImage sheet(kColumns * (kCell + kGap) + kGap, rows * (kCell + kLabel + kGap) + kGap, QImage::Format_RGB32);
+    sheet.fill(QColor(0x30, 0x30, 0x30));
+    QPainter painter(&sheet);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setPen(Qt::white);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(9);
+    painter.setFont(font);
+    for (size_t i = 0; i < shots.size(); ++i) {
+        const int x = kGap + int(i % kColumns) * (kCell + kGap);
+        const int y = kGap + int(i / kColumns) * (kCell + kLabel + kGap);
+        const QImage scaled = shots[i].image.scaled(kCell, kCell, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(x + (kCell - scaled.width()) / 2, y + (kCell - scaled.height()) / 2, scaled);
+        painter.drawText(QRect(x, y + kCell, kCell, kLabel), Qt::AlignCenter, shots[i].name);
+    }
+    return sheet;
+}
+
+} // namespace
+
+QStringList renderDisc(const QString& disc, const QString& outFolder, QString& error)
+{
+    QStringList written;
+    if (!QFileInfo(disc).isDir()) {
+        error = QStringLiteral("%1: no such folder").arg(disc);
+        return written;
+    }
+    if (!QDir().mkpath(outFolder)) {
+        error = QStringLiteral("%1: cannot make the folder").arg(outFolder);
+        return written;
+    }
+    MenuState state(disc);
+    Forms& forms = state.forms();
+    menu::MainFrm& mainFrm = forms.mainFrm();
+    std::vector<Shot> shots;
+    const auto grab = [&](windowkit::SkinWindow& window, const QString& name) {
+        settle();
+        window.refresh();
+        shots.push_back({name, window.grab().toImage()});
+    };
+
+    mainFrm.centre();
+    mainFrm.show();
+    mainFrm.activateWindow();
+    grab(mainFrm, QStringLiteral("main"));
+
+    menu::ViewNfoFrm& viewer = forms.viewNfoFrm();
+    for (int i = 0; i < mainFrm.List1.listCount(); ++i) {
+        mainFrm.List1.setListIndex(i);
+        grab(mainFrm, QStringLiteral("main-title-%1").arg(i + 1));
+        viewer.centre();
+        viewer.show();
+        grab(viewer, QStringLiteral("viewer-%1").arg(i + 1));
+        viewer.hide();
+    }
+    mainFrm.List1.setListIndex(0);
+
+    unpack::BrowseFrm& browser = forms.browseFrm();
+    browser.centre();
+    browser.show();
+    grab(browser, QStringLiteral("browser"));
+
+    unpack::MakeDirFrm& makeDir = forms.makeDirFrm();
+    makeDir.centre();
+    makeDir.show();
+    grab(makeDir, QStringLiteral("new-folder"));
+    makeDir.hide();
+    browser.hide();
+
+    // The progress window as the run opens it, then half way through the first archive.
+    unpack::UnzipFrm& progress = forms.unzipFrm();
+    progress.Picture3.setWidth(0);
+    progress.Picture4.setWidth(0);
+    progress.StatusLabel.setCaption(QStringLiteral("Please wait..."));
+    progress.centre();
+    progress.show();
+    grab(progress, QStringLiteral("progress-start"));
+    QString firstArchive, firstProgram;
+    for (int i = 0; i < mainFrm.List2.listCount(); ++i) {
+        const QString package = mainFrm.List2.listItem(i);
+        const bool archive = (state.baseFolder() + package).toUpper().right(3) == QLatin1String("ZIP");
+        QString& slot = archive ? firstArchive : firstProgram;
+        if (slot.isEmpty() && i < mainFrm.List1.listCount())
+            slot = package;
+    }
+    QString record;
+    if (!firstArchive.isEmpty())
+        record = halfWayRecord(platform::resolvePath(state.baseFolder(), firstArchive));
+    if (record.isEmpty())
+        record = QStringLiteral("UNZIP|%1|1|FILE|2|1000|50|EXTRACTING||2000|1000|").arg(firstArchive);
+    progress.Text1.setText(record);
+    progress.Timer1_Timer();
+    grab(progress, QStringLiteral("progress-half"));
+    progress.hide();
+
+    if (!firstProgram.isEmpty()) {
+        menu::InitFrm& message = forms.initFrm();
+        message.showMessage(QStringLiteral("Executing ") + mainFrm.Text1.text() + firstProgram);
+        grab(message, QStringLiteral("message"));
+        message.hide();
+    }
+    mainFrm.hide();
+
+    const QDir out(outFolder);
+    for (const Shot& shot : shots) {
+        const QString path = out.filePath(shot.name + QStringLiteral(".png"));
+        if (!shot.image.save(path, "PNG")) {
+            error = QStringLiteral("%1: cannot write the picture").arg(path);
+            return written;
+        }
+        written << path;
+    }
+    const QString sheet = out.filePath(QStringLiteral("contact-sheet.png"));
+    if (!contactSheet(shots).save(sheet, "PNG")) {
+        error = QStringLiteral("%1: cannot write the picture").arg(sheet);
+        return written;
+    }
+    written << sheet;
+    return written;
+}
+
+} // namespace tavimo::check

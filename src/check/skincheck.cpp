@@ -1,0 +1,558 @@
+// The skin file and the windows it styles: lines the menu ignores although they look like keys,
+// values that end the menu, keys set twice, fonts that are not there, captions that do not fit
+// their labels and controls outside their windows.
+#include "check/checker.h"
+#include "check/menustate.h"
+
+#include "menu/mainfrm.h"
+#include "skin/skinkeys.h"
+#include "skin/skinreader.h"
+#include "startup/module1.h"
+#include "windowkit/layout.h"
+#include "windowkit/skinwindow.h"
+#include "windowkit/units.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+
+#include <map>
+
+namespace tavimo::check {
+
+namespace {
+
+using skin::MatchKind;
+using skin::Property;
+using skin::SkinKey;
+using skin::ValueKind;
+
+QString code(const QString& text)
+{
+    return u'`' + text + u'`';
+}
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// The key's name without "=" and without the value a flag key carries.
+QString keyName(const SkinKey& key)
+{
+    const qsizetype eq = key.key.indexOf(u'=');
+    return eq < 0 ? key.key : key.key.left(eq);
+}
+
+// The value a flag key carries ("true" of "fontbold=true"), empty for other keys.
+QString keyValue(const SkinKey& key)
+{
+    const qsizetype eq = key.key.indexOf(u'=');
+    return eq < 0 ? QString() : key.key.mid(eq + 1);
+}
+
+bool isName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (QChar c : name) {
+        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_'))
+            return false;
+    }
+    return true;
+}
+
+QString withoutBlanks(const QString& text)
+{
+    QString out;
+    for (QChar c : text) {
+        if (!isBlank(c))
+            out += c;
+    }
+    return out;
+}
+
+// The closest key name to `name`, or nullptr when none is close enough to be a slip.
+const SkinKey* nearestKey(const QString& name, int& distance)
+{
+    const SkinKey* best = nullptr;
+    distance = 1 << 30;
+    for (const SkinKey& key : skin::skinKeys()) {
+        const QString candidate = keyName(key);
+        int d = editDistance(name, candidate);
+        // The progress window's size keys say "form" where all others say "frm".
+        QString swapped = name;
+        if (swapped.contains(QLatin1String("form")))
+            swapped.replace(QLatin1String("form"), QLatin1String("frm"));
+        else
+            swapped.replace(QLatin1String("frm"), QLatin1String("form"));
+        if (swapped == candidate)
+            d = std::min(d, 1);
+        if (d < distance) {
+            distance = d;
+            best = &key;
+        }
+    }
+    const int allowed = name.size() >= 8 ? 2 : 1;
+    return distance <= allowed ? best : nullptr;
+}
+
+// The keys of other windows that end as `name` does after its window's part ("makedirdrivetop":
+// "browserdrivetop"). Only longer endings count: "width" alone says too little.
+QStringList otherWindowKeys(const QString& name)
+{
+    static const char* const prefixes[] = {"mainfrm", "main", "viewnfo", "browser", "makedir", "unzip", "message"};
+    QString rest;
+    QString own;
+    for (const char* p : prefixes) {
+        const QString prefix = QLatin1String(p);
+        if (name.startsWith(prefix) && prefix.size() > own.size()) {
+            own = prefix;
+            rest = name.mid(prefix.size());
+        }
+    }
+    QStringList found;
+    if (own.isEmpty() || rest.size() < 6)
+        return found;
+    for (const SkinKey& key : skin::skinKeys()) {
+        const QString candidate = keyName(key);
+        if (candidate.endsWith(rest) && !candidate.startsWith(own) && !found.contains(candidate)) {
+            const QString head = candidate.left(candidate.size() - rest.size());
+            for (const char* p : prefixes)
+                if (head == QLatin1String(p))
+                    found << candidate;
+        }
+    }
+    return found;
+}
+
+// What a line that matches no key was probably meant to be; empty when it does not look like a
+// key at all (notes, blank lines).
+void nearMiss(const QString& line, const QString& file, int lineNumber, Report& report)
+{
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(u';'))
+        return;
+    if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
+        report.warning(file, lineNumber,
+                       QStringLiteral("%1 changes nothing: the menu reads no groups, so each key below it applies "
+                                      "to the windows the key itself names")
+                           .arg(code(trimmed)));
+        return;
+    }
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+        return;
+    const QString writtenName = line.left(eq);
+    const QString name = withoutBlanks(writtenName).toLower();
+    if (!isName(name))
+        return;
+    const QString value = line.mid(eq + 1);
+    const QString plainValue = value.trimmed();
+    const bool blanks = writtenName != writtenName.trimmed() || writtenName.trimmed() != withoutBlanks(writtenName)
+                        || (!value.isEmpty() && isBlank(value[0]));
+
+    const SkinKey* exact = nullptr;
+    for (const SkinKey& key : skin::skinKeys()) {
+        if (keyName(key) == name) {
+            exact = &key;
+            break;
+        }
+    }
+    if (exact && exact->match == MatchKind::WholeLine) {
+        const QString wanted = plainValue.toLower();
+        if (wanted == QLatin1String("true") || wanted == QLatin1String("false"))
+            report.warning(file, lineNumber,
+                           QStringLiteral("the menu takes this key only exactly as %1, in lower case with nothing "
+                                          "before or after it, so this line changes nothing")
+                               .arg(code(name + u'=' + wanted)));
+        else
+            report.warning(file, lineNumber,
+                           QStringLiteral("%1 takes only %2 or %3, written exactly so; this line changes nothing")
+                               .arg(code(name + u'='), code(name + QStringLiteral("=true")),
+                                    code(name + QStringLiteral("=false"))));
+        return;
+    }
+    if (exact && exact->value == ValueKind::Flag) {
+        const QString wanted = plainValue.toLower();
+        const QString flag = code(exact->key);
+        if (wanted == keyValue(*exact))
+            report.warning(file, lineNumber,
+                           QStringLiteral("blanks around the key: the menu takes a key only at the very start of "
+                                          "the line and right before its \"=\", so this line changes nothing; did "
+                                          "you mean %1?")
+                               .arg(flag));
+        else if (wanted == QLatin1String("false") || wanted == QLatin1String("no") || wanted == QLatin1String("0")
+                 || wanted == QLatin1String("off"))
+            report.note(file, lineNumber,
+                        QStringLiteral("the menu knows only %1; this line changes nothing, which is what it asks "
+                                       "for (leave it out)")
+                            .arg(flag));
+        else
+            report.warning(file, lineNumber,
+                           QStringLiteral("the menu knows only %1; this line changes nothing").arg(flag));
+        return;
+    }
+    if (exact) {
+        QString suggestion = exact->value == ValueKind::Text ? value : plainValue;
+        while (!suggestion.isEmpty() && isBlank(suggestion[0]))
+            suggestion.remove(0, 1);
+        const QString reason = blanks ? QStringLiteral("blanks around the key: the menu takes a key only at the "
+                                                       "very start of the line and right before its \"=\"")
+                                      : QStringLiteral("the key is not written as the menu knows it");
+        report.warning(file, lineNumber,
+                       QStringLiteral("%1, so this line changes nothing; did you mean %2?")
+                           .arg(reason, code(exact->key + suggestion)));
+        return;
+    }
+    int distance = 0;
+    if (const SkinKey* near = nearestKey(name, distance)) {
+        report.warning(file, lineNumber,
+                       QStringLiteral("%1 is no key, so this line changes nothing; did you mean %2?")
+                           .arg(code(writtenName.trimmed()), code(keyName(*near))));
+        return;
+    }
+    // A setting of one window written with another window's name.
+    const QStringList elsewhere = otherWindowKeys(name);
+    if (!elsewhere.isEmpty()) {
+        QStringList named;
+        for (const QString& key : elsewhere)
+            named << code(key);
+        report.warning(file, lineNumber,
+                       QStringLiteral("%1 is no key, so this line changes nothing: that window has no such setting, "
+                                      "but %2 %3")
+                           .arg(code(writtenName.trimmed()), named.join(QStringLiteral(", ")),
+                                elsewhere.size() == 1 ? QStringLiteral("does this for its own window")
+                                                      : QStringLiteral("do this for theirs")));
+        return;
+    }
+    report.note(file, lineNumber,
+                QStringLiteral("%1 is no key the menu knows; this line changes nothing").arg(code(writtenName.trimmed())));
+}
+
+const char* formName(FormId id)
+{
+    switch (id) {
+    case FormId::MainFrm: return "MainFrm";
+    case FormId::InitFrm: return "InitFrm";
+    case FormId::ViewNfoFrm: return "ViewNfoFrm";
+    case FormId::BrowseFrm: return "BrowseFrm";
+    case FormId::MakeDirFrm: return "MakeDirFrm";
+    case FormId::UnzipFrm: return "UnzipFrm";
+    }
+    return "";
+}
+
+constexpr FormId kForms[] = {FormId::MainFrm,   FormId::InitFrm,    FormId::ViewNfoFrm,
+                             FormId::BrowseFrm, FormId::MakeDirFrm, FormId::UnzipFrm};
+
+const windowkit::WindowLayout& layoutOf(FormId id)
+{
+    switch (id) {
+    case FormId::MainFrm: return windowkit::mainFrmLayout();
+    case FormId::InitFrm: return windowkit::initFrmLayout();
+    case FormId::ViewNfoFrm: return windowkit::viewNfoFrmLayout();
+    case FormId::BrowseFrm: return windowkit::browseFrmLayout();
+    case FormId::MakeDirFrm: return windowkit::makeDirFrmLayout();
+    case FormId::UnzipFrm: return windowkit::unzipFrmLayout();
+    }
+    return windowkit::mainFrmLayout();
+}
+
+// Labels whose text the menu sets while it runs (a status, a path, a message): no caption of the
+// skin's to measure.
+bool runtimeText(FormId form, const QString& name)
+{
+    return name == QLatin1String("StatusLabel") || name == QLatin1String("DirPathLabel")
+           || (form == FormId::InitFrm && name == QLatin1String("Label1"));
+}
+
+// The key that sets `property` of that label, if one does.
+const SkinKey* keyFor(FormId form, const QString& control, int index, Property property)
+{
+    for (const SkinKey& key : skin::skinKeys()) {
+        for (const skin::SkinTarget& t : key.targets) {
+            if (t.form == form && t.control == control && t.index == index && t.property == property
+                && key.targets.size() <= 4)
+                return &key;
+        }
+    }
+    for (const SkinKey& key : skin::skinKeys()) {
+        for (const skin::SkinTarget& t : key.targets) {
+            if (t.form == form && t.control == control && t.index == index && t.property == property)
+                return &key;
+        }
+    }
+    return nullptr;
+}
+
+QString fontText(const QFont& font)
+{
+    return QStringLiteral("%1 %2 pt%3")
+        .arg(font.family())
+        .arg(font.pointSizeF())
+        .arg(font.bold() ? QStringLiteral(" bold") : QString());
+}
+
+// Findings about labels, one a skin line and kind: a line such as `buttonheight=` sizes ten labels
+// at once, and one finding that names the first of them says enough.
+class LabelFindings {
+public:
+    void add(int line, int kind, const QString& message)
+    {
+        for (Pending& p : m_pending) {
+            if (p.line == line && p.kind == kind) {
+                ++p.more;
+                return;
+            }
+        }
+        m_pending.push_back({line, kind, message, 0});
+    }
+    void report(const QString& file, Report& report) const
+    {
+        for (const Pending& p : m_pending)
+            report.warning(file, p.line,
+                           p.more == 0 ? p.message
+                                       : p.message + QStringLiteral(" (so are %1 more labels this line reaches)").arg(p.more));
+    }
+
+private:
+    struct Pending {
+        int line;
+        int kind;
+        QString message;
+        int more;
+    };
+    std::vector<Pending> m_pending;
+};
+
+void checkCaptions(MenuState& state, const QString& file, Report& report)
+{
+    LabelFindings findings;
+    menu::MainFrm& mainFrm = state.forms().mainFrm();
+    for (FormId id : kForms) {
+        windowkit::SkinWindow& window = state.forms().form(id);
+        std::map<QString, bool> reported;
+        for (windowkit::Control* control : window.controls()) {
+            if (control->kind() != windowkit::ControlKind::Label || runtimeText(id, control->name()))
+                continue;
+            if (reported[control->name()])
+                continue;
+            QStringList texts{control->caption()};
+            if (id == FormId::MainFrm && control->name() == QLatin1String("UnpackLabel"))
+                texts = {mainFrm.UnpackButTxt.text(), mainFrm.SetupButTxt.text()};
+            const QFontMetrics metrics(control->widget()->font());
+            const int labelWidth = control->widget()->width();
+            const int labelHeight = control->widget()->height();
+            if (!texts.front().isEmpty() && metrics.height() > labelHeight) {
+                const QString name = control->name();
+                const int index = control->index();
+                int line = state.lineThatSet(id, name, index, int(Property::Height));
+                if (!line)
+                    line = state.lineThatSet(id, name, index, int(Property::FontSize));
+                if (line) {
+                    QString advice = QStringLiteral("choose a smaller font");
+                    if (const SkinKey* heightKey = keyFor(id, name, index, Property::Height))
+                        advice = QStringLiteral("make %1 at least %2")
+                                     .arg(code(heightKey->key),
+                                          QString::number(int(windowkit::pixelsToTwips(metrics.height()))));
+                    findings.add(line, 1,
+                                   QStringLiteral("a line of %1 is %2 px tall, taller than the label %3.%4(%5) of "
+                                                  "%6 px: the menu cuts the caption off at the bottom; %7")
+                                       .arg(fontText(control->widget()->font()))
+                                       .arg(metrics.height())
+                                       .arg(QLatin1String(formName(id)), name)
+                                       .arg(index)
+                                       .arg(labelHeight)
+                                       .arg(advice));
+                    reported[name] = true;
+                    continue;
+                }
+            }
+            for (const QString& text : texts) {
+                const int textWidth = metrics.horizontalAdvance(text);
+                if (text.isEmpty() || textWidth <= labelWidth)
+                    continue;
+                const QString name = control->name();
+                const int index = control->index();
+                int line = state.lineThatSet(id, name, index, int(Property::Caption));
+                if (!line)
+                    line = state.lineThatSet(id, name, index, int(Property::Width));
+                if (!line)
+                    line = state.lineThatSet(id, name, index, int(Property::FontSize));
+                if (!line)
+                    continue; // the design-time caption: nothing the author wrote
+                QString advice = QStringLiteral("shorten it or choose a smaller font");
+                if (const SkinKey* widthKey = keyFor(id, name, index, Property::Width))
+                    advice = QStringLiteral("make %1 at least %2")
+                                 .arg(code(widthKey->key), QString::number(int(windowkit::pixelsToTwips(textWidth))));
+                findings.add(line, 0,
+                               QStringLiteral("the caption %1 is %2 px wide in %3, wider than its label %4.%5(%6) "
+                                              "of %7 px: the menu clips it; %8")
+                                   .arg(code(text))
+                                   .arg(textWidth)
+                                   .arg(fontText(control->widget()->font()), QLatin1String(formName(id)), name)
+                                   .arg(index)
+                                   .arg(labelWidth)
+                                   .arg(advice));
+                reported[name] = true;
+                break;
+            }
+        }
+    }
+    findings.report(file, report);
+}
+
+// Hidden holders of data (lists, text boxes) and the timer are never seen.
+bool seen(const windowkit::WindowLayout& layout, const windowkit::Control& control)
+{
+    if (control.kind() == windowkit::ControlKind::Image)
+        return true;
+    for (const windowkit::ControlRow& row : layout.controls) {
+        if (control.name() == QLatin1String(row.name) && control.index() == row.index)
+            return row.shown;
+    }
+    return true;
+}
+
+void checkPlaces(MenuState& state, const QString& file, Report& report)
+{
+    for (FormId id : kForms) {
+        windowkit::SkinWindow& window = state.forms().form(id);
+        const QRect inside(0, 0, window.width(), window.height());
+        const windowkit::WindowLayout& layout = layoutOf(id);
+        std::map<int, bool> reported; // one warning a line: a button's two images move together
+        for (windowkit::Control* control : window.controls()) {
+            if (!seen(layout, *control) || runtimeText(id, control->name()))
+                continue;
+            QRect rect = control->widget()->geometry();
+            if (control->kind() == windowkit::ControlKind::Label) {
+                // A label shows only its text; the rest of its box is transparent.
+                const QString text = control->caption();
+                if (text.isEmpty())
+                    continue;
+                const QFontMetrics metrics(control->widget()->font());
+                const int w = std::min(metrics.horizontalAdvance(text), rect.width());
+                const int h = std::min(metrics.height(), rect.height());
+                const bool centred = static_cast<QLabel*>(control->widget())->alignment() & Qt::AlignHCenter;
+                rect = QRect(centred ? rect.center().x() - w / 2 : rect.left(), rect.top(), w, h);
+            }
+            if (rect.isEmpty() || inside.contains(rect))
+                continue;
+            const QString name = control->name();
+            const int index = control->index();
+            int line = 0;
+            for (Property p : {Property::Left, Property::Top, Property::Width, Property::Height}) {
+                if (!line)
+                    line = state.lineThatSet(id, name, index, int(p));
+            }
+            if (!line)
+                line = std::max(state.lineThatSet(id, QString(), -1, int(Property::Width)),
+                                state.lineThatSet(id, QString(), -1, int(Property::Height)));
+            if (!line || reported[line])
+                continue;
+            reported[line] = true;
+            const QString what = index < 0 ? name : QStringLiteral("%1(%2)").arg(name).arg(index);
+            report.warning(file, line,
+                           QStringLiteral("%1.%2 lies %3 its window: it covers %4..%5 x %6..%7 px of a %8x%9 px "
+                                          "window, and the menu cuts it at the edge")
+                               .arg(QLatin1String(formName(id)), what,
+                                    rect.intersects(inside) ? QStringLiteral("partly outside")
+                                                            : QStringLiteral("outside"))
+                               .arg(rect.left())
+                               .arg(rect.right() + 1)
+                               .arg(rect.top())
+                               .arg(rect.bottom() + 1)
+                               .arg(inside.width())
+                               .arg(inside.height()));
+        }
+    }
+}
+
+} // namespace
+
+void checkSkin(MenuState& state, Report& report)
+{
+    const QString file = discRelative(state.disc(), state.skinPath());
+    if (!state.skinRead()) {
+        report.error(file, 1,
+                     QStringLiteral("the menu ends with \"%1\"")
+                         .arg(startup::skinFileErrorText(state.skinPath(), state.skinReadError())));
+        return;
+    }
+    noteLetterCase(state.disc(), QStringLiteral("MENUDATA\\GFX\\MENUSKIN.INI"), state.skinPath(), report);
+    const QStringList& lines = state.skinLines();
+    const QStringList families = QFontDatabase::families();
+    std::map<const SkinKey*, int> firstLine;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const int number = i + 1;
+        const auto error = state.skinValueErrors().find(i);
+        if (error != state.skinValueErrors().end()) {
+            report.error(file, number,
+                         QStringLiteral("the menu ends with \"%1\"")
+                             .arg(startup::skinLineErrorText(state.skinPath(), number, line, error->second)));
+            continue;
+        }
+        const SkinKey* key = skin::matchSkinKey(line);
+        if (!key) {
+            nearMiss(line, file, number, report);
+            continue;
+        }
+        const auto [first, inserted] = firstLine.emplace(key, number);
+        if (!inserted)
+            report.warning(file, number,
+                           QStringLiteral("%1 is set again (first on line %2); this later line wins")
+                               .arg(code(key->key))
+                               .arg(first->second));
+        if (key->value == ValueKind::Text) {
+            const QString value = line.mid(key->key.size());
+            const qsizetype note = value.indexOf(QLatin1String(" ;"));
+            if (note >= 0)
+                report.warning(file, number,
+                               QStringLiteral("the menu takes the rest of the line as the value, notes included: it "
+                                              "reads %1; put the note on a line of its own")
+                                   .arg(code(value)));
+        }
+        const bool fontKey = key->value == ValueKind::Text && !key->targets.empty()
+                             && key->targets.front().property == Property::FontName;
+        if (fontKey) {
+            const QString family = line.mid(key->key.size());
+            bool found = false;
+            for (const QString& f : families)
+                found = found || f.compare(family, Qt::CaseInsensitive) == 0;
+            bool foundTrimmed = false;
+            for (const QString& f : families)
+                foundTrimmed = foundTrimmed || f.compare(family.trimmed(), Qt::CaseInsensitive) == 0;
+            if (!found)
+                report.warning(file, number,
+                               QStringLiteral("the font %1 is neither installed nor in MENUDATA/FONTS: the menu "
+                                              "draws these texts in another face, with other widths%2")
+                                   .arg(code(family),
+                                        foundTrimmed ? QStringLiteral(" (the menu keeps the blanks around the "
+                                                                      "name; %1 without them is there)")
+                                                           .arg(code(family.trimmed()))
+                                                     : QString()));
+        }
+    }
+    checkCaptions(state, file, report);
+    checkPlaces(state, file, report);
+}
+
+int editDistance(const QString& a, const QString& b)
+{
+    std::vector<int> row(b.size() + 1);
+    for (qsizetype j = 0; j <= b.size(); ++j)
+        row[j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+} // namespace tavimo::check

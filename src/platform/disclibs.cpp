@@ -1,0 +1,57 @@
+#include "platform/disclibs.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace tavimo::platform {
+
+namespace {
+
+constexpr char kPlatformVariable[] = "QT_QPA_PLATFORM";
+
+// What the environment asked for before the disc's choice replaced it; unset: nothing replaced.
+std::optional<std::optional<QByteArray>> g_platformBefore;
+
+} // namespace
+
+bool useDiscLibrariesOf(const QString& programFolder)
+{
+    const QString folder = programFolder + QLatin1Char('/') + QLatin1String(kDiscLibraryFolder);
+    if (!QFileInfo(folder + QStringLiteral("/platforms")).isDir())
+        return false;
+    QCoreApplication::setLibraryPaths({folder});
+    // Qt would pick its Wayland plugin itself in a Wayland session; the disc has only the X11
+    // one, so that is named, as the fallback of whatever the environment names.
+    const bool set = qEnvironmentVariableIsSet(kPlatformVariable);
+    const QByteArray wanted = qgetenv(kPlatformVariable);
+    if (!wanted.contains("xcb")) {
+        g_platformBefore = set ? std::optional<QByteArray>(wanted) : std::nullopt;
+        qputenv(kPlatformVariable, wanted.isEmpty() ? QByteArray("xcb") : wanted + ";xcb");
+    }
+    return true;
+}
+
+void useDiscLibraries()
+{
+    // The application object that would report the program's folder does not exist yet.
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (!program.isEmpty())
+        useDiscLibrariesOf(QFileInfo(program).absolutePath());
+}
+
+void restorePlatformChoice()
+{
+    if (!g_platformBefore)
+        return;
+    if (*g_platformBefore)
+        qputenv(kPlatformVariable, **g_platformBefore);
+    else
+        qunsetenv(kPlatformVariable);
+    g_platformBefore.reset();
+}
+
+} // namespace tavimo::platform

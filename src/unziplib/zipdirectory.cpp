@@ -1,0 +1,210 @@
+// The central directory's records and raw entry reads; see zipdirectory.h.
+#include "unziplib/zipdirectory.h"
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tavimo::unziplib {
+
+namespace {
+
+// A directory larger than this is not read for the record's sake: libarchive still reads the
+// archive, only legacy methods and trailing bytes go without the record's help.
+constexpr uint64_t kDirectoryLimit = 256u << 20;
+
+uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t le32(const uint8_t* p) { return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16); }
+uint64_t le64(const uint8_t* p) { return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32); }
+
+struct File
+{
+    int fd = -1;
+    ~File()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool readAt(uint64_t offset, void* buffer, size_t size) const
+    {
+        auto* out = static_cast<uint8_t*>(buffer);
+        while (size > 0) {
+            const ssize_t n = ::pread(fd, out, size, off_t(offset));
+            if (n <= 0)
+                return false;
+            out += n;
+            offset += uint64_t(n);
+            size -= size_t(n);
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+std::optional<std::vector<DirectoryEntry>> readCentralDirectory(const std::string& path)
+{
+    File file;
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || st.st_size < 22)
+        return std::nullopt;
+    const uint64_t length = uint64_t(st.st_size);
+
+    // The end record sits within the last 64 KiB + 22 bytes (its comment is at most 65535 bytes).
+    const uint64_t tailSize = std::min<uint64_t>(length, 65535 + 22);
+    std::vector<uint8_t> tail(tailSize);
+    if (!file.readAt(length - tailSize, tail.data(), tail.size()))
+        return std::nullopt;
+    size_t end = std::string::npos;
+    for (size_t i = tail.size() - 22 + 1; i-- > 0;) {
+        if (le32(&tail[i]) == 0x06054b50) {
+            end = i;
+            break;
+        }
+    }
+    if (end == std::string::npos)
+        return std::nullopt;
+    uint64_t count = le16(&tail[end + 10]);
+    uint64_t size = le32(&tail[end + 12]);
+    uint64_t offset = le32(&tail[end + 16]);
+    // A ZIP64 locator just before the end record points to the ZIP64 end record with the real values.
+    if (end >= 20 && le32(&tail[end - 20]) == 0x07064b50) {
+        uint8_t record[56];
+        if (file.readAt(le64(&tail[end - 20 + 8]), record, sizeof record) && le32(record) == 0x06064b50) {
+            count = le64(record + 32);
+            size = le64(record + 40);
+            offset = le64(record + 48);
+        }
+    }
+    if (size > kDirectoryLimit || offset > length || size > length - offset)
+        return std::nullopt;
+    std::vector<uint8_t> directory(size);
+    if (!file.readAt(offset, directory.data(), directory.size()))
+        return std::nullopt;
+
+    std::vector<DirectoryEntry> entries;
+    size_t at = 0;
+    // The count is not trusted: Windows writes 65535 for any larger number of entries.
+    while (at + 46 <= directory.size() && le32(&directory[at]) == 0x02014b50) {
+        const uint8_t* r = &directory[at];
+        DirectoryEntry e;
+        e.flags = le16(r + 8);
+        e.method = le16(r + 10);
+        e.crc = le32(r + 16);
+        e.compressedSize = le32(r + 20);
+        e.size = le32(r + 24);
+        const size_t nameLength = le16(r + 28), extraLength = le16(r + 30), commentLength = le16(r + 32);
+        e.localHeaderOffset = le32(r + 42);
+        if (at + 46 + nameLength + extraLength + commentLength > directory.size())
+            return std::nullopt;
+        e.name.assign(reinterpret_cast<const char*>(r + 46), nameLength);
+        // ZIP64 values follow in their field in this order, each only when its 32-bit field is full.
+        for (size_t x = 0; x + 4 <= extraLength;) {
+            const uint8_t* field = r + 46 + nameLength + x;
+            const size_t fieldSize = le16(field + 2);
+            if (x + 4 + fieldSize > extraLength)
+                break;
+            if (le16(field) == 0x0001) {
+                size_t v = 4;
+                auto take = [&](uint64_t& value) {
+                    if (value == 0xFFFFFFFFu && v + 8 <= 4 + fieldSize) {
+                        value = le64(field + v);
+                        v += 8;
+                    }
+                };
+                take(e.size);
+                take(e.compressedSize);
+                take(e.localHeaderOffset);
+            }
+            x += 4 + fieldSize;
+        }
+        e.index = entries.size();
+        entries.push_back(std::move(e));
+        at += 46 + nameLength + extraLength + commentLength;
+    }
+    if (entries.empty() && count > 0)
+        return std::nullopt;
+    return entries;
+}
+
+std::vector<const DirectoryEntry*> inArchiveOrder(const std::vector<DirectoryEntry>& entries)
+{
+    std::vector<const DirectoryEntry*> order;
+    order.reserve(entries.size());
+    for (const DirectoryEntry& e : entries)
+        order.push_back(&e);
+    std::stable_sort(order.begin(), order.end(), [](const DirectoryEntry* a, const DirectoryEntry* b) {
+        return a->localHeaderOffset < b->localHeaderOffset;
+    });
+    return order;
+}
+
+RawReader::~RawReader()
+{
+    if (archive_)
+        zip_discard(archive_);
+}
+
+std::unique_ptr<RawReader> RawReader::open(const std::string& path, std::string* why)
+{
+    int error = 0;
+    ::zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!archive) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, error);
+        *why = zip_error_strerror(&e);
+        zip_error_fini(&e);
+        return nullptr;
+    }
+    std::unique_ptr<RawReader> reader(new RawReader);
+    reader->archive_ = archive;
+    return reader;
+}
+
+RawReader::End RawReader::read(uint64_t index, size_t blockSize,
+                               const std::function<bool(std::span<const uint8_t>)>& take, std::string* why)
+{
+    zip_file_t* file = zip_fopen_index(archive_, index, ZIP_FL_COMPRESSED);
+    if (!file) {
+        *why = zip_strerror(archive_);
+        return End::Failed;
+    }
+    std::vector<uint8_t> block(blockSize);
+    End end = End::Complete;
+    while (true) {
+        const zip_int64_t n = zip_fread(file, block.data(), block.size());
+        if (n < 0) {
+            *why = zip_file_strerror(file);
+            end = End::Failed;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (!take({block.data(), size_t(n)})) {
+            end = End::Stopped;
+            break;
+        }
+    }
+    zip_fclose(file);
+    return end;
+}
+
+uint32_t crc32(uint32_t crc, std::span<const uint8_t> data)
+{
+    // zlib takes at most 4 GiB at a time.
+    while (!data.empty()) {
+        const size_t n = std::min<size_t>(data.size(), 1u << 30);
+        crc = uint32_t(::crc32(crc, data.data(), uInt(n)));
+        data = data.subspan(n);
+    }
+    return crc;
+}
+
+}  // namespace tavimo::unziplib

@@ -1,0 +1,413 @@
+// The checker over small discs with one mistake each: every disc gives exactly the one finding
+// its mistake calls for, and the exit status that goes with it.
+#include "check/checker.h"
+#include "check/keytable.h"
+
+#include "fixturedisc.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tavimo::check {
+namespace {
+
+using test::FixtureDisc;
+using test::writeFile;
+
+struct ZipEntry {
+    std::string name;
+    QByteArray data;
+    std::string symlink; // makes the entry a link
+};
+
+// A ZIP archive written by libarchive, stored without compression so its data can be spoilt.
+QByteArray zipOf(const std::vector<ZipEntry>& entries)
+{
+    std::vector<char> buffer(1 << 20);
+    size_t used = 0;
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_set_format_option(a, "zip", "compression", "store");
+    archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
+    for (const ZipEntry& e : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, e.name.c_str());
+        if (e.symlink.empty()) {
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_size(entry, e.data.size());
+        } else {
+            archive_entry_set_filetype(entry, AE_IFLNK);
+            archive_entry_set_symlink(entry, e.symlink.c_str());
+        }
+        archive_entry_set_perm(entry, 0644);
+        archive_write_header(a, entry);
+        if (e.symlink.empty())
+            archive_write_data(a, e.data.constData(), size_t(e.data.size()));
+        archive_entry_free(entry);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    return QByteArray(buffer.data(), qsizetype(used));
+}
+
+QByteArray bmp(int width, int height, QRgb colour = 0x336699)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(colour));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+// A four-channel module with one empty pattern: it loads, and plays nothing.
+QByteArray silentModule()
+{
+    QByteArray mod(20 + 31 * 30, '\0');
+    mod.replace(0, 6, "silent");
+    mod += char(1);   // song length
+    mod += char(127); // restart
+    mod += QByteArray(128, '\0');
+    mod += "M.K.";
+    mod += QByteArray(64 * 4 * 4, '\0');
+    return mod;
+}
+
+const QByteArray kReadme = "A small package for the checker's tests.\r\n";
+const QByteArray kEntry = "GAMES\\DEMO.ZIP,GAMES\\DEMO.NFO,GAMES\\DEMO.BMP,Demo\r\n";
+const QByteArray kSecond = "GAMES\\DEMO.ZIP,GAMES\\DEMO.NFO,GAMES\\DEMO.BMP,Demo two\r\n";
+
+// A disc that checks clean: the fixture's bitmaps at the windows' own sizes, an empty skin, one
+// title with its archive, info text and picture, the music, autorun.sh and the program.
+class CleanDisc : public FixtureDisc {
+public:
+    CleanDisc() : FixtureDisc(kEntry)
+    {
+        write(QStringLiteral("GAMES/DEMO.ZIP"), zipOf({{"demo/readme.txt", kReadme, {}}, {"demo/data.bin", QByteArray(4000, 'x'), {}}}));
+        write(QStringLiteral("GAMES/DEMO.NFO"), "Demo: a small package.\r\n");
+        write(QStringLiteral("GAMES/DEMO.BMP"), bmp(64, 48));
+        write(QStringLiteral("MENUDATA/MUSIC.DAT"), test::readFile(test::dataPath(QStringLiteral("music/tavimo-theme.mod"))));
+        write(QStringLiteral("autorun.sh"), "#!/bin/sh\ncd \"$(dirname \"$0\")\" && exec ./tavimo\n");
+        write(QStringLiteral("tavimo"), "#!/bin/sh\n");
+        for (const char* name : {"autorun.sh", "tavimo"})
+            QFile::setPermissions(path(QLatin1String(name)), QFile::permissions(path(QLatin1String(name))) | QFile::ExeOwner);
+    }
+    QString file(const QString& relative) const { return QDir(root()).filePath(relative); }
+};
+
+struct Case {
+    const char* name;
+    std::function<void(CleanDisc&)> spoil;
+    // The one finding, "%DISC%" standing for the disc's folder and "{*}" for any text.
+    const char* finding;
+    int status;
+};
+
+QRegularExpression pattern(const QString& expected, const QString& disc)
+{
+    QString text = expected;
+    text.replace(QLatin1String("%DISC%"), disc);
+    const QStringList parts = text.split(QLatin1String("{*}"));
+    QStringList escaped;
+    for (const QString& part : parts)
+        escaped << QRegularExpression::escape(part);
+    return QRegularExpression(u'^' + escaped.join(QLatin1String(".*")) + u'$');
+}
+
+QStringList findingLines(const Report& report)
+{
+    QStringList lines = report.text().split(u'\n', Qt::SkipEmptyParts);
+    lines.removeLast(); // the summary
+    return lines;
+}
+
+const Case kCases[] = {
+    // Skin lines the menu ignores although they look like keys.
+    {"misspelt key", [](CleanDisc& d) { d.setSkin("mainfrmwidht=9600\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: `mainfrmwidht` is no key, so this line changes nothing; did you mean `mainfrmwidth`?", 0},
+    {"blanks around a key", [](CleanDisc& d) { d.setSkin("; sizes\r\nfontsize = 14\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:2: warning: blanks around the key: the menu takes a key only at the very start of the line and right before its \"=\", so this line changes nothing; did you mean `fontsize=14`?", 0},
+    {"frm for form", [](CleanDisc& d) { d.setSkin("unzipfrmwidth=8400\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: `unzipfrmwidth` is no key, so this line changes nothing; did you mean `unzipformwidth`?", 0},
+    {"a group header", [](CleanDisc& d) { d.setSkin("[ViewNfoFrm]\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: `[ViewNfoFrm]` changes nothing: the menu reads no groups, so each key below it applies to the windows the key itself names", 0},
+    {"whole-line key in capitals", [](CleanDisc& d) { d.setSkin("viewnfofontbold=TRUE\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: the menu takes this key only exactly as `viewnfofontbold=true`, in lower case with nothing before or after it, so this line changes nothing", 0},
+    {"whole-line key with a blank after it", [](CleanDisc& d) { d.setSkin("viewnfofontbold=false \r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: the menu takes this key only exactly as `viewnfofontbold=false`, in lower case with nothing before or after it, so this line changes nothing", 0},
+    {"fontbold=false", [](CleanDisc& d) { d.setSkin("fontbold=false\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: note: the menu knows only `fontbold=true`; this line changes nothing, which is what it asks for (leave it out)", 0},
+    {"a key set twice", [](CleanDisc& d) { d.setSkin("maintitle=One\r\nmaintitle=Two\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:2: warning: `maintitle=` is set again (first on line 1); this later line wins", 0},
+    {"a note after a caption", [](CleanDisc& d) { d.setSkin("maintitle=My Disc ; the title\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: the menu takes the rest of the line as the value, notes included: it reads `My Disc ; the title`; put the note on a line of its own", 0},
+    // Values that end the menu.
+    {"a number that is none", [](CleanDisc& d) { d.setSkin("\r\nfontsize=big\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:2: error: the menu ends with \"Skin file %DISC%/MENUDATA/GFX/MENUSKIN.INI, line 2: \"fontsize=big\": \"fontsize=\" needs a number: \"big\" is not a number\"", 1},
+    {"a colour with #", [](CleanDisc& d) { d.setSkin("forecolor=#FFFFFF\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: error: the menu ends with \"Skin file %DISC%/MENUDATA/GFX/MENUSKIN.INI, line 1: \"forecolor=#FFFFFF\": \"forecolor=\" needs a colour: \"#FFFFFF\" is not bare hexadecimal digits (BBGGRR, no \"&H\" or \"#\")\"", 1},
+    {"no skin file", [](CleanDisc& d) { d.remove(QStringLiteral("MENUDATA/GFX/MENUSKIN.INI")); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: error: the menu ends with \"Cannot read the skin file %DISC%/MENUDATA/GFX/MENUSKIN.INI: {*}\"", 1},
+    // What the skin does to the windows.
+    {"a font name with a blank after it", [](CleanDisc& d) { d.setSkin("font=DejaVu Sans \r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: the font `DejaVu Sans ` is neither installed nor in MENUDATA/FONTS: the menu draws these texts in another face, with other widths (the menu keeps the blanks around the name; `DejaVu Sans` without them is there)", 0},
+    {"a font that is not there", [](CleanDisc& d) { d.setSkin("font=Tavimo Nonexistent Sans\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: the font `Tavimo Nonexistent Sans` is neither installed nor in MENUDATA/FONTS: the menu draws these texts in another face, with other widths", 0},
+    {"a caption wider than its label", [](CleanDisc& d) { d.setSkin("exitbutton=Leave this disc now\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: the caption `Leave this disc now` is {*} px wide in {*}, wider than its label MainFrm.Exitlabel(0) of 73 px: the menu clips it; make `exitbuttonwidth=` at least {*}", 0},
+    {"a button outside its window", [](CleanDisc& d) { d.setSkin("mainfrmexitbuttonleft=20000\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: MainFrm.Exit2 lies outside its window: it covers 1333..1351 x 328..346 px of a 673x458 px window, and the menu cuts it at the edge", 0},
+    {"another window's key", [](CleanDisc& d) { d.setSkin("makedirdrivetop=600\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: `makedirdrivetop` is no key, so this line changes nothing: that window has no such setting, but `browserdrivetop` does this for its own window", 0},
+    {"captions taller than their labels", [](CleanDisc& d) { d.setSkin("buttonheight=90\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: a line of {*} is {*} px tall, taller than the label MainFrm.UnpackLabel(0) of 6 px: the menu cuts the caption off at the bottom; make `buttonheight=` at least {*} (so are 9 more labels this line reaches)", 0},
+    // How far the catalogue is read.
+    {"a trailing comma", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), kEntry.trimmed() + ",\r\n" + kSecond); },
+     "MENUDATA/MENUDATA.INI:1: warning: the comma at the end of this line leaves an empty field after it, which ends the catalogue quietly: the menu shows 1 title and reads nothing below", 0},
+    {"an empty line between entries", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), kEntry + "\r\n" + kSecond); },
+     "MENUDATA/MENUDATA.INI:2: warning: this empty line is an empty field, which ends the catalogue quietly: the menu shows 1 title and reads nothing below", 0},
+    {"an empty field", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), kEntry + "GAMES\\DEMO.ZIP,,GAMES\\DEMO.BMP,Demo two\r\n"); },
+     "MENUDATA/MENUDATA.INI:2: warning: the info file of entry 2 is empty, which ends the catalogue quietly: the menu shows 1 title and reads nothing below", 0},
+    {"an unclosed quote", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), kEntry.trimmed().replace(",Demo", ",\"Demo") + "\r\n" + kSecond); },
+     "MENUDATA/MENUDATA.INI:1: warning: this quote is never closed: the title of entry 1 runs to the end of the file (line 2), taking in every line below", 0},
+    {"a blank after the last entry", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), kEntry + " "); },
+     "MENUDATA/MENUDATA.INI:2: error: a blank after the last entry is read as the start of another entry, and the menu ends with the box \"Input past end of file\": \"The MENUDATA.INI file in not setup correctly.\"", 1},
+    {"an end-of-file character", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), kEntry + "\x1A"); },
+     "MENUDATA/MENUDATA.INI:2: error: the end-of-file character (Ctrl-Z, 0x1A) after the last entry is read as the start of another entry, and the menu ends with the box \"Input past end of file\": \"The MENUDATA.INI file in not setup correctly.\"", 1},
+    {"an entry cut short", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), kEntry + "GAMES\\DEMO.ZIP,GAMES\\DEMO.NFO"); },
+     "MENUDATA/MENUDATA.INI:2: error: entry 2 has only 2 of its 4 fields, and the menu ends with the box \"Input past end of file\": \"The MENUDATA.INI file in not setup correctly.\"", 1},
+    {"no catalogue", [](CleanDisc& d) { d.remove(QStringLiteral("MENUDATA/MENUDATA.INI")); },
+     "MENUDATA/MENUDATA.INI:1: error: the menu ends with the box \"File not found\": \"The MENUDATA.INI file in not setup correctly.\"", 1},
+    {"a catalogue found by its letter case", [](CleanDisc& d) { QFile::rename(d.file(QStringLiteral("MENUDATA/MENUDATA.INI")), d.file(QStringLiteral("MENUDATA/menudata.ini"))); },
+     "MENUDATA/menudata.ini:1: note: the menu asks for `MENUDATA\\MENUDATA.INI` and finds this file only because letter case is ignored; fine for this menu, but the disc depends on it", 0},
+    // What the entries name.
+    {"a missing package", [](CleanDisc& d) { d.remove(QStringLiteral("GAMES/DEMO.ZIP")); },
+     "MENUDATA/MENUDATA.INI:1: error: the package file `GAMES\\DEMO.ZIP` is missing: the menu says \"Error: Can't find %DISC%/GAMES/DEMO.ZIP\"", 1},
+    {"a missing info file", [](CleanDisc& d) { d.remove(QStringLiteral("GAMES/DEMO.NFO")); },
+     "MENUDATA/MENUDATA.INI:1: warning: the info file `GAMES\\DEMO.NFO` is missing: selecting `Demo` shows an error box", 0},
+    {"a name found by its letter case", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace("DEMO.NFO", "demo.nfo")); },
+     "MENUDATA/MENUDATA.INI:1: note: `GAMES\\demo.nfo` is found only because letter case is ignored (on the disc: `GAMES/DEMO.NFO`); fine for this menu, but the disc depends on it", 0},
+    {"an info file in UTF-8 without a mark", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.NFO"), "Demo\r\nCaf\xC3\xA9 edition\r\n"); },
+     "GAMES/DEMO.NFO:2: warning: the text is UTF-8 without a byte-order mark: the viewer reads it as CP437 and shows `├⌐` for `é`; begin the file with a byte-order mark (EF BB BF)", 0},
+    {"an info file in Windows-1252", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.NFO"), "Demo\r\nCaf\xE9s of M\xFCnchen\r\n"); },
+     "GAMES/DEMO.NFO:2: warning: the text is neither UTF-8 nor CP437 art but another code page (Windows-1252?): the viewer shows `Caf\xC3\xA9s` as `Caf\xCE\x98s`; save it as UTF-8 with a byte-order mark", 0},
+    {"a picture that does not load", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.BMP"), "not a picture"); },
+     "GAMES/DEMO.BMP:1: warning: the picture does not load; the menu says \"Can't load the picture file %DISC%/GAMES/DEMO.BMP: {*}\"", 0},
+    {"a picture larger than its box", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.BMP"), bmp(200, 100)); },
+     "GAMES/DEMO.BMP:1: warning: the picture is 200x100 px, larger than the picture box (129x153 px): the menu cuts it at the box's right and bottom edges", 0},
+    // The bitmap set.
+    {"a missing bitmap", [](CleanDisc& d) { d.remove(QStringLiteral("MENUDATA/GFX/EXIT1.BMP")); },
+     "MENUDATA/GFX/EXIT1.BMP:1: error: the menu ends with \"Cannot load the bitmap MENUDATA\\GFX\\EXIT1.BMP (%DISC%/MENUDATA/GFX/EXIT1.BMP): {*}\"", 1},
+    {"a truncated bitmap", [](CleanDisc& d) { const QByteArray b = test::readFile(d.file(QStringLiteral("MENUDATA/GFX/VIEWER.BMP"))); d.write(QStringLiteral("MENUDATA/GFX/VIEWER.BMP"), b.left(b.size() / 2)); },
+     "MENUDATA/GFX/VIEWER.BMP:1: warning: the file is cut short: it holds 246 of its 493 rows of pixels (476265 of 952530 bytes), and the menu draws the missing rows black", 0},
+    {"a background smaller than its window", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/GFX/MAIN.BMP"), bmp(600, 458)); },
+     "MENUDATA/GFX/MAIN.BMP:1: warning: the bitmap is 600x458 px but the main window is 673x458 px: part of the window shows no background", 0},
+    {"a highlight of another size", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/GFX/EXIT2.BMP"), bmp(20, 18)); },
+     "MENUDATA/GFX/EXIT2.BMP:1: warning: the bitmap is 20x18 px but `MENUDATA/GFX/EXIT1.BMP`, which it is drawn over, is 18x18 px: the two do not cover each other", 0},
+    {"a bitmap found by its letter case", [](CleanDisc& d) { QFile::rename(d.file(QStringLiteral("MENUDATA/GFX/OK1.BMP")), d.file(QStringLiteral("MENUDATA/GFX/ok1.bmp"))); },
+     "MENUDATA/GFX/ok1.bmp:1: note: the menu asks for `MENUDATA\\GFX\\OK1.BMP` and finds this file only because letter case is ignored; fine for this menu, but the disc depends on it", 0},
+    // Packages.
+    {"a damaged archive", [](CleanDisc& d) { QByteArray z = test::readFile(d.file(QStringLiteral("GAMES/DEMO.ZIP"))); z[z.indexOf("small package")] = 'S'; d.write(QStringLiteral("GAMES/DEMO.ZIP"), z); },
+     "GAMES/DEMO.ZIP:1: error: unpacking would fail at `demo/readme.txt`: {*}", 1},
+    {"an entry that climbs out", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.ZIP"), zipOf({{"demo/readme.txt", kReadme, {}}, {"../outside.txt", kReadme, {}}})); },
+     "GAMES/DEMO.ZIP:1: error: the entry `../outside.txt` is refused for safety: {*}; the menu unpacks nothing of this package", 1},
+    {"a link that leads out", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.ZIP"), zipOf({{"demo/readme.txt", kReadme, {}}, {"demo/etc", {}, "/etc"}})); },
+     "GAMES/DEMO.ZIP:1: error: the entry `demo/etc` is refused for safety: {*}; the menu unpacks nothing of this package", 1},
+    {"a program without the execute bit", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace("DEMO.ZIP", "SETUP.SH")); d.write(QStringLiteral("GAMES/SETUP.SH"), "#!/bin/sh\necho hi\n"); },
+     "GAMES/SETUP.SH:1: error: the program lacks the execute permission: the menu cannot start it (set it with chmod +x, and keep it when the disc is made)", 1},
+    {"a script without #!", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace("DEMO.ZIP", "SETUP.SH")); d.write(QStringLiteral("GAMES/SETUP.SH"), "echo hi\n"); QFile::setPermissions(d.file(QStringLiteral("GAMES/SETUP.SH")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); },
+     "GAMES/SETUP.SH:1: error: the program is no executable file and its first line is no `#!` line: the system cannot start it (Exec format error)", 1},
+    // Music and the disc as a whole.
+    {"music that is no module", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MUSIC.DAT"), "no module"); },
+     "MENUDATA/MUSIC.DAT:1: warning: the music does not load: the menu shows the box \"Music Init Error!\" and runs without music", 0},
+    {"silent music", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MUSIC.DAT"), silentModule()); },
+     "MENUDATA/MUSIC.DAT:1: warning: the music loads but is silent over its first 5 seconds", 0},
+    {"no autorun.sh", [](CleanDisc& d) { d.remove(QStringLiteral("autorun.sh")); },
+     "autorun.sh:1: warning: the disc has no autorun.sh: nothing offers to start the menu when the disc is inserted", 0},
+    // Sizes are the files' own; sparse files make a large disc cheaply.
+    {"more than a CD", [](CleanDisc& d) { QFile f(d.file(QStringLiteral("PACKAGES/FILL.BIN"))); QDir().mkpath(d.file(QStringLiteral("PACKAGES"))); f.open(QIODevice::WriteOnly); f.resize(750'000'000); },
+     ".:1: note: the disc holds 75{*} MB: more than a CD (700 MB) takes, it needs a DVD", 0},
+    {"more than a DVD", [](CleanDisc& d) { QFile f(d.file(QStringLiteral("PACKAGES/FILL.BIN"))); QDir().mkpath(d.file(QStringLiteral("PACKAGES"))); f.open(QIODevice::WriteOnly); f.resize(4'800'000'000LL); },
+     ".:1: warning: the disc holds 480{*} MB: more than a DVD (4.7 GB) takes", 0},
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BrokenDisc : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BrokenDisc, GivesExactlyItsFinding)
+{
+    const Case& c = GetParam();
+    CleanDisc disc;
+    c.spoil(disc);
+    const Report report = checkDisc(disc.root());
+    const QStringList lines = findingLines(report);
+    ASSERT_EQ(lines.size(), 1) << report.text().toStdString();
+    EXPECT_TRUE(pattern(QString::fromUtf8(c.finding), disc.root()).match(lines[0]).hasMatch())
+        << "want: " << c.finding << "\ngot:  " << lines[0].toStdString();
+    EXPECT_EQ(report.exitStatus(), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mistakes, BrokenDisc, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
+
+TEST(Checker, CleanDiscGivesNothing)
+{
+    CleanDisc disc;
+    const Report report = checkDisc(disc.root());
+    EXPECT_TRUE(report.findings().empty()) << report.text().toStdString();
+    EXPECT_EQ(report.exitStatus(), kClean);
+    EXPECT_THAT(report.summary().toStdString(), ::testing::HasSubstr("1 title"));
+}
+
+TEST(Checker, SampleDiscHasNoErrorAndNoWarning)
+{
+    const QString disc = QStringLiteral(TAVIMO_SAMPLE_DISC);
+    if (!QFileInfo::exists(disc + QStringLiteral("/MENUDATA")))
+        GTEST_SKIP() << "the sample disc is not built";
+    const Report report = checkDisc(disc);
+    EXPECT_EQ(report.count(Severity::Error), 0) << report.text().toStdString();
+    EXPECT_EQ(report.count(Severity::Warning), 0) << report.text().toStdString();
+    EXPECT_EQ(report.exitStatus(), kClean);
+}
+
+// The libraries a disc carries: each one they need must be carried too, or be on the system. A
+// system library copied onto the disc needs only system libraries; the same copy asking for a
+// library that exists nowhere is reported.
+TEST(Checker, CarriedLibrariesMustBeComplete)
+{
+    QString library;
+    for (const char* candidate : {"/lib/x86_64-linux-gnu/libz.so.1", "/usr/lib/x86_64-linux-gnu/libz.so.1",
+                                  "/usr/lib/libz.so.1", "/lib64/libz.so.1"}) {
+        if (QFileInfo::exists(QLatin1String(candidate))) {
+            library = QLatin1String(candidate);
+            break;
+        }
+    }
+    if (library.isEmpty())
+        GTEST_SKIP() << "no libz.so.1 to copy";
+    const QByteArray bytes = test::readFile(library);
+    ASSERT_TRUE(bytes.contains(QByteArray("libc.so.6\0", 10)));
+
+    CleanDisc complete;
+    complete.write(QStringLiteral("MENUDATA/LIB/libz.so.1"), bytes);
+    EXPECT_TRUE(checkDisc(complete.root()).findings().empty()) << checkDisc(complete.root()).text().toStdString();
+
+    CleanDisc incomplete;
+    incomplete.write(QStringLiteral("MENUDATA/LIB/libz.so.1"),
+                     QByteArray(bytes).replace(QByteArray("libc.so.6\0", 10), QByteArray("libq.so.6\0", 10)));
+    const Report report = checkDisc(incomplete.root());
+    EXPECT_EQ(findingLines(report),
+              QStringList{QStringLiteral("MENUDATA/LIB/libz.so.1:1: error: needs `libq.so.6`, which is neither in "
+                                         "MENUDATA/LIB nor a system library")});
+    EXPECT_EQ(report.exitStatus(), kWouldFail);
+}
+
+// The program itself: exit statuses, the summary line and the JSON form.
+struct ProgramRun {
+    int status;
+    QString out;
+};
+
+ProgramRun runChecker(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(TAVIMO_CHECK_PROGRAM), args);
+    process.waitForFinished(120000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+TEST(CheckerProgram, ExitStatusSaysHowBadTheDiscIs)
+{
+    CleanDisc clean;
+    EXPECT_EQ(runChecker({clean.root()}).status, 0);
+
+    CleanDisc broken;
+    broken.write(QStringLiteral("MENUDATA/MENUDATA.INI"), kEntry + " ");
+    const ProgramRun run = runChecker({broken.root()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.out.toStdString(), ::testing::StartsWith("MENUDATA/MENUDATA.INI:2: error: "));
+    EXPECT_THAT(run.out.toStdString(), ::testing::HasSubstr("1 error, 0 warnings, 0 notes"));
+
+    QTemporaryDir empty;
+    EXPECT_EQ(runChecker({empty.path()}).status, 2);
+    EXPECT_EQ(runChecker({empty.path() + QStringLiteral("/nothing")}).status, 2);
+    EXPECT_EQ(runChecker({}).status, 2);
+}
+
+TEST(CheckerProgram, JsonCarriesTheSameFindings)
+{
+    CleanDisc disc;
+    disc.setSkin("mainfrmwidht=9600\r\n");
+    const ProgramRun run = runChecker({QStringLiteral("--json"), disc.root()});
+    EXPECT_EQ(run.status, 0);
+    const QJsonObject root = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    ASSERT_EQ(root[QStringLiteral("findings")].toArray().size(), 1);
+    const QJsonObject finding = root[QStringLiteral("findings")].toArray()[0].toObject();
+    EXPECT_EQ(finding[QStringLiteral("file")].toString(), QStringLiteral("MENUDATA/GFX/MENUSKIN.INI"));
+    EXPECT_EQ(finding[QStringLiteral("line")].toInt(), 1);
+    EXPECT_EQ(finding[QStringLiteral("severity")].toString(), QStringLiteral("warning"));
+    EXPECT_EQ(root[QStringLiteral("warnings")].toInt(), 1);
+}
+
+TEST(CheckerProgram, RendersEveryWindowAndAContactSheet)
+{
+    CleanDisc disc;
+    disc.write(QStringLiteral("MENUDATA/MENUDATA.INI"),
+               kEntry + "GAMES\\SETUP.SH,GAMES\\DEMO.NFO,GAMES\\DEMO.BMP,Setup\r\n");
+    QTemporaryDir out;
+    const ProgramRun run = runChecker({QStringLiteral("--render"), out.path(), disc.root()});
+    ASSERT_EQ(run.status, 0) << run.out.toStdString();
+    QStringList files = QDir(out.path()).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"browser.png", "contact-sheet.png", "main-title-1.png", "main-title-2.png", "main.png",
+                                  "message.png", "new-folder.png", "progress-half.png", "progress-start.png",
+                                  "viewer-1.png", "viewer-2.png"}));
+    // Drawn at the windows' sizes: the fixture's bitmaps are the design-time sizes.
+    EXPECT_EQ(QImage(QDir(out.path()).filePath(QStringLiteral("main.png"))).size(), QSize(673, 458));
+    EXPECT_EQ(QImage(QDir(out.path()).filePath(QStringLiteral("message.png"))).size(), QSize(452, 99));
+    // A title selected shows its picture in the picture box.
+    const QImage selected(QDir(out.path()).filePath(QStringLiteral("main-title-1.png")));
+    EXPECT_EQ(selected.pixel(5040 / 15 + 10, 1320 / 15 + 10), QColor::fromRgb(0x336699).rgb());
+}
+
+// The README's key table is the code's: regenerate it with `tavimo-check --key-table`.
+TEST(Readme, KeyTableMatchesTheCode)
+{
+    const QString readme = QString::fromUtf8(test::readFile(QStringLiteral(TAVIMO_README)));
+    const QString begin = QStringLiteral("<!-- skin-keys:begin -->\n");
+    const QString end = QStringLiteral("<!-- skin-keys:end -->");
+    const qsizetype from = readme.indexOf(begin);
+    const qsizetype to = readme.indexOf(end);
+    ASSERT_GE(from, 0) << "README.md has no skin key table";
+    ASSERT_GT(to, from);
+    const QString table = readme.mid(from + begin.size(), to - from - begin.size());
+    EXPECT_EQ(table, skinKeyTable()) << "README.md's skin key table differs from the code's; regenerate it with "
+                                        "scripts/update-readme-keys";
+}
+
+} // namespace
+} // namespace tavimo::check

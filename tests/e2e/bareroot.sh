@@ -1,0 +1,122 @@
+# Bare Debian systems for running a made disc on: what a desktop has without any of the menu's
+# dependencies. Sourced by the bare-system tests after lib.sh.
+#
+# A root is made once per suite by debootstrap --variant=minbase plus the libraries that the
+# disc leaves to the host (packaging/excludelist: the C library, X11/xcb core, GL, fontconfig,
+# freetype, harfbuzz, GLib, ALSA) and one font, then kept in $TAVIMO_E2E_ROOTS (default
+# /var/cache/tavimo-e2e/roots) for later runs. A test never writes into a root: everything it
+# runs on is bind-mounted in, and only inside a private mount namespace (unshare -m), so the
+# mounts end with the test. A root is only ever removed when its making failed or it was made
+# with another package list, and only while no test holds its lock, so nothing is mounted into it.
+
+E2E_ROOTS=${TAVIMO_E2E_ROOTS:-/var/cache/tavimo-e2e/roots}
+E2E_MIRROR=${TAVIMO_E2E_MIRROR:-http://deb.debian.org/debian}
+
+# Packages beyond minbase, by suite (names differ where trixie moved to 64-bit time).
+bareroot_packages()
+{
+    local common=libgpg-error0,libuuid1,libx11-6,libxcb1,libsm6,libice6,libegl1,libglx0,libopengl0,libgl1,libgbm1,libdrm2,fontconfig,libfontconfig1,libfreetype6,libharfbuzz0b,libexpat1,fonts-liberation
+    case $1 in
+    bookworm) echo "$common,libglib2.0-0,libasound2" ;;
+    *) echo "$common,libglib2.0-0t64,libasound2t64" ;;
+    esac
+}
+
+# Makes sure the root of suite $1 exists and sets E2E_ROOT to its folder; skips the test with the
+# reason when it cannot be made or entered here. Call it in the test's own shell, not in $(...):
+# the test holds a shared lock on the root from then on, so that no other run (of another build
+# folder, say) makes it again while this one uses it.
+E2E_ROOT=
+E2E_ROOT_ENV=()
+bareroot_ensure()
+{
+    local suite=$1
+    local root=$E2E_ROOTS/$suite
+    [[ $(id -u) -eq 0 ]] || e2e_skip "a Debian root is made and entered as root (debootstrap, chroot, mounts)"
+    local tool
+    for tool in debootstrap unshare chroot flock; do
+        command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
+    done
+    unshare -m true 2>/dev/null || e2e_skip "this machine does not allow private mount namespaces"
+    mkdir -p "$E2E_ROOTS"
+    # The marker holds the package list the root was made with; another list makes it again.
+    local packages
+    packages=$(bareroot_packages "$suite")
+    exec 9>"$E2E_ROOTS/.$suite.lock"
+    flock -s -w 900 9 || e2e_fail "the $suite root stayed locked by another run"
+    if [[ $(cat "$root/.tavimo-root-complete" 2>/dev/null) != "$packages" ]]; then
+        command -v curl >/dev/null || e2e_skip "curl is not installed (needed to check the Debian mirror)"
+        local release=${E2E_MIRROR%/}/dists/$suite/Release
+        if ! curl -fsS --max-time 20 -o /dev/null "$release" 2>/dev/null; then
+            e2e_skip "the Debian mirror $E2E_MIRROR cannot be reached (no $release): no $suite root can be made"
+        fi
+        # One maker at a time, and none while another run uses the root.
+        flock -x -w 900 9 || e2e_fail "the $suite root stayed in use by another run"
+    fi
+    if [[ $(cat "$root/.tavimo-root-complete" 2>/dev/null) != "$packages" ]]; then
+        # Left over from a making that failed, or made with other packages. Nothing is ever
+        # mounted there outside a test's own namespace, and no test uses it (the lock says so);
+        # should this namespace show a mount there all the same, it is left alone.
+        local old
+        for old in "$root" "$root.new"; do
+            [[ -e $old ]] || continue
+            if findmnt -rn -o TARGET | grep -qF -- "$old"; then
+                e2e_skip "something is mounted in $old; not making it again now"
+            fi
+            rm -rf --one-file-system -- "$old"
+        done
+        e2e_log "making the $suite root in $root (once)"
+        if ! debootstrap --variant=minbase --include="$packages" \
+            "$suite" "$root.new" "$E2E_MIRROR" >"$E2E_WORK/debootstrap-$suite.log" 2>&1; then
+            tail -n 20 "$E2E_WORK/debootstrap-$suite.log" >&2
+            e2e_fail "debootstrap could not make the $suite root (log above)"
+        fi
+        # Package caches are not needed to run anything; the mount points are made now, so a
+        # test never has to write into the root.
+        rm -rf -- "$root.new/var/cache/apt/archives/"*.deb
+        mkdir -p "$root.new/tmp/.X11-unix" "$root.new/run/e2e"
+        mv -- "$root.new" "$root"
+        echo "$packages" >"$root/.tavimo-root-complete"
+        flock -s 9
+    fi
+    E2E_ROOT=$root
+}
+
+# Runs command line $2... inside root $1, as root of a private mount namespace: the host's X
+# socket folder, /proc, the device files and the test's work folder (at /run/e2e) are mounted in
+# for the time of the command. The command runs with a clean environment: only the display, the
+# work folder's runtime and temporary folders, SDL's disk driver, and what E2E_ROOT_ENV adds (no
+# QT_QPA_PLATFORM: the menu chooses its platform as on a user's desktop). The command replaces
+# the calling shell (so that a background job's pid is the command's own), so call it in a
+# subshell: in the background or in $(...).
+bareroot_run()
+{
+    local root=$1
+    shift
+    local env=(
+        PATH=/usr/local/bin:/usr/bin:/bin
+        HOME=/run/e2e/home
+        DISPLAY="${E2E_ROOT_DISPLAY:-$DISPLAY}"
+        XDG_RUNTIME_DIR=/run/e2e/runtime
+        TMPDIR=/run/e2e/tmp
+        QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/run/e2e/audio.raw
+        LANG=C.UTF-8
+    )
+    [[ -n ${E2E_ROOT_PATH:-} ]] && env[0]=PATH=$E2E_ROOT_PATH
+    env+=("${E2E_ROOT_ENV[@]}")
+    mkdir -p "$E2E_WORK/home"
+    # The mounts below all live and die in the namespace unshare makes; none reaches the host.
+    exec unshare -m --propagation private -- /bin/sh -c '
+        root=$1 work=$2
+        shift 2
+        # The root is a mount of its own, as on a real system, where "/" is a drive.
+        mount --bind "$root" "$root" &&
+        mount -t proc proc "$root/proc" &&
+        mount --rbind /dev "$root/dev" &&
+        mount --make-rslave "$root/dev" &&
+        mkdir -p "$root/tmp/.X11-unix" && mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" &&
+        mkdir -p "$root/run/e2e" && mount --rbind "$work" "$root/run/e2e" || exit 125
+        exec chroot "$root" /usr/bin/env -i "$@"
+    ' bareroot "$root" "$E2E_WORK" "${env[@]}" "$@" 9>&-
+}

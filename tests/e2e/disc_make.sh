@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Making a disc: scripts/make-disc turns the sample disc into a finished medium, which the
+# bare-system and medium tests then run. Checks what the medium carries: a stripped program that
+# finds its libraries through an $ORIGIN-relative RUNPATH, the X11 platform plugin and its
+# neighbours, and none of the libraries the exclusion list leaves to the host.
+set -euo pipefail
+E2E_NAME=disc_make
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+source_disc=${TAVIMO_SAMPLE_DISC:?TAVIMO_SAMPLE_DISC must name the sample disc}
+dest=${TAVIMO_DISC:?TAVIMO_DISC must name the disc to make}
+fail() { printf '[%s] FAIL: %s\n' "$E2E_NAME" "$*" >&2; exit 1; }
+for tool in patchelf strip objdump; do
+    command -v "$tool" >/dev/null || { printf '[%s] SKIP: %s is not installed\n' "$E2E_NAME" "$tool" >&2; exit 77; }
+done
+
+rm -rf -- "$dest"
+"$repo/scripts/make-disc" "$source_disc" "$dest" || fail "make-disc failed"
+
+lib=$dest/MENUDATA/LIB
+[[ -x $dest/tavimo && -f $dest/autorun.sh ]] || fail "no program or autorun.sh on the disc"
+[[ $(patchelf --print-rpath "$dest/tavimo") == '$ORIGIN/MENUDATA/LIB' ]] ||
+    fail "the program's RUNPATH is '$(patchelf --print-rpath "$dest/tavimo")'"
+objdump -h "$dest/tavimo" | grep -q '\.symtab' && fail "the program is not stripped"
+[[ -f $lib/platforms/libqxcb.so ]] || fail "no X11 platform plugin"
+for soname in libQt6XcbQpa.so.6 libxkbcommon-x11.so.0 libxcb-icccm.so.4 libQt6Widgets.so.6 libstdc++.so.6 \
+    libarchive.so.13 libopenmpt.so.0 libSDL2-2.0.so.0 libicuuc.so.72 libgcc_s.so.1; do
+    [[ -f $lib/$soname ]] || fail "$soname is missing from MENUDATA/LIB"
+done
+while read -r name; do
+    [[ -z $name || $name == \#* ]] && continue
+    [[ -e $lib/$name ]] && fail "$name is on the disc, though the exclusion list leaves it to the host"
+done <"$repo/packaging/excludelist"
+# Every file of the disc that the program reads stayed as the sample has it.
+diff -r -x tavimo -x LIB "$source_disc" "$dest" >/dev/null || fail "the disc's own files differ from the sample's"
+printf '[%s] PASS: %s\n' "$E2E_NAME" "$(du -sh "$dest/tavimo" "$lib" | awk '{print $2 " " $1}' | paste -sd' ')" >&2
