@@ -17,9 +17,15 @@ qint64 pixels(QSize size)
     return qint64(std::max(0, size.width())) * std::max(0, size.height());
 }
 
-void prepare(QImageReader& reader)
+void prepare(QImageReader& reader, QFile& file)
 {
-    reader.setDecideFormatFromContent(true);
+    // A Windows bitmap goes straight to Qt's own reader: deciding by content asks every picture
+    // plug-in first, which loads them all (and the JPEG library), for pictures that are bitmaps.
+    // No plug-in reads a file that starts "BM", so the choice is the one content would make.
+    if (file.peek(2) == "BM")
+        reader.setFormat("bmp");
+    else
+        reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
 }
 
@@ -47,7 +53,7 @@ QImage loadImage(const QString& path, QString& error, qint64 maxPixels)
     if (!openForReading(file, error))
         return {};
     QImageReader reader(&file);
-    prepare(reader);
+    prepare(reader, file);
     // The header's size is checked first; the allocation limit holds a file whose header says
     // less than its decoder then allocates (4 bytes a pixel, in megabytes, at least one).
     const QSize declared = reader.size();
@@ -75,7 +81,7 @@ QSize pictureSize(const QString& path)
     if (!openForReading(file, error))
         return {};
     QImageReader reader(&file);
-    prepare(reader);
+    prepare(reader, file);
     return reader.size();
 }
 
