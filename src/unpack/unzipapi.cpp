@@ -5,6 +5,9 @@
 
 namespace tavimo::unpack {
 
+// A reference that stays null where no definition is linked.
+[[gnu::weak]] bool loadArchiveLibraries(QString& error);
+
 namespace {
 
 class LayerUnzip final : public UnzipApi {
@@ -26,6 +29,12 @@ public:
     }
     std::int32_t addUNZIP() override
     {
+        // Without its libraries the run fails before it begins, and says so like any failure.
+        m_loadError.clear();
+        if (&loadArchiveLibraries && !loadArchiveLibraries(m_loadError)) {
+            m_lastResult = kUnzipFailed;
+            return m_lastResult;
+        }
         m_lastResult = ::addUNZIP();
         return m_lastResult;
     }
@@ -38,6 +47,11 @@ public:
             // The layer refused the call and kept the outcome of the run before.
             outcome.result = UnzipRunOutcome::Result::Failed;
             outcome.reason = QStringLiteral("another extraction was still in progress");
+            return outcome;
+        }
+        if (!m_loadError.isEmpty()) {
+            outcome.result = UnzipRunOutcome::Result::Failed;
+            outcome.reason = m_loadError;
             return outcome;
         }
         const UnzipOutcome layer = ::addUNZIP_LastOutcome();
@@ -55,6 +69,7 @@ public:
 
 private:
     std::int32_t m_lastResult = kUnzipFinished;
+    QString m_loadError;
 };
 
 } // namespace
