@@ -19,13 +19,16 @@ qint64 pixels(QSize size)
 
 void prepare(QImageReader& reader, QFile& file)
 {
-    // A Windows bitmap goes straight to Qt's own reader: deciding by content asks every picture
-    // plug-in first, which loads them all (and the JPEG library), for pictures that are bitmaps.
-    // No plug-in reads a file that starts "BM", so the choice is the one content would make.
-    if (file.peek(2) == "BM")
+    // A Windows bitmap goes straight to Qt's own reader: deciding by content, or by a named
+    // format with detection left on, asks every picture plug-in first, which loads them all (and
+    // the JPEG library), for pictures that are bitmaps. No plug-in reads a file that starts
+    // "BM", so the choice is the one content would make.
+    if (file.peek(2) == "BM") {
         reader.setFormat("bmp");
-    else
+        reader.setAutoDetectImageFormat(false);
+    } else {
         reader.setDecideFormatFromContent(true);
+    }
     reader.setAutoTransform(false);
 }
 
