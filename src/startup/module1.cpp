@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -180,7 +181,13 @@ private:
                 file = &m_files[m_next++];
             }
             Decoded decoded;
-            decoded.image = platform::loadImage(file->path, decoded.error, file->pixels);
+            try {
+                decoded.image = platform::loadImage(file->path, decoded.error, file->pixels);
+            } catch (const std::exception& e) {
+                // Reported at the file's turn, as any failure to read it.
+                decoded.image = QImage();
+                decoded.error = QString::fromLocal8Bit(e.what());
+            }
             {
                 std::lock_guard lock(m_mutex);
                 file->decoded = std::move(decoded);
