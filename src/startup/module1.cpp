@@ -206,7 +206,12 @@ private:
                 if (m_cancelled)
                     break;
             }
-            const QSize size = platform::pictureSize(file.path);
+            QSize size;
+            try {
+                size = platform::pictureSize(file.path);
+            } catch (const std::exception&) {
+                // Left to its turn, where reading it again reports what is wrong.
+            }
             if (!size.isValid()) {
                 file.state = File::Unsized; // decoded at its turn
                 continue;
