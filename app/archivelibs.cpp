@@ -91,6 +91,8 @@ bool loadArchiveLibraries(QString& error)
 } // namespace tavimo::unpack
 
 // The definitions take the headers' declarations, so the compiler holds each to its prototype.
+// A function the layer starts to call and this list lacks brings the library back among those the
+// program needs at start (the hidden-library case of tests/faults/hostile.sh then fails).
 #define TAVIMO_FORWARD(library, result, name, parameters, arguments)                                \
     extern "C" result name parameters                                                              \
     {                                                                                              \
@@ -102,6 +104,7 @@ TAVIMO_FORWARD(libarchive, struct archive*, archive_read_new, (void), ())
 TAVIMO_FORWARD(libarchive, int, archive_read_free, (struct archive * a), (a))
 TAVIMO_FORWARD(libarchive, int, archive_read_support_format_zip, (struct archive * a), (a))
 TAVIMO_FORWARD(libarchive, int, archive_read_support_format_zip_streamable, (struct archive * a), (a))
+TAVIMO_FORWARD(libarchive, int, archive_read_set_options, (struct archive * a, const char* options), (a, options))
 TAVIMO_FORWARD(libarchive, int, archive_read_set_callback_data, (struct archive * a, void* data), (a, data))
 TAVIMO_FORWARD(libarchive, int, archive_read_set_read_callback, (struct archive * a, archive_read_callback* f), (a, f))
 TAVIMO_FORWARD(libarchive, int, archive_read_set_seek_callback, (struct archive * a, archive_seek_callback* f), (a, f))
@@ -109,34 +112,31 @@ TAVIMO_FORWARD(libarchive, int, archive_read_set_skip_callback, (struct archive 
 TAVIMO_FORWARD(libarchive, int, archive_read_set_close_callback, (struct archive * a, archive_close_callback* f),
                (a, f))
 TAVIMO_FORWARD(libarchive, int, archive_read_open1, (struct archive * a), (a))
+TAVIMO_FORWARD(libarchive, int, archive_read_open_filename, (struct archive * a, const char* name, size_t block),
+               (a, name, block))
 TAVIMO_FORWARD(libarchive, int, archive_read_next_header, (struct archive * a, struct archive_entry** entry),
                (a, entry))
 TAVIMO_FORWARD(libarchive, int, archive_read_data_block,
                (struct archive * a, const void** buffer, size_t* size, la_int64_t* offset), (a, buffer, size, offset))
 TAVIMO_FORWARD(libarchive, int, archive_read_data_skip, (struct archive * a), (a))
-TAVIMO_FORWARD(libarchive, struct archive*, archive_write_disk_new, (void), ())
-TAVIMO_FORWARD(libarchive, int, archive_write_disk_set_options, (struct archive * a, int flags), (a, flags))
-TAVIMO_FORWARD(libarchive, int, archive_write_header, (struct archive * a, struct archive_entry* entry), (a, entry))
-TAVIMO_FORWARD(libarchive, la_ssize_t, archive_write_data_block,
-               (struct archive * a, const void* buffer, size_t size, la_int64_t offset), (a, buffer, size, offset))
-TAVIMO_FORWARD(libarchive, int, archive_write_finish_entry, (struct archive * a), (a))
-TAVIMO_FORWARD(libarchive, int, archive_write_close, (struct archive * a), (a))
-TAVIMO_FORWARD(libarchive, int, archive_write_free, (struct archive * a), (a))
 TAVIMO_FORWARD(libarchive, int, archive_errno, (struct archive * a), (a))
 TAVIMO_FORWARD(libarchive, const char*, archive_error_string, (struct archive * a), (a))
 TAVIMO_FORWARD(libarchive, const char*, archive_format_name, (struct archive * a), (a))
-TAVIMO_FORWARD(libarchive, struct archive_entry*, archive_entry_clone, (struct archive_entry * e), (e))
 TAVIMO_FORWARD(libarchive, void, archive_entry_free, (struct archive_entry * e), (e))
 TAVIMO_FORWARD(libarchive, __LA_MODE_T, archive_entry_filetype, (struct archive_entry * e), (e))
+TAVIMO_FORWARD(libarchive, __LA_MODE_T, archive_entry_perm, (struct archive_entry * e), (e))
 TAVIMO_FORWARD(libarchive, const char*, archive_entry_pathname, (struct archive_entry * e), (e))
 TAVIMO_FORWARD(libarchive, const char*, archive_entry_hardlink, (struct archive_entry * e), (e))
 TAVIMO_FORWARD(libarchive, const char*, archive_entry_symlink, (struct archive_entry * e), (e))
 TAVIMO_FORWARD(libarchive, la_int64_t, archive_entry_size, (struct archive_entry * e), (e))
 TAVIMO_FORWARD(libarchive, int, archive_entry_size_is_set, (struct archive_entry * e), (e))
 TAVIMO_FORWARD(libarchive, int, archive_entry_is_encrypted, (struct archive_entry * e), (e))
-TAVIMO_FORWARD(libarchive, void, archive_entry_set_pathname, (struct archive_entry * e, const char* name), (e, name))
-TAVIMO_FORWARD(libarchive, void, archive_entry_set_hardlink, (struct archive_entry * e, const char* name), (e, name))
-TAVIMO_FORWARD(libarchive, void, archive_entry_set_symlink, (struct archive_entry * e, const char* name), (e, name))
+TAVIMO_FORWARD(libarchive, time_t, archive_entry_atime, (struct archive_entry * e), (e))
+TAVIMO_FORWARD(libarchive, long, archive_entry_atime_nsec, (struct archive_entry * e), (e))
+TAVIMO_FORWARD(libarchive, int, archive_entry_atime_is_set, (struct archive_entry * e), (e))
+TAVIMO_FORWARD(libarchive, time_t, archive_entry_mtime, (struct archive_entry * e), (e))
+TAVIMO_FORWARD(libarchive, long, archive_entry_mtime_nsec, (struct archive_entry * e), (e))
+TAVIMO_FORWARD(libarchive, int, archive_entry_mtime_is_set, (struct archive_entry * e), (e))
 
 // The one variadic function: the message is formatted here and handed on as it stands.
 extern "C" void archive_set_error(struct archive* a, int error, const char* format, ...)

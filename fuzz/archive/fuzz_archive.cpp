@@ -215,7 +215,8 @@ void run(bool restoreStructure, bool replaceExisting, const char* name)
     settings.archivePath = f.archive;
     settings.targetFolder = f.target;
     settings.restoreStructure = restoreStructure;
-    settings.replaceExisting = replaceExisting;
+    settings.existingFiles = replaceExisting ? tavimo::unziplib::ExtractionSettings::ExistingFiles::Replace
+                                             : tavimo::unziplib::ExtractionSettings::ExistingFiles::Keep;
     const std::atomic<bool> noAbort{false};
     int records = 0;
     const UnzipOutcome outcome = tavimo::unziplib::runExtraction(

@@ -105,13 +105,14 @@ void noteCase(const QString& disc, const QString& catalogue, int line, const QSt
                         .arg(code(name), code(discRelative(disc, r.path))));
 }
 
-// Info files are shown as CP437 unless they begin with a UTF-8 byte-order mark.
+// Info files are shown as UTF-8 when they begin with a UTF-8 byte-order mark or are valid UTF-8,
+// else as CP437.
 void checkInfoText(const QString& file, const QByteArray& bytes, Report& report)
 {
     static const QByteArray bom("\xEF\xBB\xBF", 3);
     if (bytes.startsWith(bom)) {
         QStringDecoder decoder(QStringDecoder::Utf8);
-        (void)decoder.decode(bytes.mid(3));
+        const QString decoded = decoder.decode(bytes.mid(3)); // decoding happens only on conversion
         if (decoder.hasError())
             report.warning(file, 1,
                            QStringLiteral("the file begins with a UTF-8 byte-order mark but is no valid UTF-8: the "
@@ -121,22 +122,9 @@ void checkInfoText(const QString& file, const QByteArray& bytes, Report& report)
     bool high = false;
     for (char c : bytes)
         high = high || (static_cast<unsigned char>(c) >= 0x80);
-    if (!high)
+    if (!high || platform::readsAsUtf8(bytes))
         return;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString asUtf8 = decoder.decode(bytes);
     const auto lineOf = [&bytes](qsizetype offset) { return int(bytes.left(offset).count('\n')) + 1; };
-    if (!decoder.hasError()) {
-        qsizetype at = 0;
-        while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80)
-            ++at;
-        report.warning(file, lineOf(at),
-                       QStringLiteral("the text is UTF-8 without a byte-order mark: the viewer reads it as CP437 "
-                                      "and shows %1 for %2; begin the file with a byte-order mark (EF BB BF)")
-                           .arg(code(platform::decodeInfoText(bytes.mid(at, 2))), code(asUtf8.mid(
-                               QString::fromUtf8(bytes.left(at)).size(), 1))));
-        return;
-    }
     // CP437 art uses the box, shade and block characters; letters of another code page sit between
     // ASCII letters ("caf\xE9", "M\xFCller").
     const auto isLetter = [](unsigned char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); };

@@ -28,6 +28,15 @@ MainFrm::MainFrm(Forms& forms)
         connect(&InfoLabel[i], &windowkit::Label::clicked, this, &MainFrm::InfoLabel_Click);
         connect(&UnpackLabel[i], &windowkit::Label::clicked, this, &MainFrm::UnpackLabel_Click);
     }
+
+    // The keyboard presses a button through its caption's click handler, guards included.
+    Info1.setButton(&InfoLabel[0], [this] { InfoLabel_Click(0); });
+    Unpack1.setButton(&UnpackLabel[0], [this] { UnpackLabel_Click(0); });
+    Exit1.setButton(&Exitlabel[0], [this] { Exitlabel_Click(0); });
+    connect(&List1, &ListBox::enterPressed, this, &MainFrm::Unpack2_Click);
+    setKeyOrder({&List1, &Info1, &Unpack1, &Exit1}, [this] { ResetHighlights(); });
+    setAccessiblePurpose(List1, QStringLiteral("package titles"));
+    setAccessiblePurpose(Picture1, QStringLiteral("package picture"));
 }
 
 MainFrm::~MainFrm() = default;

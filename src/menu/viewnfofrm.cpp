@@ -13,6 +13,11 @@ ViewNfoFrm::ViewNfoFrm(Forms&, QWidget* owner) : windowkit::SkinWindow(windowkit
         connect(&Oklabel[i], &windowkit::Label::mouseMoved, this, &ViewNfoFrm::Oklabel_MouseMove);
         connect(&Oklabel[i], &windowkit::Label::clicked, this, &ViewNfoFrm::Oklabel_Click);
     }
+    // The text box keeps its keys for reading and typing; Tab leaves it and Esc closes.
+    Ok1.setButton(&Oklabel[0], [this] { Oklabel_Click(0); });
+    setKeyOrder({&Text1, &Ok1}, [this] { Form_MouseMove(); });
+    setCancelKey([this] { Ok2_Click(); });
+    setAccessiblePurpose(Text1, QStringLiteral("info text"));
 }
 
 void ViewNfoFrm::Form_MouseMove()

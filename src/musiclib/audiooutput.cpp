@@ -37,7 +37,8 @@ Uint16 bufferFrames(int refillsPerSecond)
 // SDL and the sound-server libraries beneath it (some thirty) are loaded when the device is first
 // opened, on the thread that opens it, instead of with the program: a window that must come up
 // quickly does not wait for them. By the library's stable name, so a copy bundled beside the
-// program is found through the program's own search path.
+// program is found through the program's own search path (a made disc carries the one the build
+// found under this name).
 struct Sdl {
     decltype(&SDL_SetHint) SetHint = nullptr;
     decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
@@ -52,7 +53,7 @@ struct Sdl {
     Sdl()
     {
         // Never closed: SDL's threads and exit handlers may outlive any object of ours.
-        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        void* library = dlopen(TAVIMO_SDL_SONAME, RTLD_NOW | RTLD_LOCAL);
         if (!library)
             return;
         loaded = find(library, SetHint, "SDL_SetHint") && find(library, InitSubSystem, "SDL_InitSubSystem")

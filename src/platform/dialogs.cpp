@@ -10,12 +10,14 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace tavimo::platform {
 
@@ -38,6 +40,31 @@ private:
     QEventLoop& m_loop;
 };
 
+// After a box the focus goes back to the window that had it, or to the main window when that one
+// is gone (the message window hides when the box comes up), as a window manager would hand it
+// on; without one the next key would reach no window at all.
+class FocusReturn {
+public:
+    FocusReturn() : m_before(QApplication::activeWindow()) {}
+    ~FocusReturn()
+    {
+        QWidget* target = m_before && m_before->isVisible() ? m_before.data() : nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (target)
+                break;
+            if (w->isVisible() && w->windowType() == Qt::Window && !w->parentWidget())
+                target = w;
+        }
+        if (target)
+            target->activateWindow();
+    }
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> m_before;
+};
+
 // The box wraps a line wider than about a thousand pixels, even inside a word; a line of a few
 // hundred wide glyphs could still fill the screen, so each line is also held to a few rows.
 QString fittedLines(const QString& text, const QFont& font)
@@ -58,6 +85,7 @@ class QtDialogs final : public Dialogs {
 public:
     void showCritical(const QString& title, const QString& text) override
     {
+        const FocusReturn focusReturn;
         // Said on the error stream too: where the menu was started from a terminal, or its boxes
         // cannot be read back (a test of the real program), what went wrong stays on record.
         std::fprintf(stderr, "tavimo: box \"%s\": %s\n", qPrintable(title), qPrintable(text));
@@ -66,6 +94,25 @@ public:
         box.setTextFormat(Qt::PlainText);
         box.setText(fittedLines(text, box.font()));
         box.exec();
+    }
+
+    int showQuestion(const QString& title, const QString& text, const QStringList& answers, int defaultAnswer,
+                     int escapeAnswer) override
+    {
+        const FocusReturn focusReturn;
+        QMessageBox box(QMessageBox::Question, title, QString());
+        box.setTextFormat(Qt::PlainText);
+        box.setText(fittedLines(text, box.font()));
+        std::vector<QAbstractButton*> buttons;
+        for (const QString& answer : answers)
+            buttons.push_back(box.addButton(answer, QMessageBox::ActionRole));
+        if (defaultAnswer >= 0 && defaultAnswer < int(buttons.size()))
+            box.setDefaultButton(static_cast<QPushButton*>(buttons[defaultAnswer]));
+        if (escapeAnswer >= 0 && escapeAnswer < int(buttons.size()))
+            box.setEscapeButton(buttons[escapeAnswer]);
+        box.exec();
+        const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+        return chosen == buttons.end() ? escapeAnswer : int(chosen - buttons.begin());
     }
 
     void runModal(QWidget& window) override
@@ -106,6 +153,17 @@ Dialogs* g_dialogs = nullptr;
 void Dialogs::critical(const QString& title, const QString& text)
 {
     showCritical(elideMiddle(title, kMaxLabelChars), boxText(text));
+}
+
+int Dialogs::question(const QString& title, const QString& text, const QStringList& answers, int defaultAnswer,
+                      int escapeAnswer)
+{
+    return showQuestion(elideMiddle(title, kMaxLabelChars), boxText(text), answers, defaultAnswer, escapeAnswer);
+}
+
+int Dialogs::showQuestion(const QString&, const QString&, const QStringList&, int, int escapeAnswer)
+{
+    return escapeAnswer;
 }
 
 Dialogs& dialogs()

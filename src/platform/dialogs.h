@@ -5,6 +5,7 @@
 #include "platform/textfit.h" // elideMiddle, for labels that show texts from the medium
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -20,6 +21,12 @@ public:
     // and its layout costs the same whatever the medium holds.
     void critical(const QString& title, const QString& text);
 
+    // A question box with the given answers; returns the index of the one chosen. `defaultAnswer`
+    // is the one Enter gives at once, `escapeAnswer` the one Esc or closing the box gives. Its
+    // texts are shortened as a critical box's are.
+    int question(const QString& title, const QString& text, const QStringList& answers, int defaultAnswer,
+                 int escapeAnswer);
+
     // Shows `window` modally over its owner and returns when the window is hidden again.
     virtual void runModal(QWidget& window) = 0;
 
@@ -27,8 +34,10 @@ public:
     [[noreturn]] virtual void endProgram(int code) = 0;
 
 protected:
-    // Shows the box with texts already shortened.
+    // Show the boxes with texts already shortened. A seam that cannot ask answers with Esc's.
     virtual void showCritical(const QString& title, const QString& text) = 0;
+    virtual int showQuestion(const QString& title, const QString& text, const QStringList& answers,
+                             int defaultAnswer, int escapeAnswer);
 };
 
 // Thrown by recorders' endProgram so that tests can observe the end of the program.

@@ -7,6 +7,8 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 namespace tavimo::platform {
 
@@ -31,6 +33,55 @@ void prepare(QImageReader& reader, QFile& file)
     }
     reader.setAutoTransform(false);
 }
+
+// Qt has one allocation limit for the whole process, read by every decoder as it allocates, but
+// pictures are decoded on several threads at once, each with a budget of its own. While decodes
+// are under way the limit is the largest of their budgets, so that none is refused below its
+// own (a small picture's budget set by another thread would refuse a larger one that fits its
+// budget); afterwards it is Qt's again.
+class AllocationLimit {
+public:
+    explicit AllocationLimit(int megabytes) : m_megabytes(megabytes)
+    {
+        std::lock_guard lock(mutex());
+        if (active().empty())
+            qtLimit() = QImageReader::allocationLimit();
+        active()[m_megabytes] += 1;
+        QImageReader::setAllocationLimit(active().rbegin()->first);
+    }
+
+    ~AllocationLimit()
+    {
+        std::lock_guard lock(mutex());
+        auto it = active().find(m_megabytes);
+        if (--it->second == 0)
+            active().erase(it);
+        QImageReader::setAllocationLimit(active().empty() ? qtLimit() : active().rbegin()->first);
+    }
+
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex instance;
+        return instance;
+    }
+    // Budget in megabytes -> decodes under way with it.
+    static std::map<int, int>& active()
+    {
+        static std::map<int, int> instance;
+        return instance;
+    }
+    static int& qtLimit()
+    {
+        static int instance = 0;
+        return instance;
+    }
+
+    int m_megabytes;
+};
 
 } // namespace
 
@@ -58,14 +109,18 @@ QImage loadImage(const QString& path, QString& error, qint64 maxPixels)
     QImageReader reader(&file);
     prepare(reader, file);
     // The header's size is checked first; the allocation limit holds a file whose header says
-    // less than its decoder then allocates (4 bytes a pixel, in megabytes, at least one).
+    // less than its decoder then allocates (4 bytes a pixel, in megabytes, at least one; while
+    // other threads decode too, the largest of their budgets).
     const QSize declared = reader.size();
     if (pixels(declared) > maxPixels) {
         error = tooManyPixels(declared, maxPixels);
         return {};
     }
-    reader.setAllocationLimit(int(std::clamp<qint64>((maxPixels * 4 + (1 << 20) - 1) >> 20, 1, 1 << 20)));
-    const QImage image = reader.read();
+    QImage image;
+    {
+        const AllocationLimit limit(int(std::clamp<qint64>((maxPixels * 4 + (1 << 20) - 1) >> 20, 1, 1 << 20)));
+        image = reader.read();
+    }
     if (image.isNull()) {
         error = reader.errorString();
         return {};

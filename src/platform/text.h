@@ -12,8 +12,16 @@ namespace tavimo::platform {
 // dropped), else Windows-1252.
 QString decodeDiscText(const QByteArray& bytes);
 
-// Info files: CP437, the OEM character set, unless they start with a UTF-8 byte-order mark.
+// Info files: UTF-8 when they start with a UTF-8 byte-order mark or, without one, when they are
+// valid UTF-8 that is not plain ASCII; else CP437, the OEM character set.
 QString decodeInfoText(const QByteArray& bytes);
+
+// Whether bytes without a mark hold at least one multi-byte UTF-8 sequence and nothing that is
+// not UTF-8 (over-long forms and surrogates are not). Plain ASCII reads the same either way
+// except for its control codes, which CP437 shows as pictures; box-drawing art of old discs is
+// never valid UTF-8. A sequence cut off by the end of the bytes (an info text is read only up to
+// a limit) does not count against them.
+bool readsAsUtf8(const QByteArray& bytes);
 
 // Splits text into lines; a line ends at CR, CR LF or LF, and the end of the text ends the last
 // line (a final line end does not add an empty line).

@@ -5,24 +5,40 @@
 #include "unpack/makedirfrm.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
 
 namespace tavimo::unpack {
 
 namespace {
 
-// The system drive and its root folder, where the browser opens after start-up.
 QString systemRoot()
 {
     return QDir::toNativeSeparators(QDir::rootPath());
+}
+
+// The user's home folder, where an ordinary user may write; empty when there is none.
+QString homeFolder()
+{
+    const QString home = QDir::homePath();
+    if (home.isEmpty() || QDir(home).isRoot() || !QFileInfo(home).isDir())
+        return QString();
+    return QDir::toNativeSeparators(QDir(home).canonicalPath());
 }
 
 } // namespace
 
 void BrowseFrm::Form_Load()
 {
+    // The browser opens on the file system of the home folder, in the home folder: the root
+    // folder, which an ordinary user cannot write to, only when there is no home.
+    const QString home = homeFolder();
+    const QString drive = home.isEmpty() ? systemRoot() : QDir::toNativeSeparators(QStorageInfo(home).rootPath());
     // Each step may fail (no such drive); the next one runs regardless.
-    Drive1.setDrive(systemRoot());
-    Dir1.setPath(systemRoot());
+    if (!Drive1.setDrive(drive))
+        Drive1.setDrive(systemRoot());
+    if (home.isEmpty() || !Dir1.setPath(home))
+        Dir1.setPath(systemRoot());
     // Whatever the steps achieved, the labels show where the directory list stands.
     showFolder();
 }

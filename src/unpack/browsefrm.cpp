@@ -30,6 +30,13 @@ BrowseFrm::BrowseFrm(Forms& forms, QWidget* owner)
         connect(&Cancellabel[i], &Label::clicked, this, &BrowseFrm::Cancellabel_Click);
         connect(&Makedirlabel[i], &Label::clicked, this, &BrowseFrm::Makedirlabel_Click);
     }
+    MakeDir1.setButton(&Makedirlabel[0], [this] { Makedirlabel_Click(0); });
+    Ok1.setButton(&Oklabel[0], [this] { Oklabel_Click(0); });
+    Cancel1.setButton(&Cancellabel[0], [this] { Cancellabel_Click(0); });
+    setKeyOrder({&Drive1, &Dir1, &MakeDir1, &Ok1, &Cancel1}, [this] { Form_MouseMove(); });
+    setCancelKey([this] { Cancel2_Click(); });
+    setAccessiblePurpose(Drive1, QStringLiteral("drives"));
+    setAccessiblePurpose(Dir1, QStringLiteral("folders"));
 }
 
 void BrowseFrm::Form_MouseMove()

@@ -10,6 +10,7 @@
 #include "unpack/statusrecord.h"
 #include "unpack/unzipapi.h"
 #include "unpack/unzipfrm.h"
+#include "unziplib/addunzip.h" // the overwrite modes
 
 #include <QFileInfo>
 
@@ -46,6 +47,42 @@ QString failureText(const QString& archive, const QString& folder, const UnzipRu
     return text;
 }
 
+// Where the files went; a run that had to read past a damaged directory says so on a line of its
+// own, so that shortening a long folder name cannot cut that sentence.
+QString finishedText(const UnzipRunOutcome& outcome, const QString& folder)
+{
+    const std::int64_t files = outcome.filesWritten;
+    QString text = QStringLiteral("Unpacked %1 %2 into %3")
+                       .arg(files)
+                       .arg(files == 1 ? QStringLiteral("file") : QStringLiteral("files"), folder);
+    if (outcome.directoryRecovered)
+        text += QStringLiteral("\nThe archive's directory was damaged, but all its entries were recovered.");
+    return text;
+}
+
+enum class ExistingAnswer { Replace, Keep, Cancel };
+
+// Asked once, before anything is written: a package unpacked into a folder that already holds
+// files of the same names (the home folder, say) must not replace them without a word.
+ExistingAnswer askAboutExistingFiles(std::int64_t existing, const QString& folder)
+{
+    if (existing <= 0)
+        return ExistingAnswer::Replace; // nothing to replace, or the run will report the archive
+    const QString text = existing == 1
+                             ? QStringLiteral("1 file of this package already exists in %1.").arg(folder)
+                             : QStringLiteral("%1 files of this package already exist in %2.").arg(existing).arg(folder);
+    const int answer = platform::dialogs().question(
+        QStringLiteral("Replace existing files?"),
+        text + QStringLiteral("\n\nReplace them, keep the existing files (their entries are skipped), or cancel "
+                              "and write nothing?"),
+        {QStringLiteral("Replace"), QStringLiteral("Keep existing files"), QStringLiteral("Cancel")}, 1, 2);
+    switch (answer) {
+    case 0: return ExistingAnswer::Replace;
+    case 1: return ExistingAnswer::Keep;
+    default: return ExistingAnswer::Cancel;
+    }
+}
+
 } // namespace
 
 void BrowseFrm::okCommand()
@@ -72,21 +109,28 @@ void BrowseFrm::okCommand()
         return;
     }
 
+    const QString folder = DirPathLabel[0].caption();
+    UnzipApi& unzip = *m_forms.services().unzip;
+    unzip.addUNZIP_ArchiveName(archive);
+    unzip.addUNZIP_RestoreStructure(-1);
+    unzip.addUNZIP_ExtractTo(folder);
+    std::int16_t overwrite = kUnzipReplaceExisting;
+    switch (askAboutExistingFiles(unzip.addUNZIP_CountExisting(), folder)) {
+    case ExistingAnswer::Replace: break;
+    case ExistingAnswer::Keep: overwrite = kUnzipKeepExisting; break;
+    case ExistingAnswer::Cancel: return;
+    }
+
     unzipFrm.Picture3.setWidth(0);
     unzipFrm.Picture4.setWidth(0);
     unzipFrm.StatusLabel.setCaption(QStringLiteral("Please wait..."));
     unzipFrm.showModeless();
     unzipFrm.Timer1.setInterval(1);
 
-    const QString folder = DirPathLabel[0].caption();
-    UnzipApi& unzip = *m_forms.services().unzip;
     UnzipRunOutcome outcome;
     {
         LibraryCallScope scope(unzipFrm);
-        unzip.addUNZIP_ArchiveName(archive);
-        unzip.addUNZIP_RestoreStructure(-1);
-        unzip.addUNZIP_ExtractTo(folder);
-        unzip.addUNZIP_Overwrite(11);
+        unzip.addUNZIP_Overwrite(overwrite);
         unzip.addUNZIP_SetWindowHandle(&unzipFrm.Text1);
         unzip.addUNZIP();
         outcome = unzip.lastOutcome();
@@ -98,9 +142,8 @@ void BrowseFrm::okCommand()
     // A run that failed must not pass for a finished one.
     if (outcome.result == UnzipRunOutcome::Result::Failed)
         platform::dialogs().critical(QStringLiteral("Extraction failed"), failureText(archive, folder, outcome));
-    else if (outcome.result == UnzipRunOutcome::Result::Finished && outcome.directoryRecovered)
-        m_forms.initFrm().showMessage(
-            QStringLiteral("The archive's directory was damaged, but all its entries were recovered."));
+    else if (outcome.result == UnzipRunOutcome::Result::Finished)
+        m_forms.initFrm().showMessage(finishedText(outcome, folder));
 }
 
 void UnzipFrm::Timer1_Timer()

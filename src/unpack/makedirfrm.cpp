@@ -23,6 +23,11 @@ MakeDirFrm::MakeDirFrm(Forms& forms, QWidget* owner)
         connect(&Oklabel[i], &Label::clicked, this, &MakeDirFrm::Oklabel_Click);
         connect(&Cancellabel[i], &Label::clicked, this, &MakeDirFrm::Cancellabel_Click);
     }
+    Ok1.setButton(&Oklabel[0], [this] { Oklabel_Click(0); });
+    Cancel1.setButton(&Cancellabel[0], [this] { Cancellabel_Click(0); });
+    setKeyOrder({&Text1, &Ok1, &Cancel1}, [this] { Form_MouseMove(); });
+    setCancelKey([this] { Cancel2_Click(); });
+    setAccessiblePurpose(Text1, QStringLiteral("name of the new folder"));
 }
 
 void MakeDirFrm::Form_MouseMove()

@@ -1,6 +1,8 @@
 // The extraction run's calls, forwarded to the extraction layer.
 #include "unpack/unzipapi.h"
 
+#include "unpack/statusinbox.h"
+
 #include "unziplib/addunzip.h"
 
 namespace tavimo::unpack {
@@ -23,22 +25,34 @@ public:
         return ::addUNZIP_ExtractTo(folder.toLocal8Bit().constData());
     }
     std::int16_t addUNZIP_Overwrite(std::int16_t mode) override { return ::addUNZIP_Overwrite(mode); }
+    // The records reach the text box through the inbox, which spares the box all but the newest.
     std::int16_t addUNZIP_SetWindowHandle(QObject* statusTextBox) override
     {
-        return ::addUNZIP_SetWindowHandle(statusTextBox);
+        m_inbox.setBox(statusTextBox);
+        return ::addUNZIP_SetWindowHandle(statusTextBox ? &m_inbox : nullptr);
     }
     std::int32_t addUNZIP() override
     {
         // Without its libraries the run fails before it begins, and says so like any failure.
         m_loadError.clear();
-        if (&loadArchiveLibraries && !loadArchiveLibraries(m_loadError)) {
+        if (!librariesLoaded(m_loadError)) {
             m_lastResult = kUnzipFailed;
             return m_lastResult;
         }
         m_lastResult = ::addUNZIP();
+        // The run's last record is in the box when the call returns.
+        m_inbox.flush();
         return m_lastResult;
     }
     void addUNZIP_Abort(std::int16_t flag) override { ::addUNZIP_Abort(flag); }
+    std::int64_t addUNZIP_CountExisting() override
+    {
+        // An archive that cannot be read counts -1; the run then says why.
+        QString error;
+        if (!librariesLoaded(error))
+            return -1;
+        return ::addUNZIP_CountExisting();
+    }
 
     UnzipRunOutcome lastOutcome() override
     {
@@ -63,12 +77,16 @@ public:
         }
         outcome.entry = layer.entry;
         outcome.reason = layer.reason;
+        outcome.filesWritten = layer.filesWritten;
         outcome.directoryRecovered = layer.directoryRecovered;
         return outcome;
     }
 
 private:
+    static bool librariesLoaded(QString& error) { return !&loadArchiveLibraries || loadArchiveLibraries(error); }
+
     std::int32_t m_lastResult = kUnzipFinished;
+    StatusInbox m_inbox;
     QString m_loadError;
 };
 

@@ -14,6 +14,7 @@ struct UnzipRunOutcome {
     enum class Result { Finished, Aborted, Failed } result = Result::Finished;
     QString entry;  // the entry the failure concerns; may be empty
     QString reason; // the failure in words
+    std::int64_t filesWritten = 0; // files created or replaced
     bool directoryRecovered = false; // finished although the archive's directory was damaged
 };
 
@@ -27,6 +28,10 @@ public:
     virtual std::int16_t addUNZIP_SetWindowHandle(QObject* statusTextBox) = 0;
     virtual std::int32_t addUNZIP() = 0;
     virtual void addUNZIP_Abort(std::int16_t flag) = 0;
+    // Before a run: how many entries of the named archive would replace an existing file or link
+    // in the named folder as the run writes them (exactly those the keep mode skips); 0 when the
+    // folder does not exist yet, -1 when the archive cannot be read (the run will say why).
+    virtual std::int64_t addUNZIP_CountExisting() { return 0; }
     virtual UnzipRunOutcome lastOutcome() = 0;
 };
 

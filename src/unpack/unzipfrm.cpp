@@ -19,6 +19,9 @@ UnzipFrm::UnzipFrm(Forms& forms, QWidget* owner)
         connect(&Cancellabel[i], &Label::mouseMoved, this, &UnzipFrm::Cancellabel_MouseMove);
         connect(&Cancellabel[i], &Label::clicked, this, &UnzipFrm::Cancellabel_Click);
     }
+    Cancel1.setButton(&Cancellabel[0], [this] { Cancellabel_Click(0); });
+    setKeyOrder({&Cancel1}, [this] { Form_MouseMove(); });
+    setCancelKey([this] { Cancel2_Click(); });
 }
 
 void UnzipFrm::Form_MouseMove()

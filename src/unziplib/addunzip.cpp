@@ -3,9 +3,11 @@
 #include "unziplib/addunzip.h"
 
 #include "unziplib/extraction.h"
+#include "unziplib/survey.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -44,24 +46,30 @@ Session& session()
 // Carries status records from the worker to the status object, on the thread that runs the call.
 // The worker only queues records; that thread collects them on a short timer, so the worker never
 // wakes it and its event queue never fills. While records wait, a progress record replaces the one
-// before it, but the records that end an entry or the run are all delivered, in order.
+// before it, and the records that end an entry or the run are delivered in order; but no more than
+// a few hundred wait at once: when the status object's thread falls behind, the newest replaces
+// the last waiting one, so memory stays small however many entries an archive has. The run's last
+// record is always delivered.
 class StatusPoster
 {
 public:
     explicit StatusPoster(QObject* handle) : handle_(handle)
     {
-        if (handle && handle->metaObject()->indexOfMethod("setText(QString)") < 0) {
+        const int index = handle ? handle->metaObject()->indexOfMethod("setText(QString)") : -1;
+        if (handle && index < 0) {
             qWarning("addUNZIP: the status object %s has no invokable setText(QString); no status is shown",
                      handle->metaObject()->className());
             handle_ = nullptr;
         }
+        if (index >= 0)
+            setText_ = handle->metaObject()->method(index);
     }
 
     // Worker thread.
     void post(const QString& record, bool keep)
     {
         std::lock_guard lock(mutex_);
-        if (!waiting_.empty() && !tailKept_)
+        if (!waiting_.empty() && (!tailKept_ || waiting_.size() >= kMaxWaiting))
             waiting_.back() = record;
         else
             waiting_.push_back(record);
@@ -79,12 +87,14 @@ public:
         for (const QString& record : batch) {
             if (!handle_)  // destroyed by its owner meanwhile
                 return;
-            QMetaObject::invokeMethod(handle_, "setText", Qt::AutoConnection, Q_ARG(QString, record));
+            setText_.invoke(handle_.data(), Qt::AutoConnection, Q_ARG(QString, record));
         }
     }
 
 private:
+    static constexpr size_t kMaxWaiting = 256;
     QPointer<QObject> handle_;
+    QMetaMethod setText_;
     std::mutex mutex_;
     std::vector<QString> waiting_;
     bool tailKept_ = false;
@@ -156,7 +166,8 @@ int16_t addUNZIP_Overwrite(int16_t mode)
 {
     Session& s = session();
     std::lock_guard lock(s.mutex);
-    s.settings.replaceExisting = mode == kUnzipReplaceExisting;
+    s.settings.existingFiles = mode == kUnzipReplaceExisting ? ExtractionSettings::ExistingFiles::Replace
+                                                           : ExtractionSettings::ExistingFiles::Keep;
     return 0;
 }
 
@@ -223,6 +234,17 @@ void addUNZIP_Abort(int16_t flag)
     Session& s = session();
     if (flag != 0 && s.running)
         s.abortRequested = true;
+}
+
+int64_t addUNZIP_CountExisting()
+{
+    Session& s = session();
+    ExtractionSettings settings;
+    {
+        std::lock_guard lock(s.mutex);
+        settings = s.settings;
+    }
+    return countExisting(settings).files;
 }
 
 UnzipOutcome addUNZIP_LastOutcome()

@@ -24,7 +24,8 @@
 //   10  the archive's total uncompressed bytes (0 for an archive without data)
 //   11  bytes done so far (never above field 10; equal to it when the run has finished)
 // Progress records within an entry are coalesced (the newest wins); the last record of every
-// entry and of the run always reach the status object.
+// entry reaches the status object while it keeps up (a few hundred may wait for it; beyond that
+// the newest replaces the last waiting one), and the last record of the run always does.
 #pragma once
 
 #include <QString>
@@ -85,13 +86,21 @@ int16_t addUNZIP_SetWindowHandle(UnzipWindowHandle handle);
 
 // Runs the extraction with the settings made so far (they stay in force for later runs).
 // Returns kUnzipFinished, kUnzipAborted, kUnzipFailed or kUnzipBusy; see addUNZIP_LastOutcome.
-// Stops at the first entry that cannot be extracted safely and completely. What was written
-// before stays, except the incomplete file of a corrupt entry, which is removed.
+// Stops at the first entry that cannot be extracted safely and completely. The files completed
+// before stay; an incomplete file never appears under its name, and the file it was to replace
+// stays as it was (see extraction.h).
 int32_t addUNZIP();
 
-// Any non-zero flag asks the running extraction to stop soon (between data blocks), keeping what
-// it has written. Without a run it does nothing, and it does not affect a later run.
+// Any non-zero flag asks the running extraction to stop soon (between data blocks), keeping the
+// files it has completed. Without a run it does nothing, and it does not affect a later run.
 void addUNZIP_Abort(int16_t flag);
+
+// Before a run: how many entries of the archive named by addUNZIP_ArchiveName would replace an
+// existing file (or link) in the folder named by addUNZIP_ExtractTo, with the structure setting in
+// force. Reads the archive's headers only and creates nothing; 0 when the folder does not exist
+// yet; -1 when the archive cannot be read (the run will then fail and say why). With the overwrite
+// mode kUnzipKeepExisting a run skips exactly these entries. May be called at any time, on any thread.
+int64_t addUNZIP_CountExisting();
 
 // The outcome of the last run that addUNZIP carried out (a refused kUnzipBusy call leaves it alone).
 UnzipOutcome addUNZIP_LastOutcome();

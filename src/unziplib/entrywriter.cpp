@@ -1,10 +1,10 @@
 // The writing side of an extraction run, and the pipe that feeds it.
 #include "unziplib/entrywriter.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "unziplib/zipdirectory.h"
 
-#include <unistd.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,43 +15,56 @@ namespace tavimo::unziplib {
 
 namespace {
 
-// Enough for the two threads to overlap; little enough that the writer is never far behind.
-constexpr size_t kPipeBudget = 8u << 20;
-constexpr size_t kMinBufferSize = 256u << 10;
+// Enough for the two threads to overlap; little enough that the writer is never far behind and
+// that memory stays small.
+constexpr size_t kPipeBudget = 2u << 20;
+// What a command costs beyond its buffer (names, paths, queue slot), so that a long run of empty
+// entries is bounded too.
+constexpr size_t kCommandCost = 512;
+// Buffers this large are kept for reuse; smaller ones come and go with the allocator's own caches.
+constexpr size_t kReusedBuffer = 64u << 10;
 
-// Links above an entry are refused, and "..", no owners, no set-id bits; names and link targets are
-// vetted before (entryplan.h), because these checks alone let a link point anywhere.
-constexpr int kDiskFlags =
-    ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
+size_t costOf(const Command& command) { return kCommandCost + command.data.capacity; }
+
+QString cancelled() { return QStringLiteral("the extraction was cancelled"); }
 
 }  // namespace
 
 bool Pipe::push(Command command)
 {
     std::unique_lock lock(mutex_);
-    writable_.wait(lock, [this] { return writerDone_ || queuedBytes_ < kPipeBudget; });
+    const size_t cost = costOf(command);
+    // One command always fits in an empty pipe, however large.
+    while (!writerDone_ && queuedBytes_ > 0 && queuedBytes_ + cost > kPipeBudget) {
+        readerWaits_ = true;
+        writable_.wait(lock);
+    }
+    readerWaits_ = false;
     if (writerDone_)
         return false;
-    queuedBytes_ += command.data.size;
+    queuedBytes_ += cost;
     queue_.push_back(std::move(command));
-    readable_.notify_one();
+    if (writerWaits_)
+        readable_.notify_one();
     return true;
 }
 
 Buffer Pipe::buffer(size_t size)
 {
-    {
+    if (size >= kReusedBuffer) {
         std::lock_guard lock(mutex_);
-        if (!spare_.empty() && spare_.back().capacity >= size) {
-            Buffer b = std::move(spare_.back());
-            spare_.pop_back();
-            b.size = size;
-            return b;
+        for (size_t i = spare_.size(); i-- > 0;) {
+            if (spare_[i].capacity >= size) {
+                Buffer b = std::move(spare_[i]);
+                spare_.erase(spare_.begin() + ptrdiff_t(i));
+                b.size = size;
+                return b;
+            }
         }
     }
     Buffer b;
-    b.capacity = std::max(size, kMinBufferSize);
-    b.bytes.reset(new char[b.capacity]);
+    b.capacity = size;
+    b.bytes.reset(new char[std::max<size_t>(size, 1)]);
     b.size = size;
     return b;
 }
@@ -63,30 +76,36 @@ void Pipe::readerDone()
     readable_.notify_one();
 }
 
-Command Pipe::pop()
+void Pipe::pop(std::deque<Command>* commands)
 {
     std::unique_lock lock(mutex_);
-    readable_.wait(lock, [this] { return !queue_.empty() || readerDone_; });
+    while (queue_.empty() && !readerDone_) {
+        writerWaits_ = true;
+        readable_.wait(lock);
+    }
+    writerWaits_ = false;
     if (queue_.empty()) {
         // The reader gave up without saying how the run ends.
         Command stop;
         stop.result = UnzipOutcome::Result::Failed;
         stop.reason = QStringLiteral("the archive could not be read to its end");
-        return stop;
+        commands->push_back(std::move(stop));
+        return;
     }
-    Command command = std::move(queue_.front());
-    queue_.pop_front();
-    queuedBytes_ -= command.data.size;
-    writable_.notify_one();
-    return command;
+    // All that waits, in one go: the reader is let through at once and the lock is taken once.
+    commands->swap(queue_);
+    queuedBytes_ = 0;
+    if (readerWaits_)
+        writable_.notify_one();
 }
 
 void Pipe::recycle(Buffer buffer)
 {
-    if (!buffer.bytes)
+    if (!buffer.bytes || buffer.capacity < kReusedBuffer)
         return;
     std::lock_guard lock(mutex_);
-    if (spare_.size() < kPipeBudget / kMinBufferSize)
+    // The spares count against nothing, so only a few are kept.
+    if (spare_.size() < 8)
         spare_.push_back(std::move(buffer));
 }
 
@@ -99,9 +118,10 @@ void Pipe::writerDone()
     writable_.notify_one();
 }
 
-EntryWriter::EntryWriter(const StatusRecord& status, bool replaceExisting, const std::atomic<bool>& abortRequested,
-                         const RecordSink& sink, Pipe& pipe)
-    : status_(status), replaceExisting_(replaceExisting), abort_(abortRequested), sink_(sink), pipe_(pipe)
+EntryWriter::EntryWriter(const StatusRecord& status, TargetFolder& target, bool replaceExisting,
+                         const std::atomic<bool>& abortRequested, const RecordSink& sink, Pipe& pipe)
+    : status_(status), target_(target), replaceExisting_(replaceExisting), abort_(abortRequested), sink_(sink),
+      pipe_(pipe)
 {
     status_.entryIndex = 0;
     status_.entryName.clear();
@@ -110,20 +130,31 @@ EntryWriter::EntryWriter(const StatusRecord& status, bool replaceExisting, const
 
 EntryWriter::~EntryWriter()
 {
-    // Also applies the folders' times after a failed or cancelled run.
-    if (disk_)
-        archive_write_free(disk_);
+    // Also after a failed or cancelled run: an incomplete file goes, the folders get their times
+    // and permissions.
+    file_.discard();
+    target_.applyFolderFixes();
 }
 
 UnzipOutcome EntryWriter::run()
 {
     try {
-        disk_ = archive_write_disk_new();
-        archive_write_disk_set_options(disk_, kDiskFlags);
+        std::deque<Command> commands;
         while (!outcome_) {
-            Command command = pipe_.pop();
+            if (commands.empty())
+                pipe_.pop(&commands);
+            Command command = std::move(commands.front());
+            commands.pop_front();
             switch (command.kind) {
-            case Command::Kind::Begin: begin(command); break;
+            case Command::Kind::Begin:
+                begin(command);
+                if (command.whole && !outcome_) {
+                    if (command.data.size > 0)
+                        data(command);
+                    if (!outcome_)
+                        end(command);
+                }
+                break;
             case Command::Kind::Data: data(command); break;
             case Command::Kind::End: end(command); break;
             case Command::Kind::Stop: stop(command); break;
@@ -139,6 +170,7 @@ UnzipOutcome EntryWriter::run()
             outcome_->result = UnzipOutcome::Result::Failed;
         }
     }
+    file_.discard();
     pipe_.writerDone();
     return *outcome_;
 }
@@ -162,24 +194,22 @@ void EntryWriter::endRun(UnzipOutcome::Result result, const QString& reason)
     }
 }
 
-int EntryWriter::closeEntry()
-{
-    // For a file shorter than declared this pads it to the declared size; callers undo that.
-    if (!headerWritten_)
-        return ARCHIVE_OK;
-    headerWritten_ = false;
-    return archive_write_finish_entry(disk_);
-}
-
 void EntryWriter::abortEntry()
 {
-    closeEntry();
-    // Keep what was really written rather than a file of the full size with a zero tail.
-    if (!ignoring_ && ::truncate(path_.c_str(), written_) != 0) {
-        fail(QStringLiteral("cannot cut the cancelled file %1: %2").arg(local(path_), systemError(errno)));
-        return;
-    }
-    endRun(UnzipOutcome::Result::Aborted, QStringLiteral("the extraction was cancelled"));
+    // The incomplete file never gets its name; an old file of that name stays as it was.
+    file_.discard();
+    endRun(UnzipOutcome::Result::Aborted, cancelled());
+}
+
+void EntryWriter::skipEntry()
+{
+    file_.discard();
+    ignoring_ = true;
+    skipped_ = true;
+    status_.entryDone = status_.entrySize;
+    // A declared size, so held at the largest value rather than wrapped.
+    status_.doneBytes = status_.entrySize > INT64_MAX - status_.doneBytes ? INT64_MAX : status_.doneBytes + status_.entrySize;
+    report(RecordState::EntrySkipped, true);
 }
 
 void EntryWriter::begin(Command& command)
@@ -188,94 +218,129 @@ void EntryWriter::begin(Command& command)
     status_.entryName = command.name;
     status_.entrySize = std::max<int64_t>(command.declared, 0);
     status_.entryDone = 0;
-    path_ = command.path;
-    isDirectory_ = command.isDirectory;
-    isLink_ = command.entry
-        && (archive_entry_filetype(command.entry.get()) == AE_IFLNK || archive_entry_hardlink(command.entry.get()));
+    meta_ = std::move(command.meta);
     written_ = 0;
+    checkCrc_ = command.checkCrc;
+    expectedCrc_ = command.crc;
+    crc_ = 0;
+    crcNext_ = 0;
+    crcBroken_ = false;
     ignoring_ = true;
+    skipped_ = false;
     if (abort_.load()) {
-        endRun(UnzipOutcome::Result::Aborted, QStringLiteral("the extraction was cancelled"));
+        endRun(UnzipOutcome::Result::Aborted, cancelled());
         return;
     }
-    if (!command.entry) {
-        report(RecordState::EntryDone, true);
+    if (!command.create)
+        return;
+    QString why;
+    const std::string& relative = meta_.relativePath;
+    if (meta_.type == EntryMeta::Type::Directory) {
+        const timespec times[2] = {meta_.accessed, meta_.modified};
+        if (!target_.makeFolder(relative, meta_.permissions, meta_.hasTime ? times : nullptr, &why))
+            fail(why);
+        return;
+    }
+    const int dir = target_.parentOf(relative, true, &why);
+    if (dir < 0) {
+        fail(why);
         return;
     }
     // Decided here, in archive order: an earlier entry of the same name may have just been written.
-    if (!replaceExisting_ && !command.isDirectory && pathExists(path_)) {
-        status_.entryDone = status_.entrySize;
-        // A declared size, so held at the largest value rather than wrapped.
-        status_.doneBytes = status_.entrySize > INT64_MAX - status_.doneBytes ? INT64_MAX : status_.doneBytes + status_.entrySize;
-        report(RecordState::EntrySkipped, true);
+    struct stat st;
+    if (!replaceExisting_ && ::fstatat(dir, TargetFolder::leafOf(relative).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        skipEntry();
         return;
     }
-    if (archive_write_header(disk_, command.entry.get()) < ARCHIVE_WARN) {
-        fail(QStringLiteral("cannot create %1: %2").arg(local(path_), describe(disk_)));
+    if (meta_.type != EntryMeta::Type::File) {
+        switch (makeLink(target_, meta_, replaceExisting_, &why)) {
+        case PendingFile::Commit::Written: break;
+        case PendingFile::Commit::Existed: skipEntry(); return;
+        case PendingFile::Commit::Failed: fail(why); return;
+        }
         return;
     }
-    headerWritten_ = true;
+    if (!file_.create(target_, dir, relative, meta_.permissions, &why)) {
+        fail(why);
+        return;
+    }
     ignoring_ = false;
-    if (command.declared > 0)
+    if (command.declared > 0 && !command.whole)
         report(RecordState::Extracting, false);
 }
 
 void EntryWriter::data(Command& command)
 {
+    if (checkCrc_ && !crcBroken_) {
+        if (command.offset == crcNext_) {
+            crc_ = crc32(crc_, {reinterpret_cast<const uint8_t*>(command.data.bytes.get()), command.data.size});
+            crcNext_ += int64_t(command.data.size);
+        } else {
+            crcBroken_ = true;
+        }
+    }
     if (!ignoring_) {
         if (abort_.load()) {
             abortEntry();
             return;
         }
-        // A failed write comes back as a mere warning; blocks are already cut to the declared size,
-        // so no warning here is harmless.
-        const la_ssize_t r = archive_write_data_block(disk_, command.data.bytes.get(), command.data.size, command.offset);
-        if (r < ARCHIVE_OK) {
-            const QString why = describe(disk_);
-            closeEntry();
-            ::unlink(path_.c_str());
-            fail(QStringLiteral("cannot write %1: %2; its incomplete file was removed").arg(local(path_), why));
+        QString why;
+        if (!file_.write(command.data.bytes.get(), command.data.size, command.offset, &why)) {
+            file_.discard();
+            fail(why);
             return;
         }
         written_ = std::max<int64_t>(written_, command.offset + int64_t(command.data.size));
         status_.entryDone = written_;
         status_.doneBytes += int64_t(command.data.size);
-        report(RecordState::Extracting, false);
+        if (!command.whole)
+            report(RecordState::Extracting, false);
     }
     pipe_.recycle(std::move(command.data));
 }
 
 void EntryWriter::end(Command& command)
 {
-    const int closed = closeEntry();
+    if (command.dataEnd == DataEnd::Complete && checkCrc_ && (crcBroken_ || crc_ != expectedCrc_)) {
+        // A kept file's entry is checked too: damage fails the run whatever became of the entry.
+        command.dataEnd = DataEnd::Corrupt;
+        command.reason = QStringLiteral("its data fails its checksum, CRC-32");
+    }
     switch (command.dataEnd) {
-    case DataEnd::Complete:
-        if (closed < ARCHIVE_WARN) {
-            const QString why = describe(disk_);
-            // The file would keep a wrong size; a folder stays, it may hold earlier entries.
-            if (!ignoring_ && !isDirectory_)
-                ::unlink(path_.c_str());
-            fail(QStringLiteral("cannot complete %1: %2").arg(local(path_), why));
+    case DataEnd::Complete: {
+        if (!file_.isOpen()) {
+            // A folder, a link or nothing to create; a skipped entry has had its record.
+            if (!skipped_) {
+                status_.entryDone = status_.entrySize;
+                report(RecordState::EntryDone, true);
+            }
             return;
         }
-        if (!ignoring_) {
+        const timespec times[2] = {meta_.accessed, meta_.modified};
+        QString why;
+        switch (file_.commit(replaceExisting_, meta_.hasTime ? times : nullptr, &why)) {
+        case PendingFile::Commit::Written:
+            ++filesWritten_;
             status_.entryDone = status_.entrySize;
-            if (!isDirectory_ && !isLink_)
-                ++filesWritten_;
             report(RecordState::EntryDone, true);
+            break;
+        case PendingFile::Commit::Existed:
+            // Taken meanwhile, by someone else: kept as the mode says.
+            skipped_ = true;
+            report(RecordState::EntrySkipped, true);
+            break;
+        case PendingFile::Commit::Failed: fail(why); return;
         }
         return;
+    }
     case DataEnd::TooLong:
-        fail(QStringLiteral("the entry's data is longer than the %1 bytes the archive declares%2")
-                 .arg(status_.entrySize)
-                 .arg(ignoring_ ? QString() : QStringLiteral("; the file was cut there")));
+        file_.discard();
+        fail(QStringLiteral("the entry's data is longer than the %1 bytes the archive declares").arg(status_.entrySize));
         return;
     case DataEnd::Corrupt:
-        // A kept existing file is not the damaged one.
-        if (!ignoring_)
-            ::unlink(path_.c_str());
-        fail(QStringLiteral("the entry is damaged (%1)%2")
-                 .arg(command.reason, ignoring_ ? QString() : QStringLiteral("; its incomplete file was removed")));
+        // Its incomplete file is dropped; a kept existing file is not the damaged one.
+        file_.discard();
+        fail(QStringLiteral("the entry is damaged (%1)").arg(command.reason));
         return;
     case DataEnd::Aborted:
         abortEntry();
@@ -285,15 +350,22 @@ void EntryWriter::end(Command& command)
 
 void EntryWriter::stop(Command& command)
 {
-    closeEntry();
+    file_.discard();
     if (!command.name.isEmpty()) {
         status_.entryIndex = command.index;
         status_.entryName = command.name;
     }
-    if (command.result == UnzipOutcome::Result::Finished && archive_write_close(disk_) < ARCHIVE_WARN) {
-        fail(QStringLiteral("cannot complete the extraction: %1").arg(describe(disk_)));
-        return;
+    if (command.result == UnzipOutcome::Result::Finished) {
+        // Written into a folder that is no longer the one chosen, the files are not where the user
+        // will look for them.
+        const QString gone = target_.gone();
+        if (!gone.isEmpty()) {
+            status_.entryName.clear();
+            fail(gone);
+            return;
+        }
     }
+    target_.applyFolderFixes();
     endRun(command.result, command.reason);
 }
 

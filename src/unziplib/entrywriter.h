@@ -1,17 +1,19 @@
 // The writing side of an extraction run. Creating files and copying data into them costs about as
 // much as reading and inflating the archive, so the two run on two threads: the reading side hands
-// each entry (header, data blocks, how its data ended) through a Pipe to an EntryWriter, which owns
-// the disk writer, sends the status records and decides how the run ends.
+// each entry (header, data blocks, how its data ended) through a Pipe to an EntryWriter, which writes
+// below the target folder (targetfolder.h), sends the status records and decides how the run ends.
 #pragma once
 
 #include "unziplib/addunzip.h"
 #include "unziplib/extraction.h"
 #include "unziplib/runsupport.h"
 #include "unziplib/statusrecord.h"
+#include "unziplib/targetfolder.h"
 
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -20,8 +22,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-struct archive;
 
 namespace tavimo::unziplib {
 
@@ -34,7 +34,7 @@ struct Buffer
 
 enum class DataEnd {
     Complete,
-    TooLong,  // more data than declared; what was written is cut at the declared size
+    TooLong,  // more data than declared
     Corrupt,  // checksum or size mismatch, data cut short, undecodable data
     Aborted,
 };
@@ -42,28 +42,33 @@ enum class DataEnd {
 struct Command
 {
     enum class Kind {
-        Begin,  // an entry starts: entry, path, index, name, declared, isDirectory
+        Begin,  // an entry starts: index, name, declared, create and meta; with whole also its data
+                // (at offset 0) and how it ended, so that a small entry is one message
         Data,   // a block of its data: data at offset
         End,    // its data ended: dataEnd, reason; anything but Complete ends the run
         Stop,   // the run ends between entries: result, reason (index and name when known)
     };
     Kind kind = Kind::Stop;
-    EntryCopy entry;  // with its full path set; none when there is nothing to create
-    std::string path;
+    bool create = false;  // false when there is nothing to create
+    bool whole = false;
+    EntryMeta meta;
     int index = 0;
     QString name;
     int64_t declared = 0;
-    bool isDirectory = false;
     Buffer data;
     int64_t offset = 0;
     DataEnd dataEnd = DataEnd::Complete;
+    // Begin: the writer checks the data against this checksum (the reader's library does not).
+    bool checkCrc = false;
+    uint32_t crc = 0;
     UnzipOutcome::Result result = UnzipOutcome::Result::Finished;
     QString reason;
 };
 
-// Commands in order from one reading thread to one writing thread. It holds a few megabytes of
-// data at most, so that the reader waits for a slow disk, and an abort or a failure on either side
-// stops the other soon.
+// Commands in order from one reading thread to one writing thread. It holds a few megabytes at
+// most, counting each buffer's whole capacity and a share for every command, however small its
+// data, so that the reader waits for a slow disk, memory stays bounded whatever the number of
+// entries, and an abort or a failure on either side stops the other soon.
 class Pipe
 {
 public:
@@ -73,8 +78,8 @@ public:
     // The reader sends nothing more (normally after its last command; also when it fails).
     void readerDone();
 
-    // Writing side.
-    Command pop();
+    // Writing side: the commands waiting, in order, at least one.
+    void pop(std::deque<Command>* commands);
     void recycle(Buffer buffer);
     void writerDone();
 
@@ -87,14 +92,17 @@ private:
     size_t queuedBytes_ = 0;
     bool readerDone_ = false;
     bool writerDone_ = false;
+    bool readerWaits_ = false;
+    bool writerWaits_ = false;
 };
 
 class EntryWriter
 {
 public:
-    // status: the record as the header pass left it (archive, entry count, total bytes).
-    EntryWriter(const StatusRecord& status, bool replaceExisting, const std::atomic<bool>& abortRequested,
-                const RecordSink& sink, Pipe& pipe);
+    // status: the record as the header pass left it (archive, entry count, total bytes);
+    // target: opened by the caller.
+    EntryWriter(const StatusRecord& status, TargetFolder& target, bool replaceExisting,
+                const std::atomic<bool>& abortRequested, const RecordSink& sink, Pipe& pipe);
     ~EntryWriter();
 
     // The writing thread: carries out the commands until the run ends, and says how it ended.
@@ -109,24 +117,29 @@ private:
     void endRun(UnzipOutcome::Result result, const QString& reason);
     void fail(const QString& reason) { endRun(UnzipOutcome::Result::Failed, reason); }
     void abortEntry();
-    int closeEntry();
+    void skipEntry();
 
     StatusRecord status_;
+    TargetFolder& target_;
     const bool replaceExisting_;
     const std::atomic<bool>& abort_;
     const RecordSink& sink_;
     Pipe& pipe_;
-    archive* disk_ = nullptr;
     std::optional<UnzipOutcome> outcome_;
+    int64_t filesWritten_ = 0;
 
     // The current entry.
-    std::string path_;
-    bool isDirectory_ = false;
-    bool isLink_ = false;
-    int64_t filesWritten_ = 0;
-    bool headerWritten_ = false;  // the disk writer holds the entry open
-    bool ignoring_ = false;       // nothing is created for it: its data is dropped
+    EntryMeta meta_;
+    bool ignoring_ = false;  // nothing is created for it: its data is dropped
+    bool skipped_ = false;   // an existing file of its name was kept
+    PendingFile file_;
     int64_t written_ = 0;
+    // Its checksum, where the writer checks it: over the data in order, whether written or kept.
+    bool checkCrc_ = false;
+    uint32_t expectedCrc_ = 0;
+    uint32_t crc_ = 0;
+    int64_t crcNext_ = 0;
+    bool crcBroken_ = false;  // data came out of order, so the checksum cannot be taken
 };
 
 }  // namespace tavimo::unziplib

@@ -4,9 +4,11 @@
 
 #include "unziplib/entryname.h"
 #include "unziplib/entryplan.h"
+#include "unziplib/fastinflate.h"
 #include "unziplib/entrywriter.h"
 #include "unziplib/runsupport.h"
 #include "unziplib/statusrecord.h"
+#include "unziplib/targetfolder.h"
 #include "unziplib/zipdirectory.h"
 #include "ziplegacy/decoder.h"
 
@@ -15,9 +17,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -43,57 +43,16 @@ namespace {
 // that a slow drive still lets an abort through quickly.
 constexpr size_t kSurveyBlockSize = 16 * 1024;
 constexpr size_t kDataBlockSize = 256 * 1024;
+// Deflated entries from this size on are inflated by ISA-L (fastinflate.h).
+constexpr size_t kFastInflateSize = 256 * 1024;
+// Entries up to this size are handed to the writer as one message.
+constexpr size_t kWholeEntrySize = 64 * 1024;
 
 struct ReadFree
 {
     void operator()(archive* a) const { archive_read_free(a); }
 };
 using ArchiveReader = std::unique_ptr<archive, ReadFree>;
-
-// The path as written when it exists; otherwise "\" counts as a separator too, and each component
-// that does not exist as written is replaced by a case-insensitive match in its folder, as far as
-// such matches go. The rest is kept as written.
-std::string matchExisting(const std::string& path)
-{
-    if (path.empty() || pathExists(path))
-        return path;
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path) {
-        if (c == '/' || c == '\\') {
-            if (!part.empty())
-                parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty())
-        parts.push_back(part);
-
-    const bool absolute = path[0] == '/' || path[0] == '\\';
-    std::string current = absolute ? "/" : "";
-    bool matching = true;
-    for (const std::string& name : parts) {
-        std::string next = current.empty() || current.back() == '/' ? current + name : current + '/' + name;
-        if (matching && !pathExists(next)) {
-            matching = false;
-            const QString wanted = local(name);
-            if (DIR* dir = ::opendir(current.empty() ? "." : current.c_str())) {
-                while (const dirent* item = ::readdir(dir)) {
-                    if (QString::compare(QString::fromLocal8Bit(item->d_name), wanted, Qt::CaseInsensitive) == 0) {
-                        next = (current.empty() || current.back() == '/' ? current : current + '/') + item->d_name;
-                        matching = true;
-                        break;
-                    }
-                }
-                ::closedir(dir);
-            }
-        }
-        current = next;
-    }
-    return current;
-}
 
 // Creates the folder and its missing parents.
 bool makeFolders(const std::string& path, int* error)
@@ -128,6 +87,32 @@ int64_t declaredSize(archive_entry* entry)
     if (kindOf(entry) != EntryKind::File || archive_entry_hardlink(entry))
         return 0;
     return archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+}
+
+// What the entry becomes on disk: its kind, place, link, permissions (without set-id bits: the
+// files come from a medium, not from this system's administrator) and times.
+EntryMeta metaOf(archive_entry* entry, const EntryPlan& plan)
+{
+    EntryMeta meta;
+    meta.relativePath = plan.relativePath;
+    if (!plan.hardlinkTarget.empty()) {
+        meta.type = EntryMeta::Type::Hardlink;
+        meta.linkTarget = plan.hardlinkTarget;
+    } else if (kindOf(entry) == EntryKind::Directory) {
+        meta.type = EntryMeta::Type::Directory;
+    } else if (kindOf(entry) == EntryKind::Symlink) {
+        meta.type = EntryMeta::Type::Symlink;
+        meta.linkTarget = decodeEntryName(orEmpty(archive_entry_symlink(entry)));
+    }
+    meta.permissions = archive_entry_perm(entry) & 0777;
+    if (archive_entry_mtime_is_set(entry)) {
+        meta.hasTime = true;
+        meta.modified = {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)};
+        meta.accessed = archive_entry_atime_is_set(entry)
+                            ? timespec{archive_entry_atime(entry), archive_entry_atime_nsec(entry)}
+                            : meta.modified;
+    }
+    return meta;
 }
 
 // The archive as libarchive reads it, through callbacks that see an abort: a reader that skips or
@@ -270,31 +255,18 @@ bool firstHeaderEncrypted(const std::string& path)
     return (flags & 0x0001) || (flags & 0x2000);
 }
 
-// libarchive turns names into the character type of the thread that reads; a process running in
-// the "C" locale would leave every UTF-8 name without its text. The run's threads read and write
-// in UTF-8 whatever the process's locale is.
-class Utf8Thread
+// What the run keeps of an entry's record in the directory, for every entry; small, as archives
+// can have hundreds of thousands.
+struct EntryRecord
 {
-public:
-    Utf8Thread()
-    {
-        locale_ = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
-        if (locale_)
-            previous_ = ::uselocale(locale_);
-    }
-    ~Utf8Thread()
-    {
-        if (locale_) {
-            ::uselocale(previous_);
-            ::freelocale(locale_);
-        }
-    }
-    Utf8Thread(const Utf8Thread&) = delete;
-    Utf8Thread& operator=(const Utf8Thread&) = delete;
-
-private:
-    locale_t locale_ = locale_t(nullptr);
-    locale_t previous_ = locale_t(nullptr);
+    uint16_t flags = 0;
+    uint16_t method = 0;
+    uint32_t crc = 0;
+    bool known = false;  // the entry was matched with a record
+    uint64_t size = 0;
+    uint64_t index = 0;  // in the directory, as libzip counts
+    uint64_t compressedSize = 0;
+    uint64_t localHeaderOffset = 0;
 };
 
 class Run
@@ -372,6 +344,7 @@ private:
 
     // Reads by the central directory where the archive has one, else (and once streaming_ is set)
     // front to back by the local headers.
+    // With writerChecksCrc_ the data pass leaves the checksums to the writing thread.
     ArchiveReader openArchive(size_t blockSize)
     {
         ArchiveReader reader(archive_read_new());
@@ -379,6 +352,8 @@ private:
             archive_read_support_format_zip_streamable(reader.get());
         else
             archive_read_support_format_zip(reader.get());
+        if (blockSize == kDataBlockSize && writerChecksCrc_ && archive_read_set_options(reader.get(), "zip:ignorecrc32") != ARCHIVE_OK)
+            writerChecksCrc_ = false;
         auto* source = new Source;
         source->abort = &abort_;
         source->buffer.resize(blockSize);
@@ -528,7 +503,7 @@ private:
             const EntryPlan plan = vet(entry);
             if (!plan.refusal.isEmpty())
                 return fail(plan.refusal), Pass::Ended;
-            stored_.push_back({orEmpty(archive_entry_pathname(entry)), declaredSize(entry)});
+            stored_.push_back({nameHash(orEmpty(archive_entry_pathname(entry))), declaredSize(entry)});
             const int method = streaming_ ? methodFromFormatName(archive_format_name(reader.get())) : -1;
             if (method >= 0 && !libarchiveDecodes(method))
                 return fail(unsupportedMethod(method)), Pass::Ended;
@@ -590,35 +565,47 @@ private:
     // directory declares shorter than it is. Entries it cannot be matched with go without.
     bool readDirectory()
     {
-        directory_.clear();
-        byEntry_.assign(stored_.size(), nullptr);
+        records_.clear();
+        directoryChecksums_ = false;
+        // What the survey kept for matching is not needed past here; so for many entries, only
+        // the compact records stay.
+        std::vector<Stored> stored;
+        stored.swap(stored_);
+        records_.assign(stored.size(), {});
         if (streaming_)
             return true;
         std::optional<std::vector<DirectoryEntry>> records = readCentralDirectory(archivePath_);
         if (!records)
             return true;
-        directory_ = std::move(*records);
-        const std::vector<const DirectoryEntry*> order = inArchiveOrder(directory_);
-        if (order.size() != stored_.size())
+        const std::vector<const DirectoryEntry*> order = inArchiveOrder(*records);
+        if (order.size() != stored.size())
             return true;
-        auto normalized = [](std::string name) {
-            std::replace(name.begin(), name.end(), '\\', '/');
-            return name;
-        };
+        bool allAgree = true;
         for (size_t i = 0; i < order.size(); ++i) {
             const DirectoryEntry& d = *order[i];
-            const bool sameName = normalized(d.name) == normalized(stored_[i].name);
-            const bool sameSize = stored_[i].size < 0 || uint64_t(stored_[i].size) == d.size;
+            const bool sameName = d.nameHash == stored[i].nameHash;
+            const bool sameSize = stored[i].size < 0 || uint64_t(stored[i].size) == d.size;
             if (sameName || sameSize)
-                byEntry_[i] = &d;
+                records_[i] = {d.flags, d.method, d.crc, true, d.size, d.index, d.compressedSize, d.localHeaderOffset};
+            allAgree = allAgree && sameName && sameSize;
         }
+        // Checking the data against the directory's checksums on the writing thread takes a share
+        // of the work off the reading one, which inflates; only where each entry surely has its
+        // own record.
+        directoryChecksums_ = allAgree;
         // Entries libarchive cannot decode are refused before anything is written, unless a
         // decoder of our own takes them.
-        for (size_t i = 0; i < byEntry_.size(); ++i) {
-            const DirectoryEntry* d = byEntry_[i];
-            if (d && !libarchiveDecodes(d->method) && !settings_.legacySupported(d->method) && stored_[i].size != 0) {
-                status_.entryName = QString::fromStdString(decodeEntryName(stored_[i].name));
-                return fail(unsupportedMethod(d->method));
+        for (size_t i = 0; i < records_.size(); ++i) {
+            const EntryRecord& d = records_[i];
+            if (d.known && !libarchiveDecodes(d.method) && !settings_.legacySupported(d.method) && stored[i].size != 0) {
+                std::vector<std::string> names;
+                const std::optional<std::vector<DirectoryEntry>> again = readCentralDirectory(archivePath_, &names);
+                if (again && names.size() == again->size()) {
+                    const std::vector<const DirectoryEntry*> named = inArchiveOrder(*again);
+                    if (i < named.size())
+                        status_.entryName = QString::fromStdString(decodeEntryName(names[named[i]->index]));
+                }
+                return fail(unsupportedMethod(d.method));
             }
         }
         return true;
@@ -641,11 +628,19 @@ private:
 
     void extract()
     {
+        writerChecksCrc_ = !streaming_ && directoryChecksums_;
         ArchiveReader reader = openArchive(kDataBlockSize);
         if (!reader)
             return;
+        TargetFolder target;
+        QString why;
+        if (!target.open(root_, &why)) {
+            fail(why);
+            return;
+        }
         Pipe pipe;
-        EntryWriter writer(status_, settings_.replaceExisting, abort_, sink_, pipe);
+        EntryWriter writer(status_, target, settings_.existingFiles == ExtractionSettings::ExistingFiles::Replace, abort_,
+                           sink_, pipe);
         UnzipOutcome written;
         std::thread writing([&] {
             const Utf8Thread utf8;
@@ -717,15 +712,17 @@ private:
     }
 
     // The directory's record of the current entry (status_.entryIndex or the feed's index).
-    const DirectoryEntry* record(int index) const
+    const EntryRecord* record(int index) const
     {
-        return index >= 1 && size_t(index) <= byEntry_.size() ? byEntry_[size_t(index) - 1] : nullptr;
+        return index >= 1 && size_t(index) <= records_.size() && records_[size_t(index) - 1].known
+                   ? &records_[size_t(index) - 1]
+                   : nullptr;
     }
 
     // Why the current entry cannot be unpacked at all, before anything of it is created.
     std::optional<QString> unsupportedHere(archive* reader)
     {
-        const DirectoryEntry* d = record(currentIndex_);
+        const EntryRecord* d = record(currentIndex_);
         const int method = d ? int(d->method) : methodFromFormatName(archive_format_name(reader));
         if (method < 0 || libarchiveDecodes(method))
             return std::nullopt;
@@ -741,9 +738,12 @@ private:
     using Take = std::function<bool(const char* bytes, size_t size, int64_t offset)>;
     DataEnd readData(archive* reader, int64_t declared, const Take& take, QString* why)
     {
-        const DirectoryEntry* d = record(currentIndex_);
+        const EntryRecord* d = record(currentIndex_);
         if (d && !libarchiveDecodes(d->method))
             return readLegacy(*d, declared, take, why);
+        if (d && d->method == 8 && (d->flags & 1) == 0 && writerChecksCrc_ && declared >= int64_t(kFastInflateSize)
+            && settings_.fastInflate)
+            return readDeflated(*d, declared, take, why);
         int64_t sent = 0;
         uint32_t crc = 0;
         while (true) {
@@ -767,7 +767,7 @@ private:
             if (size > 0) {
                 if (!take(static_cast<const char*>(block), size, offset))
                     return DataEnd::Aborted;
-                if (d)
+                if (d && !writerChecksCrc_)
                     crc = crc32(crc, {static_cast<const uint8_t*>(block), size});
                 sent = std::max<int64_t>(sent, offset + int64_t(size));
             }
@@ -778,9 +778,14 @@ private:
                 // Bytes after the compressed data, within the size the directory gives it, do no
                 // harm when the data itself is whole: its size and checksum are as declared.
                 const bool onlyTrailing = d && std::strstr(orEmpty(archive_error_string(reader)), "compressed data is wrong size")
-                    && sent == declared && uint64_t(sent) == d->size && crc == d->crc;
+                    && sent == declared && uint64_t(sent) == d->size && (writerChecksCrc_ || crc == d->crc);
                 if (onlyTrailing)
                     return DataEnd::Complete;
+                if (declared >= 0 && sent < declared) {
+                    // The data ended at its last block, short of its declared size.
+                    *why = QStringLiteral("its data ends after %1 of %2 bytes").arg(sent).arg(declared);
+                    return DataEnd::Corrupt;
+                }
                 *why = dataDamage(reader);
                 return DataEnd::Corrupt;
             }
@@ -796,7 +801,7 @@ private:
 
     // An entry in a method libarchive does not decode: its raw bytes through libzip into a
     // decoder of our own, with the same cuts and checks as any other entry.
-    DataEnd readLegacy(const DirectoryEntry& d, int64_t declared, const Take& take, QString* why)
+    DataEnd readLegacy(const EntryRecord& d, int64_t declared, const Take& take, QString* why)
     {
         std::unique_ptr<ziplegacy::Decoder> decoder = settings_.makeLegacyDecoder(d.method, d.flags, d.size);
         if (!decoder) {
@@ -811,6 +816,66 @@ private:
                 return DataEnd::Corrupt;
             }
         }
+        const RawFeed feed = [&](const RawTake& input, std::string* error) {
+            return raw_->read(d.index, kDataBlockSize, input, error);
+        };
+        return decodeRaw(*decoder, feed, d, declared, take, why, true);
+    }
+
+    // A large deflated entry: its compressed bytes straight from the archive file into ISA-L,
+    // while libarchive skips the entry. Only where the writer checks the checksum.
+    DataEnd readDeflated(const EntryRecord& d, int64_t declared, const Take& take, QString* why)
+    {
+        const std::unique_ptr<ziplegacy::Decoder> decoder = makeFastInflate();
+        const RawFeed feed = [&](const RawTake& input, std::string* error) { return readCompressed(d, input, error); };
+        return decodeRaw(*decoder, feed, d, declared, take, why, false);
+    }
+
+    using RawTake = std::function<bool(std::span<const uint8_t>)>;
+    using RawFeed = std::function<RawReader::End(const RawTake&, std::string*)>;
+
+    // The entry's compressed bytes, found through its local header, in blocks to input.
+    RawReader::End readCompressed(const EntryRecord& d, const RawTake& input, std::string* error)
+    {
+        auto le16 = [](const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); };
+        uint8_t header[30];
+        if (::pread(source_->fd, header, sizeof header, off_t(d.localHeaderOffset)) != ssize_t(sizeof header)
+            || std::memcmp(header, "PK\x03\x04", 4) != 0) {
+            *error = "its local header cannot be read";
+            return RawReader::End::Failed;
+        }
+        const uint64_t length = uint64_t(source_->length);
+        const uint64_t start = d.localHeaderOffset + 30 + le16(header + 26) + le16(header + 28);
+        if (start > length || d.compressedSize > length - start) {
+            *error = "it reaches past the end of the archive";
+            return RawReader::End::Failed;
+        }
+        std::vector<uint8_t> block(kDataBlockSize);
+        for (uint64_t at = 0; at < d.compressedSize;) {
+            const size_t want = size_t(std::min<uint64_t>(block.size(), d.compressedSize - at));
+            ssize_t n;
+            do {
+                n = ::pread(source_->fd, block.data(), want, off_t(start + at));
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0) {
+                *error = n < 0 ? systemError(errno).toStdString() : std::string("the archive ends early");
+                return RawReader::End::Failed;
+            }
+            at += uint64_t(n);
+            source_->bytesRead += n;
+            if (source_->onRead)
+                source_->onRead(source_->bytesRead);
+            if (!input({block.data(), size_t(n)}))
+                return RawReader::End::Stopped;
+        }
+        return RawReader::End::Complete;
+    }
+
+    // Raw bytes from feed through decoder to take, cut at the declared size. A legacy entry's
+    // checksum is checked here; the fast inflater's is left to the writer.
+    DataEnd decodeRaw(ziplegacy::Decoder& decoder, const RawFeed& feed, const EntryRecord& d, int64_t declared,
+                      const Take& take, QString* why, bool legacy)
+    {
         int64_t sent = 0;
         uint32_t crc = 0;
         bool tooLong = false;
@@ -828,19 +893,20 @@ private:
                     stopped = true;
                     return false;
                 }
-                crc = crc32(crc, block.first(size));
+                if (legacy)
+                    crc = crc32(crc, block.first(size));
                 sent += int64_t(size);
             }
             return !tooLong;
         };
         ziplegacy::Status status = ziplegacy::Status::NeedInput;
         std::string error;
-        const RawReader::End end = raw_->read(d.index, kDataBlockSize, [&](std::span<const uint8_t> input) {
-            status = decoder->decode(input, false, output);
+        const RawReader::End end = feed([&](std::span<const uint8_t> input) {
+            status = decoder.decode(input, false, output);
             return status == ziplegacy::Status::NeedInput && !abort_.load();
         }, &error);
         if (end == RawReader::End::Complete && status == ziplegacy::Status::NeedInput)
-            status = decoder->decode({}, true, output);
+            status = decoder.decode({}, true, output);
         if (abort_.load() || stopped)
             return DataEnd::Aborted;
         if (tooLong)
@@ -850,15 +916,18 @@ private:
             return DataEnd::Corrupt;
         }
         if (status == ziplegacy::Status::Damaged) {
-            *why = QStringLiteral("its %1 data cannot be decoded: %2")
-                       .arg(QString::fromStdString(ziplegacy::methodName(d.method)), QString::fromStdString(decoder->error()));
+            if (legacy)
+                *why = QStringLiteral("its %1 data cannot be decoded: %2")
+                           .arg(QString::fromStdString(ziplegacy::methodName(d.method)), QString::fromStdString(decoder.error()));
+            else
+                *why = QString::fromStdString(decoder.error());
             return DataEnd::Corrupt;
         }
         if (declared >= 0 && sent < declared) {
             *why = QStringLiteral("its data ends after %1 of %2 bytes").arg(sent).arg(declared);
             return DataEnd::Corrupt;
         }
-        if (crc != d.crc) {
+        if (legacy && crc != d.crc) {
             *why = QStringLiteral("its data fails its checksum, CRC-32");
             return DataEnd::Corrupt;
         }
@@ -908,18 +977,29 @@ private:
             begin.index = index;
             begin.name = status_.entryName;
             begin.declared = declaredSize(entry);
-            begin.isDirectory = kindOf(entry) == EntryKind::Directory;
-            if (!plan.skip) {
-                // Full paths: the process's current folder is shared with its other threads.
-                begin.path = root_ + '/' + plan.relativePath;
-                archive_entry_set_pathname(entry, begin.path.c_str());
-                if (kindOf(entry) == EntryKind::Symlink)
-                    archive_entry_set_symlink(entry, decodeEntryName(orEmpty(archive_entry_symlink(entry))).c_str());
-                if (!plan.hardlinkTarget.empty())
-                    archive_entry_set_hardlink(entry, (root_ + '/' + plan.hardlinkTarget).c_str());
-                begin.entry.reset(archive_entry_clone(entry));
+            begin.create = !plan.skip;
+            if (begin.create)
+                begin.meta = metaOf(entry, plan);
+            if (hasData && writerChecksCrc_) {
+                const EntryRecord* d = record(index);
+                // Each entry had its record in the header pass; without one now, the archive
+                // has changed since, and nothing would check the entry's data.
+                if (!d)
+                    return stop(UnzipOutcome::Result::Failed,
+                                QStringLiteral("the archive is damaged (its entries differ from its directory)"));
+                begin.checkCrc = libarchiveDecodes(d->method);
+                begin.crc = d->crc;
             }
             const int64_t declared = begin.declared;
+            if (hasData && declared >= 0 && declared <= int64_t(kWholeEntrySize)) {
+                // A small entry goes over as one message, data and end included.
+                begin.whole = true;
+                const DataEnd dataEnd = readWhole(reader, pipe, declared, &begin.data, &begin.reason);
+                begin.dataEnd = dataEnd;
+                if (!pipe.push(std::move(begin)) || dataEnd != DataEnd::Complete)
+                    return;
+                continue;
+            }
             if (!pipe.push(std::move(begin)))
                 return;
             Command end;
@@ -945,6 +1025,20 @@ private:
         }
     }
 
+    // A small entry's data in one buffer of its declared size, read and checked as any other.
+    DataEnd readWhole(archive* reader, Pipe& pipe, int64_t declared, Buffer* data, QString* why)
+    {
+        *data = pipe.buffer(size_t(declared));
+        char* bytes = data->bytes.get();
+        // readData cuts every block at the declared size.
+        const Take copy = [bytes](const char* block, size_t size, int64_t offset) {
+            std::memcpy(bytes + offset, block, size);
+            return true;
+        };
+        const DataEnd end = readData(reader, declared, copy, why);
+        return end;
+    }
+
     const ExtractionSettings& settings_;
     const std::atomic<bool>& abort_;
     const RecordSink& sink_;
@@ -954,15 +1048,16 @@ private:
     std::unordered_set<std::string> links_;
     std::optional<UnzipOutcome> outcome_;
     bool streaming_ = false;  // read by the local headers only
+    bool directoryChecksums_ = false;  // every entry matched its own record of the directory
+    bool writerChecksCrc_ = false;     // in the data pass, instead of libarchive
     bool recovered_ = false;  // because the directory could not be read
     struct Stored
     {
-        std::string name;
+        uint64_t nameHash;
         int64_t size;
     };
     std::vector<Stored> stored_;  // each entry's stored name and declared size, in archive order
-    std::vector<DirectoryEntry> directory_;
-    std::vector<const DirectoryEntry*> byEntry_;  // the directory's record of each entry, if matched
+    std::vector<EntryRecord> records_;  // the directory's record of each entry, in archive order
     std::unique_ptr<RawReader> raw_;
     int currentIndex_ = 0;  // the entry the data pass is at, 1-based
     Source* source_ = nullptr;  // of the archive open last; libarchive owns it

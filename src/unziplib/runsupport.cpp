@@ -4,9 +4,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace tavimo::unziplib {
 
@@ -37,6 +39,51 @@ bool pathExists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The path as written when it exists; otherwise "\" counts as a separator too, and each component
+// that does not exist as written is replaced by a case-insensitive match in its folder, as far as
+// such matches go. The rest is kept as written.
+std::string matchExisting(const std::string& path)
+{
+    if (path.empty() || pathExists(path))
+        return path;
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (c == '/' || c == '\\') {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(part);
+
+    const bool absolute = path[0] == '/' || path[0] == '\\';
+    std::string current = absolute ? "/" : "";
+    bool matching = true;
+    for (const std::string& name : parts) {
+        std::string next = current.empty() || current.back() == '/' ? current + name : current + '/' + name;
+        if (matching && !pathExists(next)) {
+            matching = false;
+            const QString wanted = local(name);
+            if (DIR* dir = ::opendir(current.empty() ? "." : current.c_str())) {
+                while (const dirent* item = ::readdir(dir)) {
+                    if (QString::compare(QString::fromLocal8Bit(item->d_name), wanted, Qt::CaseInsensitive) == 0) {
+                        next = (current.empty() || current.back() == '/' ? current : current + '/') + item->d_name;
+                        matching = true;
+                        break;
+                    }
+                }
+                ::closedir(dir);
+            }
+        }
+        current = next;
+    }
+    return current;
+}
+
 UnzipOutcome endRun(StatusRecord& status, const RecordSink& sink, UnzipOutcome::Result result, const QString& reason)
 {
     const bool finished = result == UnzipOutcome::Result::Finished;
@@ -50,6 +97,21 @@ UnzipOutcome endRun(StatusRecord& status, const RecordSink& sink, UnzipOutcome::
     outcome.entry = finished ? QString() : status.entryName;
     outcome.reason = reason;
     return outcome;
+}
+
+Utf8Thread::Utf8Thread()
+{
+    locale_ = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    if (locale_)
+        previous_ = ::uselocale(locale_);
+}
+
+Utf8Thread::~Utf8Thread()
+{
+    if (locale_) {
+        ::uselocale(previous_);
+        ::freelocale(locale_);
+    }
 }
 
 }  // namespace tavimo::unziplib

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <locale.h>
+
 #include <memory>
 #include <string>
 
@@ -30,8 +32,28 @@ QString describe(archive* a);
 
 bool pathExists(const std::string& path);
 
+// The path as written when it exists; otherwise "\" separates too and each missing component is
+// matched case-insensitively in its folder, as far as matches go.
+std::string matchExisting(const std::string& path);
+
 // Ends the run: sends the last record, which always reaches the status object, and says how it
 // ended. The entry named is the one in status (none for a finished run).
 UnzipOutcome endRun(StatusRecord& status, const RecordSink& sink, UnzipOutcome::Result result, const QString& reason);
+
+// libarchive turns names into the character type of the thread that reads; a process running in
+// the "C" locale would leave every UTF-8 name without its text. The run's threads read and write
+// in UTF-8 whatever the process's locale is, and so does the count of existing files.
+class Utf8Thread
+{
+public:
+    Utf8Thread();
+    ~Utf8Thread();
+    Utf8Thread(const Utf8Thread&) = delete;
+    Utf8Thread& operator=(const Utf8Thread&) = delete;
+
+private:
+    locale_t locale_ = locale_t(nullptr);
+    locale_t previous_ = locale_t(nullptr);
+};
 
 }  // namespace tavimo::unziplib

@@ -2,7 +2,7 @@
 #include "unziplib/zipdirectory.h"
 
 #include <zip.h>
-#include <zlib.h>
+#include <isa-l/crc.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace tavimo::unziplib {
 
@@ -48,7 +49,14 @@ struct File
 
 }  // namespace
 
-std::optional<std::vector<DirectoryEntry>> readCentralDirectory(const std::string& path)
+uint64_t nameHash(std::string_view stored)
+{
+    std::string name(stored);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return std::hash<std::string>{}(name);
+}
+
+std::optional<std::vector<DirectoryEntry>> readCentralDirectory(const std::string& path, std::vector<std::string>* names)
 {
     File file;
     file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -90,6 +98,8 @@ std::optional<std::vector<DirectoryEntry>> readCentralDirectory(const std::strin
         return std::nullopt;
 
     std::vector<DirectoryEntry> entries;
+    // The count as a hint only, bounded by what the directory's size can hold.
+    entries.reserve(size_t(std::min<uint64_t>(count, directory.size() / 46)));
     size_t at = 0;
     // The count is not trusted: Windows writes 65535 for any larger number of entries.
     while (at + 46 <= directory.size() && le32(&directory[at]) == 0x02014b50) {
@@ -104,7 +114,10 @@ std::optional<std::vector<DirectoryEntry>> readCentralDirectory(const std::strin
         e.localHeaderOffset = le32(r + 42);
         if (at + 46 + nameLength + extraLength + commentLength > directory.size())
             return std::nullopt;
-        e.name.assign(reinterpret_cast<const char*>(r + 46), nameLength);
+        const std::string_view name(reinterpret_cast<const char*>(r + 46), nameLength);
+        e.nameHash = nameHash(name);
+        if (names)
+            names->emplace_back(name);
         // ZIP64 values follow in their field in this order, each only when its 32-bit field is full.
         for (size_t x = 0; x + 4 <= extraLength;) {
             const uint8_t* field = r + 46 + nameLength + x;
@@ -198,10 +211,11 @@ RawReader::End RawReader::read(uint64_t index, size_t blockSize,
 
 uint32_t crc32(uint32_t crc, std::span<const uint8_t> data)
 {
-    // zlib takes at most 4 GiB at a time.
+    // ISA-L's takes the checksum several times as fast as zlib's, with the same values; it takes
+    // at most 4 GiB at a time.
     while (!data.empty()) {
         const size_t n = std::min<size_t>(data.size(), 1u << 30);
-        crc = uint32_t(::crc32(crc, data.data(), uInt(n)));
+        crc = crc32_gzip_refl(crc, data.data(), uint64_t(n));
         data = data.subspan(n);
     }
     return crc;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct zip;
@@ -18,7 +19,7 @@ namespace tavimo::unziplib {
 
 struct DirectoryEntry
 {
-    std::string name;  // as stored
+    uint64_t nameHash = 0;  // of the name as stored, "\\" read as "/" (nameHash())
     uint16_t flags = 0;
     uint16_t method = 0;
     uint32_t crc = 0;
@@ -31,7 +32,13 @@ struct DirectoryEntry
 // The central directory's records, in their order; nothing when the directory cannot be found or
 // read to its declared end. Only the records are read: whether they agree with the local headers
 // is libarchive's to judge.
-std::optional<std::vector<DirectoryEntry>> readCentralDirectory(const std::string& path);
+// Archives of many entries are read with little memory per entry: the names themselves only
+// where names is given (the stored names, in the records' order).
+std::optional<std::vector<DirectoryEntry>> readCentralDirectory(const std::string& path,
+                                                                std::vector<std::string>* names = nullptr);
+
+// What names are compared by.
+uint64_t nameHash(std::string_view stored);
 
 // The directory's records in the order of their local headers: the order in which libarchive's
 // seeking reader returns the entries.

@@ -111,6 +111,48 @@ void Image::setPicture(const QPixmap& picture)
     update();
 }
 
+void Image::setButton(const Label* caption, std::function<void()> press)
+{
+    m_buttonCaption = caption;
+    m_press = std::move(press);
+    // Tab only: a click goes on landing where it always did and moves no focus.
+    setFocusPolicy(m_press ? Qt::TabFocus : Qt::NoFocus);
+}
+
+QString Image::buttonCaption() const
+{
+    return m_buttonCaption ? m_buttonCaption->caption() : QString();
+}
+
+void Image::press()
+{
+    if (m_press)
+        m_press();
+}
+
+void Image::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (isButton() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        // A held key must not press the same button again in the window it opens.
+        if (!event->isAutoRepeat())
+            press();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Image::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // Only a move of the keyboard's own lights the button: the focus coming back with its window
+    // leaves the highlights as the pointer left them.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        keyFocused();
+}
+
 void Image::paintEvent(QPaintEvent*)
 {
     if (m_picture.isNull())
@@ -237,6 +279,18 @@ void ListBox::mouseMoveEvent(QMouseEvent* event)
     emit mouseMoved();
 }
 
+void ListBox::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && currentRow() >= 0) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            emit enterPressed();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
 void ListBox::applyLook()
 {
     Control::applyLook();
@@ -292,6 +346,8 @@ MultiLineTextBox::MultiLineTextBox(QWidget* parent, const QString& name)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the window's buttons instead of typing a tab.
+    setTabChangesFocus(true);
 }
 
 void MultiLineTextBox::setText(const QString& text)
@@ -474,6 +530,16 @@ void DriveList::applyLook()
     setRole(this, QPalette::ButtonText, m_foreColor);
     setRole(this, QPalette::Base, m_backColor);
     setRole(this, QPalette::Button, m_backColor);
+    // The pop-up list is a window of its own that inherits nothing: it gets the same look.
+    QAbstractItemView* popup = view();
+    popup->setFont(font());
+    setRole(popup, QPalette::Text, m_foreColor);
+    setRole(popup, QPalette::Base, m_backColor);
+    setRole(popup, QPalette::Window, m_backColor);
+    if (QWidget* frame = popup->parentWidget()) {
+        setRole(frame, QPalette::Window, m_backColor);
+        setRole(frame, QPalette::Base, m_backColor);
+    }
 }
 
 // ---- DirList -----------------------------------------------------------------------------

@@ -50,7 +50,20 @@ public:
     void setPicture(const QPixmap& picture);
     const QPixmap& picture() const { return m_picture; }
 
+    // Makes the image the keyboard's and the screen reader's stop for a hover button: it takes
+    // the focus by Tab, is announced as a button named by `caption`'s text, and `press` runs
+    // when it is pressed from the keyboard or by assistive technology.
+    void setButton(const Label* caption, std::function<void()> press);
+    bool isButton() const { return static_cast<bool>(m_press); }
+    QString buttonCaption() const;
+    const Label* buttonCaptionLabel() const { return m_buttonCaption; }
+    void press();
+    // The keyboard's focus is on the button: it lights up as under the pointer.
+    void keyFocused() { emit mouseMoved(); }
+
 signals:
+    // Also sent when the keyboard's focus arrives, so that the button lights up through the
+    // very handler (and guards) of the pointer.
     void mouseMoved();
     void clicked();
 
@@ -59,10 +72,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QPixmap m_picture;
     bool m_pressed = false;
+    const Label* m_buttonCaption = nullptr;
+    std::function<void()> m_press;
 };
 
 // A borderless picture box. Its background colour shows where the picture does not reach.
@@ -108,9 +125,12 @@ signals:
     void mouseMoved();
     // The user (or code) changed the selection to a title.
     void itemSelected();
+    // Enter or Return with an item selected.
+    void enterPressed();
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void applyLook() override;
 };
 

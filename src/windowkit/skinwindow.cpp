@@ -3,7 +3,11 @@
 #include "platform/dialogs.h"
 #include "windowkit/units.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
@@ -11,6 +15,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QScreen>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -52,6 +57,79 @@ Control* makeControl(QWidget* parent, const ControlRow& row)
     case ControlKind::Timer: break;
     }
     return nullptr;
+}
+
+// Whether the keyboard last moved the focus; the focus frame shows only then, so that a user of
+// the pointer sees the windows exactly as before. It is shared by all windows: a user who tabs
+// in one window opens the next one with the keyboard too.
+bool g_keyboardFocus = false;
+
+// A dashed frame around the control that has the keyboard's focus. It takes no pointer events,
+// so the pointer reaches the controls beneath it as if it were not there.
+class FocusFrame final : public QWidget {
+public:
+    explicit FocusFrame(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("FocusFrame"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect r = rect().adjusted(1, 1, -2, -2);
+        // Light and dark together stay visible on any background bitmap.
+        painter.setPen(QPen(QColor(0, 0, 0), 3));
+        painter.drawRect(r);
+        painter.setPen(QPen(QColor(255, 255, 255), 1, Qt::DashLine));
+        painter.drawRect(r);
+    }
+};
+
+// Hover buttons are images to the toolkit; a screen reader hears a button named by its caption,
+// which it can press.
+class HoverButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit HoverButtonAccessible(Image* image) : QAccessibleWidget(image, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return image()->buttonCaption();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            image()->press();
+    }
+
+private:
+    Image* image() const { return static_cast<Image*>(widget()); }
+};
+
+QAccessibleInterface* hoverButtonFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(Image::staticMetaObject.className())) {
+        auto* image = static_cast<Image*>(object);
+        if (image->isButton())
+            return new HoverButtonAccessible(image);
+    }
+    return nullptr;
+}
+
+void installAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(hoverButtonFactory);
+        return true;
+    }();
+    (void)installed;
 }
 
 // A window is drawn into a backing store of its full size: one the skin makes 30000 pixels a
@@ -108,6 +186,8 @@ SkinWindow::SkinWindow(const WindowLayout& layout, QWidget* owner)
         if (drawnAboveLabels((*it)->kind()))
             (*it)->widget()->raise();
     }
+    installAccessibility();
+    m_focusFrame = new FocusFrame(this);
     m_width = layout.width;
     m_height = layout.height;
     resize(windowPixels(m_width, m_height));
@@ -202,6 +282,149 @@ void SkinWindow::closeEvent(QCloseEvent* event)
     // Windows are never destroyed or closed by the system; the window decides what a close means.
     event->ignore();
     emit closeRequested();
+}
+
+void SkinWindow::setKeyOrder(std::initializer_list<QWidget*> order, std::function<void()> resetHighlights)
+{
+    m_keyOrder.assign(order.begin(), order.end());
+    m_resetHighlights = std::move(resetHighlights);
+    QWidget* previous = nullptr;
+    for (QWidget* stop : m_keyOrder) {
+        stop->installEventFilter(this);
+        if (auto* image = qobject_cast<Image*>(stop); image && image->buttonCaptionLabel())
+            const_cast<Label*>(image->buttonCaptionLabel())->installEventFilter(this);
+        if (previous)
+            setTabOrder(previous, stop);
+        previous = stop;
+    }
+    if (!m_keyOrder.empty())
+        m_keyOrder.front()->setFocus(Qt::OtherFocusReason);
+}
+
+void SkinWindow::setAccessiblePurpose(QWidget& control, const QString& purpose)
+{
+    m_purposes.emplace_back(&control, purpose);
+    updateAccessibleNames();
+}
+
+QString SkinWindow::titleText() const
+{
+    if (const Control* title = control(QStringLiteral("Titlebar"), 0)) {
+        const QString text = title->caption().trimmed();
+        if (!text.isEmpty() && text != QLatin1String("#"))
+            return text;
+    }
+    return windowTitle();
+}
+
+void SkinWindow::updateAccessibleNames()
+{
+    const QString title = titleText();
+    for (const auto& [widget, purpose] : m_purposes) {
+        const QString name = title.isEmpty() ? purpose : title + QStringLiteral(": ") + purpose;
+        widget->setAccessibleName(name);
+        // A combo box is announced by its current entry on this system; the description says
+        // what the entry is for.
+        widget->setAccessibleDescription(name);
+    }
+}
+
+void SkinWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_cancel) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            m_cancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool SkinWindow::focusNextPrevChild(bool next)
+{
+    g_keyboardFocus = true;
+    QWidget* before = focusWidget();
+    const bool moved = QWidget::focusNextPrevChild(next);
+    // In a window with one stop, Tab stays where it is: it still shows the user where that is.
+    if (auto* image = qobject_cast<Image*>(focusWidget()); image && image == before && image->isButton())
+        image->keyFocused();
+    placeFocusFrame();
+    return moved;
+}
+
+void SkinWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Every showing starts the keyboard at the first stop, so that a user who cannot see the
+    // window knows where the keys begin.
+    if (!m_keyOrder.empty() && !event->spontaneous())
+        m_keyOrder.front()->setFocus(Qt::ActiveWindowFocusReason);
+    // The skin may have renamed the window since the names were given.
+    updateAccessibleNames();
+    placeFocusFrame();
+}
+
+void SkinWindow::setVisible(bool visible)
+{
+    // Asked before hiding: by the time the window is hidden it has lost the activation already.
+    const bool hadFocus = !visible && isVisible() && isActiveWindow();
+    QWidget::setVisible(visible);
+    // The focus goes back to the window that opened this one, as a window manager would give it;
+    // without one the keys would go nowhere. A window hidden because another took the focus
+    // leaves that one alone.
+    if (hadFocus) {
+        if (QWidget* owner = parentWidget(); owner && owner->isVisible())
+            owner->activateWindow();
+    }
+}
+
+bool SkinWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            g_keyboardFocus = true;
+            const auto* image = qobject_cast<Image*>(watched);
+            // A button lights itself; any other stop is a reset area for the keyboard.
+            if (!(image && image->isButton()) && m_resetHighlights)
+                m_resetHighlights();
+        } else if (reason == Qt::MouseFocusReason) {
+            g_keyboardFocus = false;
+        }
+        placeFocusFrame();
+        break;
+    }
+    case QEvent::FocusOut:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        placeFocusFrame();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SkinWindow::placeFocusFrame()
+{
+    QWidget* focused = focusWidget();
+    const bool ours = focused && std::find(m_keyOrder.begin(), m_keyOrder.end(), focused) != m_keyOrder.end();
+    if (!g_keyboardFocus || !ours || !focused->isVisibleTo(this)) {
+        m_focusFrame->hide();
+        return;
+    }
+    QRect area = focused->geometry();
+    if (const auto* image = qobject_cast<Image*>(focused)) {
+        if (const Label* caption = image->buttonCaptionLabel(); caption && caption->isVisibleTo(this))
+            area = area.united(caption->geometry());
+    }
+    m_focusFrame->setGeometry(area.adjusted(-3, -3, 3, 3));
+    m_focusFrame->raise();
+    m_focusFrame->show();
+    m_focusFrame->update();
 }
 
 void showHighlight(Image& image, std::initializer_list<Image*> set)

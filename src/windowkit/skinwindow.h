@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <utility>
@@ -39,6 +40,8 @@ public:
 
     const QString& formName() const { return m_name; }
 
+    void setVisible(bool visible) override;
+
     // The window's own size in twips, read back exactly as set.
     double formWidth() const { return m_width; }
     double formHeight() const { return m_height; }
@@ -62,6 +65,21 @@ public:
     // Centres the window as its layout says, on the size it has now.
     void centre();
 
+    // The keyboard's way through the window: Tab and Shift+Tab visit `order` (hover buttons by
+    // their normal image, lists and text boxes), the first of them has the focus whenever the
+    // window shows. A stop that is no button hides the highlights through `resetHighlights` when
+    // Tab reaches it, as a reset area does under the pointer.
+    void setKeyOrder(std::initializer_list<QWidget*> order, std::function<void()> resetHighlights);
+    const std::vector<QWidget*>& keyOrder() const { return m_keyOrder; }
+    // What Esc does in this window; nothing unless set.
+    void setCancelKey(std::function<void()> cancel) { m_cancel = std::move(cancel); }
+    // Names a control for screen readers: the window's title and `purpose`.
+    void setAccessiblePurpose(QWidget& control, const QString& purpose);
+    // The window's title as its title pair shows it (its layout's caption without one).
+    QString titleText() const;
+    // The frame that shows the keyboard's focus; visible only once the keyboard moved it.
+    QWidget* focusFrame() const { return m_focusFrame; }
+
 signals:
     void mouseMoved();   // over the window's own background
     void deactivated();  // another window took the focus
@@ -79,8 +97,22 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeFocusFrame();
+    void updateAccessibleNames();
+
+    std::vector<QWidget*> m_keyOrder;
+    std::function<void()> m_resetHighlights;
+    std::function<void()> m_cancel;
+    std::vector<std::pair<QWidget*, QString>> m_purposes;
+    QWidget* m_focusFrame = nullptr;
+
     QString m_name;
     Placement m_placement;
     double m_width = 0, m_height = 0;

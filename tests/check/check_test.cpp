@@ -204,8 +204,8 @@ const Case kCases[] = {
      "MENUDATA/MENUDATA.INI:1: warning: the info file `GAMES\\DEMO.NFO` is missing: selecting `Demo` shows an error box", 0},
     {"a name found by its letter case", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace("DEMO.NFO", "demo.nfo")); },
      "MENUDATA/MENUDATA.INI:1: note: `GAMES\\demo.nfo` is found only because letter case is ignored (on the disc: `GAMES/DEMO.NFO`); fine for this menu, but the disc depends on it", 0},
-    {"an info file in UTF-8 without a mark", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.NFO"), "Demo\r\nCaf\xC3\xA9 edition\r\n"); },
-     "GAMES/DEMO.NFO:2: warning: the text is UTF-8 without a byte-order mark: the viewer reads it as CP437 and shows `├⌐` for `é`; begin the file with a byte-order mark (EF BB BF)", 0},
+    {"an info file with a UTF-8 mark but other bytes", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.NFO"), "\xEF\xBB\xBF" "Demo\r\nCaf\xE9s\r\n"); },
+     "GAMES/DEMO.NFO:1: warning: the file begins with a UTF-8 byte-order mark but is no valid UTF-8: the viewer shows replacement marks", 0},
     {"an info file in Windows-1252", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.NFO"), "Demo\r\nCaf\xE9s of M\xFCnchen\r\n"); },
      "GAMES/DEMO.NFO:2: warning: the text is neither UTF-8 nor CP437 art but another code page (Windows-1252?): the viewer shows `Caf\xC3\xA9s` as `Caf\xCE\x98s`; save it as UTF-8 with a byte-order mark", 0},
     {"a picture that does not load", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.BMP"), "not a picture"); },
@@ -282,6 +282,19 @@ TEST(Checker, CleanDiscGivesNothing)
     EXPECT_TRUE(report.findings().empty()) << report.text().toStdString();
     EXPECT_EQ(report.exitStatus(), kClean);
     EXPECT_THAT(report.summary().toStdString(), ::testing::HasSubstr("1 title"));
+}
+
+// The viewer reads UTF-8 with or without a mark, and CP437 art as CP437: none of them is a mistake.
+TEST(Checker, InfoTextsTheViewerReadsRightGiveNothing)
+{
+    for (const QByteArray& text : {QByteArray("Demo\r\nCaf\xC3\xA9 edition\r\n"),
+                                   QByteArray("\xEF\xBB\xBF" "Demo\r\nCaf\xC3\xA9 edition\r\n"),
+                                   QByteArray("\xC9\xCD\xCD\xBB\r\n\xBA Demo \xBA\r\n\xC8\xCD\xCD\xBC\r\n")}) {
+        CleanDisc disc;
+        disc.write(QStringLiteral("GAMES/DEMO.NFO"), text);
+        const Report report = checkDisc(disc.root());
+        EXPECT_TRUE(report.findings().empty()) << report.text().toStdString();
+    }
 }
 
 TEST(Checker, SampleDiscHasNoErrorAndNoWarning)

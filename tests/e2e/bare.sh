@@ -47,9 +47,30 @@ for button in exit info unpack; do
         e2e_fail "${button^^}1.BMP is not at the $button button's place"
 done
 
-# Every library the running menu has loaded is the disc's own, one the list leaves to the host,
-# or one that only the host's libraries need (libxcb's libXau): none that a file of the disc
-# names.
+# A ZIP package unpacks into a folder made in the new-folder window.
+name="Unpacked $$"
+e2e_select_title 0
+e2e_open_browser
+e2e_browse_to "$E2E_BROWSER_X" "$E2E_BROWSER_Y" /run/e2e/target
+e2e_make_folder "$name"
+[[ -d $E2E_WORK/target/$name ]] || e2e_fail "the new-folder window did not make /run/e2e/target/$name"
+e2e_browser_ok
+e2e_wait_same_tree "$E2E_SOURCES/STARTER/Starter Kit" "$E2E_WORK/target/$name/Starter Kit" 20 ||
+    e2e_fail "the starter package did not unpack as it went in"
+e2e_shot unpacked >/dev/null
+
+# The music: SDL's disk driver writes what would be heard.
+audio=$E2E_WORK/audio.raw
+[[ -f $audio ]] || e2e_fail "no sound was written"
+before=$(stat -c %s "$audio")
+sleep 1
+after=$(stat -c %s "$audio")
+((after > before)) || e2e_fail "the sound output did not grow ($before, then $after bytes)"
+(($(tr -d '\000' <"$audio" | head -c 100000 | wc -c) > 0)) || e2e_fail "the sound output is all silence"
+
+# Every library the running menu has loaded, now that it plays (SDL and what SDL needs come only
+# then), is the disc's own, one the list leaves to the host, or one that only the host's
+# libraries need (libxcb's libXau, SDL's sound back ends): none that a file of the disc names.
 declare -A host_libs=() disc_needs=()
 while read -r name; do
     [[ -z $name || $name == \#* ]] || host_libs[$name]=1
@@ -74,30 +95,10 @@ done <<<"$maps"
 [[ -z $strays ]] || e2e_fail "the menu loaded libraries from the $suite root that the disc carries:$strays"
 e2e_log "from the root: $(grep -E '\.so' <<<"$maps" | grep -v /MENUDATA/LIB/ | xargs -n1 basename | paste -sd' ')"
 grep -q 'platforms/libqxcb.so' <<<"$maps" || e2e_fail "the disc's X11 plugin is not loaded"
+grep -q '/run/e2e/disc/MENUDATA/LIB/libSDL2-2.0.so.0' <<<"$maps" || e2e_fail "the music does not play through the disc's SDL"
 # The captions' bold face is read from the disc (the root's fontconfig brings a DejaVu of its own,
 # so it is the disc's copy that must be in use).
 grep -q '/run/e2e/disc/MENUDATA/FONTS/DejaVuSans-Bold.ttf' <<<"$maps" || e2e_fail "the disc's bold face is not in use"
-
-# A ZIP package unpacks into a folder made in the new-folder window.
-name="Unpacked $$"
-e2e_select_title 0
-e2e_open_browser
-e2e_browse_to "$E2E_BROWSER_X" "$E2E_BROWSER_Y" /run/e2e/target
-e2e_make_folder "$name"
-[[ -d $E2E_WORK/target/$name ]] || e2e_fail "the new-folder window did not make /run/e2e/target/$name"
-e2e_browser_ok
-e2e_wait_same_tree "$E2E_SOURCES/STARTER/Starter Kit" "$E2E_WORK/target/$name/Starter Kit" 20 ||
-    e2e_fail "the starter package did not unpack as it went in"
-e2e_shot unpacked >/dev/null
-
-# The music: SDL's disk driver writes what would be heard.
-audio=$E2E_WORK/audio.raw
-[[ -f $audio ]] || e2e_fail "no sound was written"
-before=$(stat -c %s "$audio")
-sleep 1
-after=$(stat -c %s "$audio")
-((after > before)) || e2e_fail "the sound output did not grow ($before, then $after bytes)"
-(($(tr -d '\000' <"$audio" | head -c 100000 | wc -c) > 0)) || e2e_fail "the sound output is all silence"
 
 e2e_wait_window_gone "$(skin_px unzipformwidth)" "$(skin_px unzipformheight)" 10 || e2e_fail "the progress window stayed"
 e2e_click_main_caption exit

@@ -2,12 +2,13 @@
 # dependencies. Sourced by the bare-system tests after lib.sh.
 #
 # A root is made once per suite by debootstrap --variant=minbase plus the libraries that the
-# disc leaves to the host (packaging/excludelist: the C library, X11/xcb core, GL, fontconfig,
-# freetype, harfbuzz, GLib, ALSA) and one font, then kept in $TAVIMO_E2E_ROOTS (default
-# /var/cache/tavimo-e2e/roots) for later runs. A test never writes into a root: everything it
-# runs on is bind-mounted in, and only inside a private mount namespace (unshare -m), so the
-# mounts end with the test. A root is only ever removed when its making failed or it was made
-# with another package list, and only while no test holds its lock, so nothing is mounted into it.
+# disc leaves to the host (packaging/excludelist: the C library, the X11/xcb and Wayland client
+# cores, GL, fontconfig, freetype, harfbuzz, GLib, ALSA) and one font, then kept in
+# $TAVIMO_E2E_ROOTS (default /var/cache/tavimo-e2e/roots) for later runs. A test never writes
+# into a root: everything it runs on is bind-mounted in, and only inside a private mount
+# namespace (unshare -m), so the mounts end with the test. A root is only ever removed when its
+# making failed or it was made with another package list, and only while no test holds its lock,
+# so nothing is mounted into it.
 
 E2E_ROOTS=${TAVIMO_E2E_ROOTS:-/var/cache/tavimo-e2e/roots}
 E2E_MIRROR=${TAVIMO_E2E_MIRROR:-http://deb.debian.org/debian}
@@ -15,7 +16,7 @@ E2E_MIRROR=${TAVIMO_E2E_MIRROR:-http://deb.debian.org/debian}
 # Packages beyond minbase, by suite (names differ where trixie moved to 64-bit time).
 bareroot_packages()
 {
-    local common=libgpg-error0,libuuid1,libx11-6,libxcb1,libsm6,libice6,libegl1,libglx0,libopengl0,libgl1,libgbm1,libdrm2,fontconfig,libfontconfig1,libfreetype6,libharfbuzz0b,libexpat1,fonts-liberation
+    local common=libgpg-error0,libuuid1,libx11-6,libx11-xcb1,libxcb1,libwayland-client0,libsm6,libice6,libegl1,libglx0,libopengl0,libgl1,libgbm1,libdrm2,fontconfig,libfontconfig1,libfreetype6,libharfbuzz0b,libexpat1,fonts-liberation
     case $1 in
     bookworm) echo "$common,libglib2.0-0,libasound2" ;;
     *) echo "$common,libglib2.0-0t64,libasound2t64" ;;

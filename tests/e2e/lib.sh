@@ -89,7 +89,7 @@ e2e_begin()
     E2E_WORK=$(mktemp -d /tmp/tavimo-e2e-XXXXXX)
     trap e2e_cleanup EXIT
     trap 'exit 130' INT TERM
-    mkdir -p "$E2E_WORK/tmp" "$E2E_WORK/runtime" "$E2E_WORK/target"
+    mkdir -p "$E2E_WORK/tmp" "$E2E_WORK/runtime" "$E2E_WORK/target" "$E2E_WORK/home"
     chmod 700 "$E2E_WORK/runtime"
     rm -rf "$E2E_SHOTS"
     mkdir -p "$E2E_SHOTS"
@@ -108,6 +108,8 @@ e2e_begin()
     export DISPLAY=":$(tr -dc '0-9' <"$E2E_WORK/display")"
     export XDG_RUNTIME_DIR=$E2E_WORK/runtime
     export TMPDIR=$E2E_WORK/tmp
+    # The browser opens in the home folder: a private one, so that no run sees another's folders.
+    export HOME=$E2E_WORK/home
     # Pixels as the skin gives them: no scaling, no desktop settings.
     export QT_QPA_PLATFORM=xcb QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1
     unset QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
@@ -342,17 +344,19 @@ e2e_dir_list_print()
     rm -f "$shot"
 }
 
-# In the open browser at ($1, $2), steers the folder list from "/" to folder $3 by typing the
-# start of each entry, as one can in any list, and opening it with Enter.
+# In the open browser at ($1, $2), steers the folder list to "/" and from there to folder $3 by
+# typing the start of each entry, as one can in any list, and opening it with Enter.
 e2e_browse_to()
 {
     local bx=$1 by=$2 folder=$3
     local left top
     left=$(skin_px browserdirleft)
     top=$(skin_px browserdirtop)
-    # The first entry is the root; a click selects it without opening anything.
+    # The first entry is the root; a click selects it without opening anything, Enter opens it.
     e2e_click $((left + 40)) $((top + 10)) "$bx" "$by"
     sleep 0.2
+    xdotool key Return
+    sleep 0.4
     local part before tries
     local -a parts
     IFS=/ read -r -a parts <<<"${folder#/}"
@@ -426,4 +430,45 @@ e2e_wait_same_tree()
     done
     diff -r "$want" "$got" >&2 || true
     return 1
+}
+
+# Checks that the message window at $3,$4 in screenshot $2 reads text $1: drawn by stock labels
+# with the skin's font and colours, shortened in the middle to what the window shows. The full
+# text drawn the same way, cut at both ends by the window, must look clearly different, or the
+# comparison could not tell the two apart; a text that fits whole is drawn the same either way,
+# and is held to that only with $6 = must-shorten. $5 names the pictures left in the shots folder.
+e2e_expect_message()
+{
+    local text=$1 shot=$2 mx=$3 my=$4 tag=${5:-message} need=${6:-}
+    local mw mh bold=0 top shadow_top extra band right wrong mode
+    mw=$(skin_px messagefrmwidth)
+    mh=$(skin_px messagefrmheight)
+    printf '%s\n' "$text" >"$E2E_WORK/$tag.txt"
+    [[ $(grep -i '^fontbold=' "$E2E_SKIN" | head -n 1 | tr -d '\r') == fontbold=true ]] && bold=1
+    top=$(skin_px messagetexttop)
+    shadow_top=$(( ($(skin_value messagetexttop) + 15) / 15 ))
+    # The design-time lefts and widths of the pair, -120/5655 and 15/5415 twips, widened by what
+    # the skin adds to the window's design width of 6780 twips.
+    extra=$(( mw > 452 ? mw - 452 : 0 ))
+    band="${mw}x20+0+$((top - 1))"
+    for mode in expected uncut; do
+        "${TAVIMO_TEXTREF:?TAVIMO_TEXTREF must name the reference renderer}" \
+            "$([[ $mode == expected ]] && echo --label || echo --label-uncut)" "$E2E_SHOTS/$tag-$mode.png" \
+            "$E2E_GFX/MESSAGES.BMP" "$mw" "$mh" "$(skin_value font)" "$(skin_value fontsize)" "$bold" \
+            "$(skin_value forecolor)" "$(skin_value backcolor)" "$E2E_WORK/$tag.txt" \
+            -8 "$top" $((377 + extra)) 17 1 "$shadow_top" $((361 + extra)) 17 ||
+            e2e_fail "the reference renderer failed"
+        convert "$E2E_SHOTS/$tag-$mode.png" -crop "$band" +repage "$E2E_SHOTS/$tag-$mode-band.png"
+    done
+    convert "$shot" -crop "${mw}x${mh}+${mx}+${my}" +repage -crop "$band" +repage "$E2E_SHOTS/$tag-text.png"
+    differing() { compare -metric AE -fuzz 25% "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
+    right=$(differing "$E2E_SHOTS/$tag-text.png" "$E2E_SHOTS/$tag-expected-band.png")
+    wrong=$(differing "$E2E_SHOTS/$tag-uncut-band.png" "$E2E_SHOTS/$tag-expected-band.png")
+    e2e_log "$tag against its reference: $right pixels differ; the uncut text against it: $wrong"
+    awk -v r="$right" -v n=$((mw * 20)) 'BEGIN { exit !(r + 0 <= n / 200) }' ||
+        e2e_fail "the $tag differs from its reference in $right pixels (see $tag-text.png, $tag-expected.png)"
+    if [[ $need == must-shorten ]] || ((wrong > 0)); then
+        awk -v r="$right" -v w="$wrong" 'BEGIN { exit !(w + 0 > 5 * (r + 20)) }' ||
+            e2e_fail "the reference cannot tell a shortened text from a cut one ($wrong pixels against $right)"
+    fi
 }

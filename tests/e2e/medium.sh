@@ -79,6 +79,12 @@ copies=("$E2E_WORK"/runtime/tavimo.*)
 [[ /proc/$menu_pid/cwd -ef $medium ]] || e2e_fail "the menu's current folder is not the medium's root"
 grep -q "${copies[0]##*/}/copy/MENUDATA/LIB/libQt6Core.so.6" "/proc/$menu_pid/maps" ||
     e2e_fail "the copy does not use its own libraries"
+# The music's SDL, opened by name once the music starts, comes from the copy too.
+for ((i = 0; i < 50; i++)); do
+    grep -q "${copies[0]##*/}/copy/MENUDATA/LIB/libSDL2-2.0.so.0" "/proc/$menu_pid/maps" && break
+    sleep 0.1
+done
+((i < 50)) || e2e_fail "the copy plays no music through its own SDL"
 
 # A "#!" program on the medium starts through its interpreter.
 note=$E2E_WORK/tmp/tavimo-setup-ran.txt

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A program package: the action button starts it. The message window says what is being run,
-# and the disc's setup program leaves its note in the temporary folder.
+# shortened in the middle to fit, and the disc's setup program leaves its note in the temporary
+# folder.
 source "$(dirname "$0")/lib.sh"
 e2e_begin
 e2e_start_menu
@@ -10,17 +11,19 @@ e2e_select_title 3
 e2e_click_main_caption unpack
 mw=$(skin_px messagefrmwidth)
 mh=$(skin_px messagefrmheight)
-if found=$(e2e_wait_window "$mw" "$mh" 5); then
-    read -r _ mx my <<<"$found"
-    shot=$(e2e_shot message)
-    # The window hides itself as soon as another takes the focus, so it may already be gone.
-    if e2e_has_window "$mw" "$mh"; then
-        e2e_expect_picture "$shot" "$E2E_GFX/MESSAGES.BMP" "$mx" "$my" 1 1 3 10 180 5 3 55 356 60 ||
-            e2e_fail "MESSAGES.BMP is not the message window's background"
-    fi
-else
-    e2e_log "the message window was not seen (it may have lost the focus at once)"
-fi
+# Nothing else takes the focus here (the setup program opens no window), so the message window
+# must show and stay until the check is done.
+found=$(e2e_wait_window "$mw" "$mh" 5) || e2e_fail "the message window (${mw}x${mh}) did not show"
+read -r _ mx my <<<"$found"
+sleep 0.3
+shot=$(e2e_shot message)
+e2e_expect_picture "$shot" "$E2E_GFX/MESSAGES.BMP" "$mx" "$my" 1 1 3 10 180 5 3 55 356 60 ||
+    e2e_fail "MESSAGES.BMP is not the message window's background"
+
+# Its text as it should read: "Executing " and the program's path as the catalogue names it
+# under the disc's folder.
+package=$(sed -n 4p "$E2E_DISC/MENUDATA/MENUDATA.INI" | cut -d, -f1)
+e2e_expect_message "Executing $(cd "$E2E_DISC" && pwd -P)/$package" "$shot" "$mx" "$my" message must-shorten
 
 for ((i = 0; i < 100; i++)); do
     [[ -s $note ]] && break

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -56,13 +57,17 @@ QMap<QString, qint64> filesUnder(const QString& folder)
     return files;
 }
 
-// A file system of its own at `path` for as long as the object lives; mounting needs privileges
-// that a CI container may not grant, so a test asks valid() and skips without them.
+// A file system of its own at `path` for as long as the object lives, in a mount namespace of the
+// test process's own, so that nothing outside it sees the mount, even when the test dies with it
+// in place. Mounting needs privileges that a CI container may not grant, so a test asks valid()
+// and skips without them.
 class Mount {
 public:
     Mount(const QString& path, const char* options, unsigned long flags = 0) : m_path(path.toLocal8Bit())
     {
-        if (::mount("tavimo-test", m_path.constData(), "tmpfs", flags, options) == 0)
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            m_error = QStringLiteral("no private mount namespace: ") + systemText(errno);
+        else if (::mount("tavimo-test", m_path.constData(), "tmpfs", flags, options) == 0)
             m_mounted = true;
         else
             m_error = systemText(errno);
@@ -139,7 +144,9 @@ TEST(TargetFault, FullFileSystemStopsAtTheEntryThatNoLongerFitsAndKeepsTheOthers
 TEST(TargetFault, ReadOnlyTargetWritesNothingAndSaysWhy)
 {
     FaultMenu menu;
-    ASSERT_TRUE(test::writeZip(menu.archivePath(), {{QStringLiteral("Docs/"), {}},
+    // A file first: the reason must be about writing it, not about a folder on the way to it.
+    ASSERT_TRUE(test::writeZip(menu.archivePath(), {{QStringLiteral("readme.txt"), "readme"},
+                                                    {QStringLiteral("Docs/"), {}},
                                                     {QStringLiteral("Docs/readme.txt"), "readme"}}));
     // Permissions do not hold back the superuser; a read-only mount does.
     std::unique_ptr<Mount> readOnly;
@@ -156,7 +163,9 @@ TEST(TargetFault, ReadOnlyTargetWritesNothingAndSaysWhy)
     menu.select(0);
     menu.extractInto(menu.target());
 
-    expectFailureBox(menu, QStringLiteral("Docs"), {systemText(EROFS), systemText(EACCES)});
+    expectFailureBox(menu, QStringLiteral("readme.txt"), {systemText(EROFS), systemText(EACCES)});
+    ASSERT_EQ(menu.dialogs.boxes.size(), 1u);
+    EXPECT_FALSE(menu.dialogs.boxes[0].text.contains(systemText(ENOENT))) << menu.dialogs.boxes[0].text.toStdString();
     EXPECT_TRUE(filesUnder(menu.target()).isEmpty());
     if (!readOnly)
         QFile::setPermissions(menu.target(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -13,9 +13,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -125,6 +134,14 @@ TEST(TextFitTest, TheDialogSeamShortensWhatItShows)
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title.size(), platform::kMaxLabelChars);
     EXPECT_EQ(dialogs.boxes[0].text.size(), platform::kMaxBoxLineChars);
+    // A question names a folder, which can be as long.
+    dialogs.answer = 1;
+    EXPECT_EQ(platform::dialogs().question(QString(100000, QLatin1Char('t')), QString(100000, QLatin1Char('x')),
+                                           {QStringLiteral("Yes"), QStringLiteral("No")}, 1, 1),
+              1);
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].title.size(), platform::kMaxLabelChars);
+    EXPECT_EQ(dialogs.questions[0].text.size(), platform::kMaxBoxLineChars);
 }
 
 TEST(BudgetsTest, FilesAboveTheLimitAreRefusedNamingFileAndLimit)
@@ -171,11 +188,74 @@ TEST(BudgetsTest, PicturesAboveThePixelLimitAreRefusedBeforeDecoding)
     EXPECT_FALSE(platform::pictureSize(dir.filePath(QStringLiteral("missing"))).isValid());
 }
 
+// Pictures decoded on several threads at once, with budgets of different sizes (as start-up
+// decodes a skin's bitmaps): none is refused while it fits its own budget, whatever the others
+// are allowed.
+TEST(BudgetsTest, PicturesDecodedSideBySideAreEachAllowedTheirOwnBudget)
+{
+    const int qtLimit = QImageReader::allocationLimit();
+    QTemporaryDir dir;
+    const QString large = dir.filePath(QStringLiteral("LARGE.BMP"));
+    const QString small = dir.filePath(QStringLiteral("SMALL.BMP"));
+    for (const auto& [path, side] : {std::pair{large, 1024}, std::pair{small, 8}}) {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(path, "BMP"));
+    }
+    std::atomic<int> refused{0};
+    std::string reason;
+    std::mutex reasonMutex;
+    auto decode = [&](const QString& path, qint64 budget, int times) {
+        for (int i = 0; i < times; ++i) {
+            QString error;
+            if (platform::loadImage(path, error, budget).isNull() && refused++ == 0) {
+                std::lock_guard lock(reasonMutex);
+                reason = (path + QStringLiteral(": ") + error).toStdString();
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i) {
+        threads.emplace_back(decode, large, 1024 * 1024, 15);
+        threads.emplace_back(decode, small, 64, 400);
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(refused, 0) << reason;
+    // Other readers are held to Qt's own limit again.
+    EXPECT_EQ(QImageReader::allocationLimit(), qtLimit);
+}
+
 TEST(TextTest, DiscTextIsUtf8WhenValidElseWindows1252)
 {
     EXPECT_EQ(platform::decodeDiscText("Caf\xC3\xA9"), QStringLiteral("Café"));
     EXPECT_EQ(platform::decodeDiscText("\xEF\xBB\xBFTitle"), QStringLiteral("Title"));
     EXPECT_EQ(platform::decodeDiscText("Caf\xE9 \x80 \x96"), QString::fromUtf8("Café € –"));
+}
+
+TEST(TextTest, InfoTextIsUtf8WhenValidAndNotAsciiElseCp437)
+{
+    struct Case {
+        const char* bytes;
+        const char* expected; // UTF-8
+    };
+    const Case cases[] = {
+        // What Linux editors write: UTF-8 without a mark.
+        {"W\xC3\xB6rterbuch \xE2\x80\x93 \xE2\x95\x94", "Wörterbuch – ╔"},
+        // Read only up to a limit, the text may end inside a character: that one is held back.
+        {"\xC3\xA4\xE2\x95", "ä"},
+        // Plain ASCII keeps CP437's pictures for its control codes.
+        {"\x10" "a\x1E", "►a▲"},
+        // One byte that breaks UTF-8 makes the whole file CP437, even after valid sequences.
+        {"\xC3\xA4 \x94", "├ñ ö"},
+        // Over-long forms and surrogates are not UTF-8.
+        {"\xC0\xAF", "└»"},
+        {"\xED\xA0\x80", "φáÇ"},
+        // A lone lead byte at the end is no cut-off character when nothing before it was UTF-8.
+        {"ab\xC3", "ab├"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::decodeInfoText(QByteArray(c.bytes)), QString::fromUtf8(c.expected)) << c.bytes;
 }
 
 TEST(TextTest, InfoTextIsCp437UnlessItStartsWithAUtf8Mark)

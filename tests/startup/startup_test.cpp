@@ -69,7 +69,8 @@ TEST(StartupTest, WindowsComeIntoBeingInTheObservableOrder)
     const QStringList expected = {
         QStringLiteral("main: music=MIDASstartup() titles=1 base=Text1"),
         QStringLiteral("init: base=1"),
-        QStringLiteral("browse: folder=%1 row1done=1 skin=Titlebar(0)").arg(QDir::rootPath()),
+        // The browser's load step opens the home folder.
+        QStringLiteral("browse: folder=%1/ row1done=1 skin=Titlebar(0)").arg(QDir(QDir::homePath()).canonicalPath()),
         QStringLiteral("viewer"),
         QStringLiteral("makedir"),
         QStringLiteral("unzip: skin=Titlebar(0)"),

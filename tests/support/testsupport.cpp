@@ -30,6 +30,13 @@ void DialogRecorder::showCritical(const QString& title, const QString& text)
         onCritical(boxes.back());
 }
 
+int DialogRecorder::showQuestion(const QString& title, const QString& text, const QStringList& answers,
+                                 int defaultAnswer, int escapeAnswer)
+{
+    questions.push_back({title, text, answers, defaultAnswer, escapeAnswer});
+    return onQuestion ? onQuestion(questions.back()) : answer;
+}
+
 void DialogRecorder::runModal(QWidget& window)
 {
     modals.push_back(&window);

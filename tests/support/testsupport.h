@@ -36,7 +36,18 @@ public:
     DialogRecorder();
     ~DialogRecorder() override;
 
+    struct Question {
+        QString title;
+        QString text;
+        QStringList answers;
+        int defaultAnswer;
+        int escapeAnswer;
+    };
+
     void showCritical(const QString& title, const QString& text) override;
+    // Answers `answer` (the first one unless set), or what `onQuestion` returns when set.
+    int showQuestion(const QString& title, const QString& text, const QStringList& answers, int defaultAnswer,
+                     int escapeAnswer) override;
     void runModal(QWidget& window) override;
     [[noreturn]] void endProgram(int code) override;
 
@@ -44,6 +55,9 @@ public:
     std::vector<QWidget*> modals;
     std::function<void(QWidget&)> onModal;
     std::function<void(const Box&)> onCritical;
+    std::vector<Question> questions;
+    int answer = 0;
+    std::function<int(const Question&)> onQuestion;
 };
 
 // Writes `bytes` to `path`, creating parent folders.

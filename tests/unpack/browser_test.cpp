@@ -2,7 +2,10 @@
 // making folders and what happens when a folder cannot be made.
 #include "unpackdisc.h"
 
+#include <QAbstractItemView>
+#include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QStyle>
 #include <QTest>
 
@@ -29,16 +32,41 @@ QListWidgetItem* itemFor(const windowkit::DirList& list, const QString& folder)
     return nullptr;
 }
 
-TEST(BrowserTest, LoadStepOpensTheSystemRoot)
+// Restores HOME however the test ends.
+class HomeScope {
+public:
+    explicit HomeScope(const QByteArray& home) : m_saved(qgetenv("HOME")), m_had(qEnvironmentVariableIsSet("HOME"))
+    {
+        qputenv("HOME", home);
+    }
+    ~HomeScope()
+    {
+        if (m_had)
+            qputenv("HOME", m_saved);
+        else
+            qunsetenv("HOME");
+    }
+
+private:
+    QByteArray m_saved;
+    bool m_had;
+};
+
+// The root folder is no place an ordinary user can write to: the browser opens in the home
+// folder, on its file system, and falls back to the root only without a home.
+TEST(BrowserTest, LoadStepOpensTheHomeFolderOnItsFileSystem)
 {
-    UnpackDisc d; // the process's current folder is the disc, not the root
+    UnpackDisc d; // the process's current folder is the disc, not the home folder
+    const QString home = QDir(d.target.path()).canonicalPath() + QStringLiteral("/Home Of User");
+    ASSERT_TRUE(QDir().mkpath(home));
+    const HomeScope scope(QFile::encodeName(home));
     Forms forms(d.disc.services());
     unpack::BrowseFrm& browser = forms.browseFrm();
-    EXPECT_EQ(browser.Drive1.drive(), kSep);
-    EXPECT_EQ(browser.Drive1.itemData(0).toString(), kSep);
-    EXPECT_EQ(browser.Dir1.path(), kSep);
-    EXPECT_EQ(browser.DirPathLabel[0].caption(), kSep);
-    EXPECT_EQ(browser.DirPathLabel[1].caption(), kSep);
+    EXPECT_EQ(browser.Drive1.drive(), native(QStorageInfo(home).rootPath()));
+    EXPECT_EQ(browser.Drive1.itemData(0).toString(), kSep); // the list itself is as before
+    EXPECT_EQ(browser.Dir1.path(), native(home));
+    EXPECT_EQ(browser.DirPathLabel[0].caption(), native(home) + kSep);
+    EXPECT_EQ(browser.DirPathLabel[1].caption(), native(home) + kSep);
     EXPECT_TRUE(browser.Dir1.visible());
 }
 
@@ -66,6 +94,42 @@ TEST(BrowserTest, FolderIconsAreThereWhenTheListShows)
     expectIcons("shown");
     b.Dir1.refresh(); // filled while shown
     expectIcons("filled again");
+}
+
+TEST(BrowserTest, LoadStepOpensTheRootWithoutAHomeFolder)
+{
+    UnpackDisc d;
+    for (const QByteArray& home : {QByteArray(), QFile::encodeName(d.target.path()) + "/no such home", QByteArray("/")}) {
+        const HomeScope scope(home);
+        Forms forms(d.disc.services());
+        unpack::BrowseFrm& browser = forms.browseFrm();
+        EXPECT_EQ(browser.Drive1.drive(), kSep) << home.constData();
+        EXPECT_EQ(browser.Dir1.path(), kSep) << home.constData();
+        EXPECT_EQ(browser.DirPathLabel[0].caption(), kSep) << home.constData();
+    }
+}
+
+// The drive list's pop-up is a window of its own: it wears the skin's list colours and font too,
+// not the toolkit's white list.
+TEST(BrowserTest, DriveListPopUpWearsTheSkin)
+{
+    UnpackDisc d;
+    windowkit::DriveList& drives = d.browser().Drive1;
+    drives.setForeColor(0x00F0DEC4); // BBGGRR
+    drives.setBackColor(0x00120906);
+    drives.setFontName(QStringLiteral("DejaVu Sans Mono"));
+    drives.setFontSize(14);
+    drives.setFontBold(true);
+    QAbstractItemView* popup = drives.view();
+    for (QWidget* w : {static_cast<QWidget*>(popup), popup->viewport()}) {
+        EXPECT_EQ(w->palette().color(QPalette::Text), QColor(0xC4, 0xDE, 0xF0));
+        EXPECT_EQ(w->palette().color(QPalette::Base), QColor(0x06, 0x09, 0x12));
+    }
+    EXPECT_EQ(popup->font().family(), drives.font().family());
+    EXPECT_EQ(popup->font().pointSizeF(), 14);
+    EXPECT_TRUE(popup->font().bold());
+    // The container around the list shows no other colour at its edges.
+    EXPECT_EQ(popup->parentWidget()->palette().color(QPalette::Window), QColor(0x06, 0x09, 0x12));
 }
 
 TEST(BrowserTest, OpeningAFolderMakesItTheChosenFolderInItsOwnCase)
@@ -142,6 +206,31 @@ TEST(BrowserTest, DriveErrorHidesTheListAndDisarmsOkAndNewFolder)
 
         // A ready drive brings the list back.
         emit b.Drive1.activated(b.Drive1.findData(kSep));
+        EXPECT_TRUE(b.Dir1.visible());
+        EXPECT_EQ(b.DirPathLabel[0].caption(), kSep);
+    });
+}
+
+// The drive list answers the arrow keys as it answers the pointer: the chosen drive changes at
+// once, and with it the folder list.
+TEST(BrowserTest, ArrowKeysChooseTheDrive)
+{
+    UnpackDisc d;
+    const QString unmounted = native(QDir(d.target.path()).filePath(QStringLiteral("media")));
+    unpack::BrowseFrm& b = d.browser();
+    b.Drive1.setVolumeSource([&] { return QStringList{QDir::rootPath(), unmounted}; });
+    test::writeFile(d.archivePath(), "zip");
+
+    d.openBrowser([&] {
+        ASSERT_TRUE(b.Drive1.setDrive(kSep));
+        b.Dir1.setPath(kSep);
+        const int root = b.Drive1.currentIndex();
+        ASSERT_EQ(b.Drive1.findData(unmounted), root + 1) << "the stand-in drive is listed after the root";
+        QTest::keyClick(&b.Drive1, Qt::Key_Down);
+        EXPECT_EQ(b.Drive1.drive(), unmounted);
+        EXPECT_FALSE(b.Dir1.visible());
+        QTest::keyClick(&b.Drive1, Qt::Key_Up);
+        EXPECT_EQ(b.Drive1.drive(), kSep);
         EXPECT_TRUE(b.Dir1.visible());
         EXPECT_EQ(b.DirPathLabel[0].caption(), kSep);
     });

@@ -195,11 +195,15 @@ TEST(ExtractionRunTest, FailedRunIsReportedAfterTheProgressWindowCloses)
     // A finished run that had to read past a damaged directory says so in the message window,
     // with no failure box.
     d.forms->initFrm().Label1[0].setCaption(QString());
-    d.disc.unzip.outcome = {UnzipRunOutcome::Result::Finished, {}, {}, true};
+    d.disc.unzip.outcome = {UnzipRunOutcome::Result::Finished, {}, {}, 2, true};
     d.openBrowser([&] { d.browser().Ok2_Click(); });
     EXPECT_TRUE(d.dialogs.boxes.empty());
-    EXPECT_TRUE(d.forms->initFrm().Label1[0].caption().contains(QStringLiteral("recovered")))
-        << d.forms->initFrm().Label1[0].caption().toStdString();
+    // On a line of its own, below where the files went, so that a long folder name shortened in
+    // the middle cannot take the sentence with it.
+    EXPECT_EQ(d.forms->initFrm().Label1[0].caption(),
+              QStringLiteral("Unpacked 2 files into %1\nThe archive's directory was damaged, but all its entries "
+                             "were recovered.")
+                  .arg(d.chosenFolder()));
 }
 
 TEST(ExtractionRunTest, CancelLiftsTheGuardAtOnceAndNoRunStartsInsideTheAbortedCall)
@@ -278,6 +282,93 @@ TEST(RealExtractionTest, RestoresFoldersAndReplacesExistingFiles)
     EXPECT_EQ(d.progress().Timer1.interval(), 0);
 }
 
+// Files of the package that are already in the chosen folder: one question before anything is
+// written, naming how many and where; each answer does what it says.
+struct ExistingCase {
+    const char* name;
+    int answer; // index into the question's answers, or -1 when no question may come
+    bool folderHoldsOldFiles;
+    // What the folder holds afterwards.
+    const char* readme;
+    const char* guide;
+    bool newFileWritten;
+    int filesWritten; // as the finished run reports it; -1 for no report
+};
+
+class ExistingFilesTest : public ::testing::TestWithParam<ExistingCase> {};
+
+TEST_P(ExistingFilesTest, AsksOnceAndDoesWhatTheAnswerSays)
+{
+    const ExistingCase& c = GetParam();
+    UnpackDisc d(UnpackDisc::Library::Real);
+    QDir().mkpath(QFileInfo(d.archivePath()).path());
+    ASSERT_TRUE(test::writeZip(d.archivePath(), {{QStringLiteral("Readme.txt"), "new readme"},
+                                                 {QStringLiteral("Docs/"), {}},
+                                                 {QStringLiteral("Docs/Guide.txt"), "new guide"},
+                                                 {QStringLiteral("Docs/New.txt"), "new file"}}));
+    if (c.folderHoldsOldFiles) {
+        test::writeFile(fileIn(d.target, "Readme.txt"), "old readme");
+        test::writeFile(fileIn(d.target, "Docs/Guide.txt"), "old guide");
+        // Another letter case is another file here, and the run writes beside it.
+        test::writeFile(fileIn(d.target, "docs/NEW.TXT"), "another file");
+    }
+    d.dialogs.answer = c.answer;
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+
+    if (c.answer < 0) {
+        EXPECT_TRUE(d.dialogs.questions.empty());
+    } else {
+        ASSERT_EQ(d.dialogs.questions.size(), 1u);
+        const test::DialogRecorder::Question& q = d.dialogs.questions[0];
+        EXPECT_TRUE(q.text.contains(QStringLiteral("2 files"))) << q.text.toStdString();
+        EXPECT_TRUE(q.text.contains(d.chosenFolder())) << q.text.toStdString();
+        EXPECT_EQ(q.answers, (QStringList{"Replace", "Keep existing files", "Cancel"}));
+        EXPECT_EQ(q.escapeAnswer, 2) << "Esc must write nothing";
+        EXPECT_NE(q.defaultAnswer, 0) << "Enter alone must not replace files";
+    }
+    EXPECT_EQ(test::readFile(fileIn(d.target, "Readme.txt")), QByteArray(c.readme));
+    EXPECT_EQ(test::readFile(fileIn(d.target, "Docs/Guide.txt")), QByteArray(c.guide));
+    EXPECT_EQ(QFileInfo::exists(fileIn(d.target, "Docs/New.txt")), c.newFileWritten);
+    EXPECT_TRUE(d.dialogs.boxes.empty());
+    EXPECT_FALSE(d.progress().isVisible());
+    EXPECT_EQ(d.progress().Timer1.interval(), 0);
+    // Where the files went, when they went anywhere.
+    if (c.filesWritten < 0) {
+        EXPECT_FALSE(d.forms->initFrm().isVisible());
+    } else {
+        EXPECT_EQ(d.forms->initFrm().Label1[0].caption(),
+                  QStringLiteral("Unpacked %1 %2 into %3")
+                      .arg(c.filesWritten)
+                      .arg(c.filesWritten == 1 ? QStringLiteral("file") : QStringLiteral("files"), d.chosenFolder()));
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Answers, ExistingFilesTest, ::testing::Values(
+    ExistingCase{"no_existing_files_no_question", -1, false, "new readme", "new guide", true, 3},
+    ExistingCase{"replace", 0, true, "new readme", "new guide", true, 3},
+    ExistingCase{"keep_existing_files", 1, true, "old readme", "old guide", true, 1},
+    ExistingCase{"cancel_writes_nothing", 2, true, "old readme", "old guide", false, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// An archive that cannot be read cannot say which files it would replace: no question, and the
+// run itself says why it failed, writing nothing.
+TEST(RealExtractionTest, UnreadableArchiveAsksNothingAndFails)
+{
+    UnpackDisc d(UnpackDisc::Library::Real);
+    test::writeFile(d.archivePath(), QByteArray(4096, 'z'));
+    test::writeFile(fileIn(d.target, "Readme.txt"), "old readme");
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+
+    EXPECT_TRUE(d.dialogs.questions.empty());
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(d.dialogs.boxes[0].title, QStringLiteral("Extraction failed"));
+    EXPECT_EQ(test::readFile(fileIn(d.target, "Readme.txt")), QByteArray("old readme"));
+    EXPECT_EQ(QDir(d.target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("Readme.txt")});
+}
+
 TEST(RealExtractionTest, DamagedArchiveEndsInTheFailureBoxAndKeepsWhatWasWritten)
 {
     UnpackDisc d(UnpackDisc::Library::Real);
@@ -306,7 +397,7 @@ TEST(RealExtractionTest, DamagedArchiveEndsInTheFailureBoxAndKeepsWhatWasWritten
     EXPECT_EQ(d.progress().Timer1.interval(), 0);
 }
 
-TEST(RealExtractionTest, CancelDuringALargeEntryReturnsAndKeepsThePartialOutput)
+TEST(RealExtractionTest, CancelDuringALargeEntryReturnsAndKeepsTheCompleteFiles)
 {
     UnpackDisc d(UnpackDisc::Library::Real);
     constexpr std::int64_t kBig = std::int64_t(256) << 20;
@@ -333,9 +424,8 @@ TEST(RealExtractionTest, CancelDuringALargeEntryReturnsAndKeepsThePartialOutput)
     EXPECT_FALSE(d.progress().libraryCallActive());
     EXPECT_EQ(d.progress().Timer1.interval(), 0);
     EXPECT_EQ(test::readFile(fileIn(d.target, "small.txt")), QByteArray("small"));
-    const QFileInfo big(fileIn(d.target, "big.bin"));
-    EXPECT_TRUE(big.exists());
-    EXPECT_LT(big.size(), kBig);
+    // The large entry was not complete: nothing of it is left under its name.
+    EXPECT_FALSE(QFileInfo::exists(fileIn(d.target, "big.bin")));
 }
 
 } // namespace

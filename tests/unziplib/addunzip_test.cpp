@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -185,6 +186,17 @@ TEST_F(AddUnzip, OverwriteModeDecidesAboutExistingFiles)
     EXPECT_EQ(extract(zip, at("target"), nullptr, -1, kUnzipReplaceExisting), kUnzipFinished);
     EXPECT_EQ(readAll(existing), "new content");
 
+    // An entry kept out of the way is still read and checked: its damage fails the run.
+    for (const int size : {100, 600000}) {
+        SCOPED_TRACE(size);
+        ZipMember damaged = ZipMember::file("dir/file.txt", textBytes(size), true);
+        damaged.crc = 0x12345678;
+        const QString bad = makeZip("bad.zip", {damaged});
+        EXPECT_EQ(extract(bad, at("target"), nullptr, -1, kUnzipKeepExisting), kUnzipFailed);
+        EXPECT_TRUE(addUNZIP_LastOutcome().reason.contains("CRC")) << addUNZIP_LastOutcome().reason.toStdString();
+        EXPECT_EQ(readAll(existing), "new content");
+    }
+
     // An existing link in the file's place is replaced, not written through.
     ASSERT_TRUE(writeBytes(at("elsewhere.txt"), "elsewhere"));
     QFile::remove(existing);
@@ -286,14 +298,11 @@ TEST_F(AddUnzip, EventLoopRunsAndAbortStopsInsideALargeEntry)
     EXPECT_EQ(outcome.entry, "big.bin");
     EXPECT_EQ(recordField(status.records.last(), 8), "ABORTED");
 
-    // What was written stays: the first file whole, the large one cut where the run stopped.
+    // What was complete stays; the large file was not, so nothing is under its name, and no
+    // temporary file is left either.
     EXPECT_EQ(readAll(at("target/small.txt")), "a small file before the large one\n");
-    const qint64 partial = QFileInfo(at("target/big.bin")).size();
-    EXPECT_GT(partial, 0);
-    EXPECT_LT(partial, kBig);
-    QFile big(at("target/big.bin"));
-    ASSERT_TRUE(big.open(QIODevice::ReadOnly));
-    EXPECT_EQ(big.read(65536), QByteArray(int(std::min<qint64>(partial, 65536)), '\0'));
+    EXPECT_EQ(QDir(at("target")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"small.txt"});
 }
 
 TEST_F(AddUnzip, StrayAbortAndNestedCallDoNoHarm)
@@ -405,14 +414,18 @@ TEST_F(AddUnzip, DamagedArchivesFailAndRemoveIncompleteFiles)
     };
     ZipMember badCrc = ZipMember::file("bad.bin", data);
     badCrc.crc = 0x12345678;
+    // Large enough to reach the writer in many blocks rather than as one message.
+    ZipMember badCrcLarge = ZipMember::file("bad.bin", textBytes(600000), true);
+    badCrcLarge.crc = 0x12345678;
     auto keep = [](const QByteArray& bytes) { return bytes; };
     // Cut inside the bad entry's data, which leaves no central directory.
     auto truncate = [](const QByteArray& bytes) { return bytes.left(bytes.indexOf("bad.bin") + 7 + 500); };
     // clang-format off
     const DamagedCase cases[] = {
         {"bad checksum", badCrc, keep, "bad.bin", "CRC", true, std::nullopt},
+        {"bad checksum, large deflated entry", badCrcLarge, keep, "bad.bin", "CRC", true, std::nullopt},
         {"data ends early", declared(30000), keep, "bad.bin", "damaged", true, std::nullopt},
-        {"data longer than declared", declared(12345), keep, "bad.bin", "longer", true, data.left(12345)},
+        {"data longer than declared", declared(12345), keep, "bad.bin", "longer", true, std::nullopt},
         {"truncated archive", ZipMember::file("bad.bin", data), truncate, "bad.bin", "damaged", false, std::nullopt},
         {"larger than the free space", declared(uint64_t(1) << 50), keep, "", "free", false, std::nullopt},
         {"not a ZIP file", badCrc, [](const QByteArray&) { return QByteArray(4096, 'x'); }, "", "cannot open the archive", false, std::nullopt},
@@ -443,6 +456,7 @@ TEST_F(AddUnzip, DamagedArchivesFailAndRemoveIncompleteFiles)
         if (c.badFile) {
             EXPECT_EQ(readAll(target + "/bad.bin"), *c.badFile);
         }
+        EXPECT_EQ(QDir(target).entryList(QDir::Hidden | QDir::Files).filter(".part").size(), 0) << "a temporary file was left";
     }
 
     // A missing archive is reported too.
@@ -537,6 +551,158 @@ TEST_F(AddUnzip, CountsTheFilesItWrote)
     EXPECT_EQ(addUNZIP_LastOutcome().filesWritten, 1);
     EXPECT_EQ(extract(zip, at("target"), nullptr, -1, kUnzipReplaceExisting), kUnzipFinished);
     EXPECT_EQ(addUNZIP_LastOutcome().filesWritten, 2);
+}
+
+
+TEST_F(AddUnzip, CountsExistingFilesBeforeWritingAnything)
+{
+    const QString zip = makeZip("count.zip", {ZipMember::folder("dir/"), ZipMember::file("dir/old.txt", "new"),
+                                              ZipMember::file("dir/fresh.txt", "fresh"), ZipMember::file("Top.TXT", "top"),
+                                              ZipMember::file("dir/old.txt", "again"), ZipMember::link("dir/link", "old.txt"),
+                                              ZipMember::file("folder", "x")});
+    auto count = [&](const QString& target, int16_t restore = -1) {
+        addUNZIP_ArchiveName(QFile::encodeName(zip).constData());
+        addUNZIP_RestoreStructure(restore);
+        addUNZIP_ExtractTo(QFile::encodeName(target).constData());
+        return addUNZIP_CountExisting();
+    };
+    EXPECT_EQ(count(at("missing")), 0);
+
+    const QString target = at("target");
+    QDir().mkpath(target + "/dir");
+    QDir().mkpath(target + "/folder");  // a folder where the archive has a file: the run refuses, not replaces
+    ASSERT_TRUE(writeBytes(target + "/dir/old.txt", "old"));
+    ASSERT_TRUE(writeBytes(target + "/Top.TXT", "old top"));
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(target + "/dir/link").constData()), 0);
+    const auto before = snapshot(target);
+    EXPECT_EQ(count(target), 3);  // dir/old.txt once, Top.TXT, dir/link
+    EXPECT_EQ(count(target, 0), 1);  // flattened, only Top.TXT is there
+    EXPECT_EQ(snapshot(target), before) << "counting wrote something";
+
+    addUNZIP_ArchiveName(QFile::encodeName(at("nothing.zip")).constData());
+    EXPECT_EQ(addUNZIP_CountExisting(), -1);
+}
+
+
+TEST_F(AddUnzip, KilledRunLeavesTheOldFileWholeAndNoPartOfTheNewOne)
+{
+    constexpr qint64 kBig = qint64(256) << 20;
+    const QString zip = at("large.zip");
+    ASSERT_TRUE(writeZipWithLargeEntry(zip, kBig));
+    for (const bool oldFile : {true, false}) {
+        SCOPED_TRACE(oldFile ? "replacing an old file" : "a new file");
+        const QString target = at(oldFile ? "replace" : "fresh");
+        QDir().mkpath(target);
+        if (oldFile) {
+            ASSERT_TRUE(writeBytes(target + "/big.bin", "the old content"));
+        }
+        // The run in a child process, killed once its records show the large entry under way.
+        QProcess run;
+        run.start(TAVIMO_UNZIPLIB_RUN_HELPER, {zip, target, "replace"});
+        ASSERT_TRUE(run.waitForStarted());
+        bool underway = false;
+        QByteArray pending;
+        while (!underway && run.waitForReadyRead(10000)) {
+            pending += run.readAllStandardOutput();
+            for (qsizetype end = pending.indexOf('\n'); end >= 0 && !underway; end = pending.indexOf('\n')) {
+                const QList<QByteArray> line = pending.left(end).split('|');
+                pending.remove(0, end + 1);
+                underway = line.size() == 2 && line[0] == "big.bin" && line[1].toLongLong() > (1 << 20);
+            }
+        }
+        ASSERT_TRUE(underway) << "the large entry was never seen under way";
+        ::kill(pid_t(run.processId()), SIGKILL);
+        ASSERT_TRUE(run.waitForFinished());
+        ASSERT_EQ(run.exitStatus(), QProcess::CrashExit) << "the run finished before it was killed";
+
+        EXPECT_EQ(readAll(target + "/small.txt"), "a small file before the large one\n");
+        if (oldFile) {
+            EXPECT_EQ(readAll(target + "/big.bin"), "the old content");
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target + "/big.bin"));
+        }
+        // Nothing else either: no temporary file, no partial copy under another name.
+        QStringList names = QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(names, oldFile ? QStringList({"big.bin", "small.txt"}) : QStringList{"small.txt"});
+    }
+}
+
+
+TEST_F(AddUnzip, TargetTakenAwayDuringTheRunFailsTheRunAndIsNotMadeAgain)
+{
+    const QString zip = at("large.zip");
+    // Large enough that the run is still writing it when the status object hears of it.
+    ASSERT_TRUE(writeZipWithLargeEntry(zip, qint64(256) << 20));
+    struct Case
+    {
+        const char* label;
+        std::function<bool(const QString& target)> takeAway;
+        const char* reasonWord;
+    };
+    const Case cases[] = {
+        {"removed", [](const QString& t) { return QDir(t).removeRecursively(); }, "removed"},
+        {"moved", [](const QString& t) { return QDir().rename(t, t + "-moved"); }, "moved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString target = at(QStringLiteral("target-%1").arg(c.label));
+        StatusCollector status;
+        bool takenAway = false;
+        status.onRecord = [&](const QString& r) {
+            if (!takenAway && recordField(r, 4) == "big.bin") {
+                takenAway = true;
+                EXPECT_TRUE(c.takeAway(target));
+            }
+        };
+        EXPECT_EQ(extract(zip, target, &status), kUnzipFailed);
+        ASSERT_TRUE(takenAway);
+        const UnzipOutcome outcome = addUNZIP_LastOutcome();
+        EXPECT_TRUE(outcome.reason.contains(target)) << outcome.reason.toStdString();
+        EXPECT_TRUE(outcome.reason.contains(c.reasonWord)) << outcome.reason.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target)) << "the target was made again";
+    }
+}
+
+TEST_F(AddUnzip, ReasonsNameTheSystemsErrorForThePathThatFailed)
+{
+    const std::string longName(300, 'n');
+    struct Case
+    {
+        const char* label;
+        std::vector<ZipMember> members;
+        QString failedPath;  // relative to the target
+    };
+    const Case cases[] = {
+        {"file name too long", {ZipMember::file("ok.txt", "ok"), ZipMember::file("dir/" + longName + ".txt", "x")},
+         QString::fromStdString("dir/" + longName + ".txt")},
+        {"folder name too long", {ZipMember::file(longName + "/file.txt", "x")}, QString::fromStdString(longName)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString target = at(QStringLiteral("target-%1").arg(QString::fromLatin1(c.label).replace(' ', '-')));
+        EXPECT_EQ(extract(makeZip("reasons.zip", c.members), target), kUnzipFailed);
+        const QString reason = addUNZIP_LastOutcome().reason;
+        EXPECT_TRUE(reason.contains(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)))) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(target + "/" + c.failedPath)) << reason.toStdString();
+    }
+}
+
+
+TEST_F(AddUnzip, ReadOnlyFolderOfTheArchiveStillTakesItsFilesAndEndsReadOnly)
+{
+    ZipMember folder = ZipMember::folder("ro/");
+    folder.unixMode = 0040555;
+    const QString zip = makeZip("ro.zip", {folder, ZipMember::file("ro/inside.txt", "inside"),
+                                           ZipMember::folder("ro/sub/"), ZipMember::file("ro/sub/deeper.txt", "deeper")});
+    ASSERT_EQ(extract(zip, at("target")), kUnzipFinished) << addUNZIP_LastOutcome().reason.toStdString();
+    EXPECT_EQ(readAll(at("target/ro/inside.txt")), "inside");
+    EXPECT_EQ(readAll(at("target/ro/sub/deeper.txt")), "deeper");
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(at("target/ro")).constData(), &st), 0);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0555 & ~mask);
+    ::chmod(QFile::encodeName(at("target/ro")).constData(), 0755);  // so that the temporary folder can go
 }
 
 

@@ -4,6 +4,7 @@
 #include "zipbuilder.h"
 
 #include "unziplib/extraction.h"
+#include "unziplib/zipdirectory.h"
 #include "ziplegacy/decoder.h"
 
 #include <QCryptographicHash>
@@ -304,6 +305,59 @@ TEST(RealArchives, EntriesThatInfoZipAcceptsAndTheReasonsForTheRest)
     });
 }
 
+// Raw Deflate data of data (qCompress writes a size and a zlib wrapper around it).
+QByteArray rawDeflate(const QByteArray& data)
+{
+    const QByteArray z = qCompress(data, 6);
+    return z.mid(4 + 2, z.size() - 4 - 2 - 4);
+}
+
+// A deflated member made of given compressed bytes, declaring data's size and checksum.
+ZipMember deflatedAs(std::string name, const QByteArray& data, const QByteArray& compressed)
+{
+    ZipMember m = ZipMember::file(std::move(name), compressed);
+    m.method = 8;
+    m.declaredSize = uint64_t(data.size());
+    m.crc = unziplib::crc32(0, {reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())});
+    return m;
+}
+
+TEST(RealArchives, LargeDeflatedEntriesEndTheSameWhicheverInflaterReadsThem)
+{
+    // Large enough for the fast inflater; both text and data that does not compress.
+    const QByteArray text = textBytes(1 << 20);
+    QByteArray noise(700000, 0);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    const QByteArray deflated = rawDeflate(text);
+    QByteArray invalid = deflated;
+    invalid[0] = char(0xFF);  // a last block of the reserved type
+    ZipMember shorter = ZipMember::file("t.txt", text, true);
+    shorter.declaredSize = 400000;
+    ZipMember longer = ZipMember::file("t.txt", text, true);
+    longer.declaredSize = uint64_t(text.size()) + 10;
+    const std::vector<EntryCase> cases = {
+        {"text and noise", {ZipMember::file("t.txt", text, true), ZipMember::file("n.bin", noise, true)},
+         UnzipOutcome::Result::Finished, "", {{"t.txt", md5(text)}, {"n.bin", md5(noise)}}},
+        {"bytes after the deflated data", {withTrailing(ZipMember::file("t.txt", text, true), "\0\0\0")},
+         UnzipOutcome::Result::Finished, "", {{"t.txt", md5(text)}}},
+        {"wrong checksum", {ZipMember::file("a.txt", "a"), withCrc(ZipMember::file("t.txt", text, true), 7)},
+         UnzipOutcome::Result::Failed, "CRC", {{"a.txt", md5("a")}}},
+        {"compressed data cut short", {deflatedAs("t.txt", text, deflated.left(deflated.size() / 2))},
+         UnzipOutcome::Result::Failed, "its data ends early", {}},
+        {"undecodable data", {deflatedAs("t.txt", text, invalid)}, UnzipOutcome::Result::Failed,
+         "its data cannot be decoded", {}},
+        {"more data than declared", {shorter}, UnzipOutcome::Result::Failed, "longer", {}},
+        {"less data than declared", {longer}, UnzipOutcome::Result::Failed, "ends after", {}},
+    };
+    for (const bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "ISA-L" : "libarchive");
+        ExtractionSettings settings;
+        settings.fastInflate = fast;
+        runEntryCases(cases, settings);
+    }
+}
+
 // Stand-in decoders for the plumbing: method 6 entries whose data is stored as is.
 class CopyDecoder : public ziplegacy::Decoder
 {
@@ -351,7 +405,7 @@ TEST(RealArchives, LegacyEntriesGoThroughTheDecoderWithTheUsualChecks)
          UnzipOutcome::Result::Finished, "", {{"a.txt", md5("a")}, {"sub", "folder"}, {"sub/i.txt", md5(big)}}},
         {"bad checksum: the file is removed", {ZipMember::file("a.txt", "a"), withCrc(withMethod(ZipMember::file("i.txt", big), 6), 7)},
          UnzipOutcome::Result::Failed, "CRC", {{"a.txt", md5("a")}}},
-        {"more data than declared: cut there", {shorter}, UnzipOutcome::Result::Failed, "longer", {{"short.txt", md5(big.left(1000))}}},
+        {"more data than declared: nothing under its name", {shorter}, UnzipOutcome::Result::Failed, "longer", {}},
         {"less data than declared: removed", {longer}, UnzipOutcome::Result::Failed, "ends after", {}},
     }, withCopyDecoder());
 

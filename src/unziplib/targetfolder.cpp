@@ -1,0 +1,416 @@
+// Writing below the target folder's descriptor: see targetfolder.h.
+#include "unziplib/targetfolder.h"
+
+#include "unziplib/runsupport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+namespace tavimo::unziplib {
+
+namespace {
+
+// Folders are held as paths, not opened for reading: a folder that may be entered but not listed
+// is still a place to write into.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The process's file creation mask, read without changing it (umask() can only set it, which other
+// threads would notice); the usual 022 where the system does not say.
+mode_t currentUmask()
+{
+    FILE* status = std::fopen("/proc/self/status", "re");
+    unsigned mask = 022;
+    if (status) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::sscanf(line, "Umask: %o", &mask) == 1)
+                break;
+        }
+        std::fclose(status);
+    }
+    return mode_t(mask);
+}
+
+}  // namespace
+
+std::string temporaryName()
+{
+    static std::atomic<unsigned> counter{0};
+    char name[64];
+    std::snprintf(name, sizeof name, ".tavimo-%ld-%u.part", long(::getpid()), counter.fetch_add(1));
+    return name;
+}
+
+TargetFolder::~TargetFolder()
+{
+    closeFolders();
+    if (root_ >= 0)
+        ::close(root_);
+}
+
+bool TargetFolder::open(const std::string& path, QString* why)
+{
+    path_ = path;
+    root_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (root_ < 0 || ::fstat(root_, &st) != 0) {
+        *why = QStringLiteral("cannot use the target folder %1: %2").arg(local(path), systemError(errno));
+        return false;
+    }
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    umask_ = currentUmask();
+    // A nameless file is given its name through its /proc link; without /proc it could not be.
+    nameless_ = ::access("/proc/self/fd", X_OK) == 0;
+    return true;
+}
+
+std::string TargetFolder::full(const std::string& relative) const
+{
+    return relative.empty() ? path_ : path_ + (path_.size() > 1 ? "/" : "") + relative;
+}
+
+std::string TargetFolder::leafOf(const std::string& relative)
+{
+    const size_t slash = relative.rfind('/');
+    return slash == std::string::npos ? relative : relative.substr(slash + 1);
+}
+
+QString TargetFolder::gone() const
+{
+    struct stat st;
+    const bool removed = ::fstat(root_, &st) != 0 || st.st_nlink == 0;
+    if (!removed && ::stat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_)
+        return {};
+    return QStringLiteral("the target folder %1 was %2 during the extraction")
+        .arg(local(path_), removed ? QStringLiteral("removed") : QStringLiteral("moved or replaced"));
+}
+
+QString TargetFolder::failure(const char* what, const std::string& relative, int error) const
+{
+    if (error == ENOENT || error == ESTALE) {
+        const QString why = gone();
+        if (!why.isEmpty())
+            return why;
+    }
+    return QStringLiteral("%1 %2: %3").arg(QLatin1String(what), local(full(relative)), systemError(error));
+}
+
+void TargetFolder::closeFolders()
+{
+    for (const auto& [relative, fd] : folders_)
+        ::close(fd);
+    folders_.clear();
+}
+
+int TargetFolder::openComponent(int parent, const std::string& name, const std::string& relative, bool create,
+                                QString* why, int* failedWith)
+{
+    int fd = ::openat(parent, name.c_str(), kFolderFlags);
+    if (fd < 0 && errno == ENOENT && create) {
+        if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
+            *failedWith = errno;
+            *why = failure("cannot create the folder", relative, errno);
+            return -1;
+        }
+        fd = ::openat(parent, name.c_str(), kFolderFlags);
+    }
+    if (fd < 0) {
+        const int error = errno;
+        *failedWith = error;
+        if (error == ELOOP || error == ENOTDIR) {
+            // A link (or a file) in the place of a folder: following it could lead anywhere.
+            *why = QStringLiteral("refused for safety: %1 is a link or a file, not a folder").arg(local(full(relative)));
+        } else if (error == ENOENT && !create) {
+            *why = QStringLiteral("%1 does not exist").arg(local(full(relative)));
+        } else {
+            *why = failure("cannot open the folder", relative, error);
+        }
+    }
+    return fd;
+}
+
+int TargetFolder::folder(const std::string& relative, bool create, QString* why, bool retried)
+{
+    if (relative.empty())
+        return root_;
+    if (const auto found = folders_.find(relative); found != folders_.end())
+        return found->second;
+    // Archives seldom list more folders at a time than this; past it, start afresh.
+    if (folders_.size() >= kFolderCache)
+        closeFolders();
+    const size_t slash = relative.rfind('/');
+    const int parent = folder(slash == std::string::npos ? std::string() : relative.substr(0, slash), create, why, retried);
+    if (parent < 0)
+        return -1;
+    int error = 0;
+    const int fd = openComponent(parent, slash == std::string::npos ? relative : relative.substr(slash + 1), relative,
+                                 create, why, &error);
+    if (fd < 0) {
+        if (error == ENOENT && create && !retried && parent != root_ && gone().isEmpty()) {
+            // A folder held open was removed behind our back: look everything up afresh, once.
+            closeFolders();
+            return folder(relative, create, why, true);
+        }
+        return -1;
+    }
+    folders_.emplace(relative, fd);
+    return fd;
+}
+
+int TargetFolder::parentOf(const std::string& relative, bool create, QString* why)
+{
+    const size_t slash = relative.rfind('/');
+    return folder(slash == std::string::npos ? std::string() : relative.substr(0, slash), create, why, false);
+}
+
+bool TargetFolder::makeFolder(const std::string& relative, mode_t permissions, const timespec* times, QString* why)
+{
+    const int parent = parentOf(relative, true, why);
+    if (parent < 0)
+        return false;
+    const std::string leaf = leafOf(relative);
+    const mode_t mode = permissions & 0777;
+    if (::mkdirat(parent, leaf.c_str(), mode | 0700) == 0) {
+        FolderFix fix;
+        fix.relative = relative;
+        // A folder the archive makes read-only must still take its files first.
+        fix.setMode = (mode & 0700) != 0700;
+        fix.mode = mode & ~umask_;
+        if (times) {
+            fix.setTimes = true;
+            fix.times[0] = times[0];
+            fix.times[1] = times[1];
+        }
+        if (fix.setMode || fix.setTimes)
+            folderFixes_.push_back(std::move(fix));
+        return true;
+    }
+    const int error = errno;
+    struct stat st;
+    if (error == EEXIST && ::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            if (times) {
+                FolderFix fix;
+                fix.relative = relative;
+                fix.setTimes = true;
+                fix.times[0] = times[0];
+                fix.times[1] = times[1];
+                folderFixes_.push_back(std::move(fix));
+            }
+            return true;
+        }
+        *why = QStringLiteral("cannot create the folder %1: %2 is in its place")
+                   .arg(local(full(relative)), S_ISLNK(st.st_mode) ? QStringLiteral("a link") : QStringLiteral("a file"));
+        return false;
+    }
+    *why = failure("cannot create the folder", relative, error);
+    return false;
+}
+
+int TargetFolder::openFolder(const std::string& relative, QString* why)
+{
+    const int fd = folder(relative, false, why, false);
+    return fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+void TargetFolder::applyFolderFixes()
+{
+    QString ignored;
+    // The deepest first: a folder made read-only could otherwise keep its own subfolders' fixes out.
+    for (auto fix = folderFixes_.rbegin(); fix != folderFixes_.rend(); ++fix) {
+        const int parent = parentOf(fix->relative, false, &ignored);
+        if (parent < 0)
+            continue;
+        const std::string leaf = leafOf(fix->relative);
+        if (fix->setTimes)
+            ::utimensat(parent, leaf.c_str(), fix->times, AT_SYMLINK_NOFOLLOW);
+        if (fix->setMode) {
+            // Opened without following a link, so that the mode goes to the folder that was made.
+            const int fd = ::openat(parent, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fchmod(fd, fix->mode);
+                ::close(fd);
+            }
+        }
+    }
+    folderFixes_.clear();
+    closeFolders();
+}
+
+bool PendingFile::create(TargetFolder& target, int dir, const std::string& relative, mode_t permissions, QString* why)
+{
+    discard();
+    target_ = &target;
+    dir_ = dir;
+    relative_ = relative;
+    name_ = TargetFolder::leafOf(relative);
+    const mode_t mode = permissions & 0777;
+    if (target.namelessFiles()) {
+        fd_ = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd_ >= 0)
+            return true;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            *why = target.failure("cannot create", relative, errno);
+            return false;
+        }
+        // This file system has no nameless files (FAT, network shares): hidden names from now on.
+        target.noNamelessFiles();
+    }
+    temporary_ = temporaryName();
+    fd_ = ::openat(dir, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd_ < 0) {
+        *why = target.failure("cannot create", relative, errno);
+        temporary_.clear();
+        return false;
+    }
+    return true;
+}
+
+bool PendingFile::write(const char* data, size_t size, int64_t offset, QString* why)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd_, data, size, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *why = target_->failure("cannot write", relative_, n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
+PendingFile::Commit PendingFile::commit(bool replace, const timespec* times, QString* why)
+{
+    if (times)
+        ::futimens(fd_, times);
+    auto failed = [&](const char* what, int error) {
+        *why = target_->failure(what, relative_, error);
+        discard();
+        return Commit::Failed;
+    };
+    if (temporary_.empty()) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+        if (::linkat(AT_FDCWD, self, dir_, name_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno != EEXIST)
+                return failed("cannot create", errno);
+            if (!replace) {
+                discard();
+                return Commit::Existed;
+            }
+            // The name is taken: give the content a hidden name first, then put it in the old one's place.
+            temporary_ = temporaryName();
+            if (::linkat(AT_FDCWD, self, dir_, temporary_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                const int error = errno;
+                temporary_.clear();
+                return failed("cannot create", error);
+            }
+        }
+    }
+    if (!temporary_.empty()) {
+        int r = 0;
+        if (replace) {
+            r = ::renameat(dir_, temporary_.c_str(), dir_, name_.c_str());
+        } else {
+            r = ::renameat2(dir_, temporary_.c_str(), dir_, name_.c_str(), RENAME_NOREPLACE);
+            if (r != 0 && errno == EINVAL) {
+                // No atomic form on this file system: the same test in two steps.
+                struct stat st;
+                if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                    errno = EEXIST;
+                else
+                    r = ::renameat(dir_, temporary_.c_str(), dir_, name_.c_str());
+            }
+            if (r != 0 && errno == EEXIST) {
+                discard();
+                return Commit::Existed;
+            }
+        }
+        if (r != 0)
+            return failed("cannot create", errno);
+        temporary_.clear();
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+        // The data did not reach the disk after all: the file is not what the archive holds.
+        const int error = errno;
+        ::unlinkat(dir_, name_.c_str(), 0);
+        *why = target_->failure("cannot write", relative_, error);
+        return Commit::Failed;
+    }
+    return Commit::Written;
+}
+
+void PendingFile::discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty())
+        ::unlinkat(dir_, temporary_.c_str(), 0);
+    temporary_.clear();
+}
+
+PendingFile::Commit makeLink(TargetFolder& target, const EntryMeta& meta, bool replace, QString* why)
+{
+    const std::string& relative = meta.relativePath;
+    const int dir = target.parentOf(relative, true, why);
+    if (dir < 0)
+        return PendingFile::Commit::Failed;
+    const std::string leaf = TargetFolder::leafOf(relative);
+    int original = -1;
+    std::string originalLeaf;
+    if (meta.type == EntryMeta::Type::Hardlink) {
+        originalLeaf = TargetFolder::leafOf(meta.linkTarget);
+        const size_t slash = meta.linkTarget.rfind('/');
+        original = target.openFolder(slash == std::string::npos ? std::string() : meta.linkTarget.substr(0, slash), why);
+        if (original < 0)
+            return PendingFile::Commit::Failed;
+    }
+    // The hard link's lookups may have moved the chain: the entry's own folder again.
+    const int place = meta.type == EntryMeta::Type::Hardlink ? target.parentOf(relative, true, why) : dir;
+    auto make = [&](const std::string& name) {
+        return meta.type == EntryMeta::Type::Symlink ? ::symlinkat(meta.linkTarget.c_str(), place, name.c_str())
+                                                     : ::linkat(original, originalLeaf.c_str(), place, name.c_str(), 0);
+    };
+    PendingFile::Commit result = PendingFile::Commit::Written;
+    if (place < 0) {
+        result = PendingFile::Commit::Failed;
+    } else if (make(leaf) != 0) {
+        if (errno != EEXIST) {
+            *why = target.failure("cannot create", relative, errno);
+            result = PendingFile::Commit::Failed;
+        } else if (!replace) {
+            result = PendingFile::Commit::Existed;
+        } else {
+            const std::string temporary = temporaryName();
+            if (make(temporary) != 0 || ::renameat(place, temporary.c_str(), place, leaf.c_str()) != 0) {
+                *why = target.failure("cannot create", relative, errno);
+                result = PendingFile::Commit::Failed;
+            }
+            // Renaming a hard link onto its own original leaves both names; the hidden one goes.
+            ::unlinkat(place, temporary.c_str(), 0);
+        }
+    }
+    if (result == PendingFile::Commit::Written && meta.hasTime) {
+        const timespec times[2] = {meta.accessed, meta.modified};
+        if (meta.type == EntryMeta::Type::Symlink)
+            ::utimensat(place, leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+    if (original >= 0)
+        ::close(original);
+    return result;
+}
+
+}  // namespace tavimo::unziplib
