@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/disclibs.h"
+#include "platform/fonts.h"
 #include "startup/forms.h"
 #include "startup/module1.h"
 #include "unziplib/charactertype.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    const tavimo::platform::FontConfigWarmUp fontConfiguration;
     // The menu takes no command line: not even the toolkit's own options reach Qt.
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};

@@ -1,7 +1,8 @@
 // Start-up to the first painted main window on the sample disc, against an independent minimal
 // Qt program (one frameless window painting the same background bitmap, built from its own source
-// and linked only to Qt Widgets), and against that same program with the menu's other libraries
-// linked in, which shows what loading them costs. Also the idle resident memory of each.
+// and linked only to Qt Widgets), and against that same program with the other libraries the menu
+// loads before its first window linked in, which shows what loading them costs. Also the idle
+// resident memory of each.
 //
 //   tavimo_bench_startup [pairs] [disc folder]
 //

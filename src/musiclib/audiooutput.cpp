@@ -19,8 +19,10 @@ namespace {
 constexpr int kSampleRate = 48000;
 constexpr int kChannels = 2;
 // Background music needs no short latency, and every refill wakes the audio thread (and the sound
-// server): at most this many refills a second, about 85 ms of sound each.
-constexpr int kMaxRefillsPerSecond = 12;
+// server): at most this many refills a second, about 170 ms of sound each. A sound server asks
+// for a quarter of the buffer at a time and SDL's thread wakes for each request, so with 85 ms
+// buffers it woke some 45 times a second.
+constexpr int kMaxRefillsPerSecond = 6;
 
 // SDL wants a power of two; take the one nearest to the requested period.
 Uint16 bufferFrames(int refillsPerSecond)

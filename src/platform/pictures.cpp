@@ -19,9 +19,18 @@ qint64 pixels(QSize size)
     return qint64(std::max(0, size.width())) * std::max(0, size.height());
 }
 
-void prepare(QImageReader& reader)
+void prepare(QImageReader& reader, QFile& file)
 {
-    reader.setDecideFormatFromContent(true);
+    // A Windows bitmap goes straight to Qt's own reader: deciding by content, or by a named
+    // format with detection left on, asks every picture plug-in first, which loads them all (and
+    // the JPEG library), for pictures that are bitmaps. No plug-in reads a file that starts
+    // "BM", so the choice is the one content would make.
+    if (file.peek(2) == "BM") {
+        reader.setFormat("bmp");
+        reader.setAutoDetectImageFormat(false);
+    } else {
+        reader.setDecideFormatFromContent(true);
+    }
     reader.setAutoTransform(false);
 }
 
@@ -98,7 +107,7 @@ QImage loadImage(const QString& path, QString& error, qint64 maxPixels)
     if (!openForReading(file, error))
         return {};
     QImageReader reader(&file);
-    prepare(reader);
+    prepare(reader, file);
     // The header's size is checked first; the allocation limit holds a file whose header says
     // less than its decoder then allocates (4 bytes a pixel, in megabytes, at least one; while
     // other threads decode too, the largest of their budgets).
@@ -130,7 +139,7 @@ QSize pictureSize(const QString& path)
     if (!openForReading(file, error))
         return {};
     QImageReader reader(&file);
-    prepare(reader);
+    prepare(reader, file);
     return reader.size();
 }
 

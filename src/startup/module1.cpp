@@ -14,8 +14,13 @@
 #include <QHash>
 #include <QImage>
 
-#include <future>
-#include <map>
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace tavimo::startup {
 
@@ -58,8 +63,11 @@ const BitmapLoad kBitmapLoads[] = {
 
 const char kSkinFile[] = "MENUDATA\\GFX\\MENUSKIN.INI";
 
-// Decodes the distinct files of the bitmap set in parallel while the windows are being built;
-// each row of the table still takes its picture, or its failure, at its own turn.
+// Reads and decodes the distinct files of the bitmap set on a few worker threads, started before
+// the main window comes into being, so that the files are read while the main window is built
+// and its music starts; each row of the table still takes its picture, or its failure, at its
+// own turn. A thread for each file would cost the user-interface thread more to start than the
+// decoding saves.
 //
 // The twenty files share one pixel budget, given out in table order from the sizes their
 // headers declare before anything is decoded, so that a skin of huge bitmaps is refused at the
@@ -74,24 +82,25 @@ public:
             const QString file = QString::fromLatin1(load.file);
             if (m_paths.contains(file))
                 continue;
-            const QString path = platform::resolvePath(currentFolder, file);
-            m_paths.insert(file, path);
-            const QSize size = platform::pictureSize(path);
-            if (!size.isValid())
-                continue; // decoded at its turn
-            const qint64 pixels = qint64(size.width()) * size.height();
-            if (pixels > m_left) {
-                m_taken.insert(file, {skinBitmapTooLarge(size), QPixmap()});
-                continue;
-            }
-            m_left -= pixels;
-            m_pending.emplace(file, std::async(std::launch::async, [path, pixels] {
-                Decoded decoded;
-                decoded.image = platform::loadImage(path, decoded.error, pixels);
-                return decoded;
-            }));
+            File entry;
+            entry.name = file;
+            entry.path = platform::resolvePath(currentFolder, file);
+            m_paths.insert(file, entry.path);
+            m_files.push_back(std::move(entry));
         }
+        const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 3u);
+        try {
+            for (unsigned i = 0; i < workers; ++i)
+                m_workers.emplace_back([this, i] { work(i == 0); });
+        } catch (const std::system_error&) {
+            // Whatever threads there are share the work; without any, it is all done here.
+        }
+        if (m_workers.empty())
+            plan();
     }
+    ~BitmapPrefetch() { finish(); }
+    BitmapPrefetch(const BitmapPrefetch&) = delete;
+    BitmapPrefetch& operator=(const BitmapPrefetch&) = delete;
 
     // The picture of `file`, or a null pixmap with `path` and `error` saying what failed.
     QPixmap take(const QString& file, QString& path, QString& error)
@@ -99,12 +108,17 @@ public:
         path = m_paths.value(file);
         auto it = m_taken.find(file);
         if (it == m_taken.end()) {
+            File& entry = waitFor(file);
             Decoded decoded;
-            if (auto node = m_pending.extract(file)) {
-                decoded = node.mapped().get();
-            } else {
+            if (entry.state == File::Refused) {
+                decoded.error = skinBitmapTooLarge(entry.size);
+            } else if (entry.state == File::Unsized) {
                 decoded.image = platform::loadImage(path, decoded.error, m_left);
                 m_left -= qint64(decoded.image.width()) * decoded.image.height();
+            } else if (entry.state == File::Decoding) {
+                decoded.image = platform::loadImage(path, decoded.error, entry.pixels); // no workers
+            } else {
+                decoded = std::move(entry.decoded);
             }
             Taken taken{decoded.error, QPixmap()};
             if (!decoded.image.isNull())
@@ -115,11 +129,18 @@ public:
         return it->pixmap;
     }
 
-    // Waits for every decoding still under way, so that no thread outlives an early end.
+    // Ends the reading still under way, so that no thread outlives an early end.
     void finish()
     {
-        for (auto& [file, pending] : m_pending)
-            pending.wait();
+        {
+            std::lock_guard lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& worker : m_workers) {
+            if (worker.joinable())
+                worker.join();
+        }
     }
 
 private:
@@ -127,12 +148,108 @@ private:
         QImage image;
         QString error;
     };
+    struct File {
+        QString name;
+        QString path;
+        enum State { Waiting, Refused, Unsized, Decoding, Done } state = Waiting;
+        QSize size;
+        qint64 pixels = 0;
+        Decoded decoded;
+    };
     struct Taken {
         QString error;
         QPixmap pixmap;
     };
-    qint64 m_left = platform::kMaxSkinPixels;
-    std::map<QString, std::future<Decoded>> m_pending;
+
+    // The headers in table order, each file's share of the budget, then the decoding; the first
+    // worker plans while the others wait for it.
+    void work(bool planner)
+    {
+        if (planner)
+            plan();
+        for (;;) {
+            File* file = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_planned || m_cancelled; });
+                if (m_cancelled)
+                    return;
+                while (m_next < m_files.size() && m_files[m_next].state != File::Decoding)
+                    ++m_next;
+                if (m_next == m_files.size())
+                    return;
+                file = &m_files[m_next++];
+            }
+            Decoded decoded;
+            try {
+                decoded.image = platform::loadImage(file->path, decoded.error, file->pixels);
+            } catch (const std::exception& e) {
+                // Reported at the file's turn, as any failure to read it.
+                decoded.image = QImage();
+                decoded.error = QString::fromLocal8Bit(e.what());
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                file->decoded = std::move(decoded);
+                file->state = File::Done;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    void plan()
+    {
+        qint64 left = platform::kMaxSkinPixels;
+        for (File& file : m_files) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_cancelled)
+                    break;
+            }
+            QSize size;
+            try {
+                size = platform::pictureSize(file.path);
+            } catch (const std::exception&) {
+                // Left to its turn, where reading it again reports what is wrong.
+            }
+            if (!size.isValid()) {
+                file.state = File::Unsized; // decoded at its turn
+                continue;
+            }
+            file.size = size;
+            file.pixels = qint64(size.width()) * size.height();
+            if (file.pixels > left) {
+                file.state = File::Refused;
+                continue;
+            }
+            left -= file.pixels;
+            file.state = File::Decoding;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_left = left;
+            m_planned = true;
+        }
+        m_changed.notify_all();
+    }
+
+    // Waits until `file` is planned and, if a worker decodes it, decoded.
+    File& waitFor(const QString& name)
+    {
+        auto it = std::find_if(m_files.begin(), m_files.end(), [&](const File& f) { return f.name == name; });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_planned && (it->state != File::Decoding || m_workers.empty()); });
+        return *it;
+    }
+
+    std::vector<File> m_files;     // the distinct files in table order; fixed once workers run
+    std::mutex m_mutex;            // guards the files' states and results, and the flags
+    std::condition_variable m_changed;
+    size_t m_next = 0;
+    bool m_planned = false;
+    bool m_cancelled = false;
+    qint64 m_left = 0;             // the budget left after every sized file's share
+    std::vector<std::thread> m_workers;
     QHash<QString, QString> m_paths;
     QHash<QString, Taken> m_taken;
 };
@@ -207,6 +324,8 @@ QString skinLineErrorText(const QString& path, int lineNumber, const QString& li
 void Main(Forms& forms)
 {
     const QString folder = forms.services().programFolder;
+    // Reading begins before the main window exists; what is read shows only in the bitmap step.
+    BitmapPrefetch bitmaps(forms.services().currentFolder);
     menu::MainFrm& mainFrm = forms.mainFrm();
 
     QString baseFolder = folder;
@@ -214,7 +333,6 @@ void Main(Forms& forms)
         baseFolder += platform::nativeSeparator();
     mainFrm.Text1.setText(baseFolder);
 
-    BitmapPrefetch bitmaps(forms.services().currentFolder);
     for (const BitmapLoad& load : kBitmapLoads) {
         QString path, error;
         const QPixmap picture = bitmaps.take(QString::fromLatin1(load.file), path, error);

@@ -7,6 +7,9 @@
 
 namespace tavimo::unpack {
 
+// A reference that stays null where no definition is linked.
+[[gnu::weak]] bool loadArchiveLibraries(QString& error);
+
 namespace {
 
 class LayerUnzip final : public UnzipApi {
@@ -30,13 +33,26 @@ public:
     }
     std::int32_t addUNZIP() override
     {
+        // Without its libraries the run fails before it begins, and says so like any failure.
+        m_loadError.clear();
+        if (!librariesLoaded(m_loadError)) {
+            m_lastResult = kUnzipFailed;
+            return m_lastResult;
+        }
         m_lastResult = ::addUNZIP();
         // The run's last record is in the box when the call returns.
         m_inbox.flush();
         return m_lastResult;
     }
     void addUNZIP_Abort(std::int16_t flag) override { ::addUNZIP_Abort(flag); }
-    std::int64_t addUNZIP_CountExisting() override { return ::addUNZIP_CountExisting(); }
+    std::int64_t addUNZIP_CountExisting() override
+    {
+        // An archive that cannot be read counts -1; the run then says why.
+        QString error;
+        if (!librariesLoaded(error))
+            return -1;
+        return ::addUNZIP_CountExisting();
+    }
 
     UnzipRunOutcome lastOutcome() override
     {
@@ -45,6 +61,11 @@ public:
             // The layer refused the call and kept the outcome of the run before.
             outcome.result = UnzipRunOutcome::Result::Failed;
             outcome.reason = QStringLiteral("another extraction was still in progress");
+            return outcome;
+        }
+        if (!m_loadError.isEmpty()) {
+            outcome.result = UnzipRunOutcome::Result::Failed;
+            outcome.reason = m_loadError;
             return outcome;
         }
         const UnzipOutcome layer = ::addUNZIP_LastOutcome();
@@ -62,8 +83,11 @@ public:
     }
 
 private:
+    static bool librariesLoaded(QString& error) { return !&loadArchiveLibraries || loadArchiveLibraries(error); }
+
     std::int32_t m_lastResult = kUnzipFinished;
     StatusInbox m_inbox;
+    QString m_loadError;
 };
 
 } // namespace

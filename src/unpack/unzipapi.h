@@ -38,4 +38,9 @@ public:
 // The one over the library layer.
 UnzipApi& realUnzip();
 
+// Defined by a program that loads the layer's archive libraries only when the first extraction
+// needs them: loads them, or says why it cannot. Where they are linked as usual, it is not
+// defined, and there is nothing to load.
+bool loadArchiveLibraries(QString& error);
+
 } // namespace tavimo::unpack

@@ -598,6 +598,7 @@ QString folderProblem(const QString& folder)
 
 constexpr int kFolderRole = Qt::UserRole;
 constexpr int kDepthRole = Qt::UserRole + 1;
+constexpr int kOpenRole = Qt::UserRole + 2; // the folder itself or one above it
 
 // Indents each folder by its depth in the tree. The indent is drawn, not written into the text,
 // so typing a folder's name finds it.
@@ -702,8 +703,6 @@ void DirList::fill()
     const QString current = QDir::fromNativeSeparators(m_path);
     if (current.isEmpty())
         return;
-    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
     // Ancestors from the root down, then the folder itself, then its subfolders.
     QStringList chain;
     QDir walk(current);
@@ -714,9 +713,10 @@ void DirList::fill()
     QListWidgetItem* currentItem = nullptr;
     for (const QString& folder : chain) {
         const QString label = QDir(folder).isRoot() ? QDir::toNativeSeparators(folder) : QDir(folder).dirName();
-        auto* item = new QListWidgetItem(openIcon, label, this);
+        auto* item = new QListWidgetItem(label, this);
         item->setData(kFolderRole, QDir::toNativeSeparators(folder));
         item->setData(kDepthRole, depth);
+        item->setData(kOpenRole, true);
         currentItem = item;
         ++depth;
     }
@@ -726,12 +726,34 @@ void DirList::fill()
     collator.setNumericMode(true);
     std::sort(children.begin(), children.end(), collator);
     for (const QString& child : children) {
-        auto* item = new QListWidgetItem(closedIcon, child, this);
+        auto* item = new QListWidgetItem(child, this);
         item->setData(kFolderRole, QDir::toNativeSeparators(QDir(current).filePath(child)));
         item->setData(kDepthRole, depth);
     }
     if (currentItem)
         setCurrentItem(currentItem);
+    m_iconsPending = true;
+    if (isVisible())
+        showIcons();
+}
+
+// The first look-up of the style's folder icons reads the desktop's icon theme, which under X11
+// costs more than the rest of the browser's set-up; it waits until the list is first shown.
+void DirList::showIcons()
+{
+    if (!m_iconsPending)
+        return;
+    m_iconsPending = false;
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    for (int i = 0; i < count(); ++i)
+        item(i)->setIcon(item(i)->data(kOpenRole).toBool() ? openIcon : closedIcon);
+}
+
+void DirList::showEvent(QShowEvent* event)
+{
+    showIcons();
+    QListWidget::showEvent(event);
 }
 
 void DirList::openItem(QListWidgetItem* item)

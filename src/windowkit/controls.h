@@ -252,15 +252,18 @@ signals:
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void applyLook() override;
 
 private:
     void openItem(QListWidgetItem* item);
     void fill();
+    void showIcons();
     void folderChangedOnDisk();
 
     QString m_path;
     QFileSystemWatcher m_watcher;
+    bool m_iconsPending = false;
 };
 
 } // namespace tavimo::windowkit

@@ -162,6 +162,9 @@ EOF
 }
 
 # An archive whose second entry is larger than the file-size limit the program runs under.
+# The disc as it is: the fault is the system's, a library of the extraction that cannot be loaded.
+make_archive_library_unloadable() { :; }
+
 make_file_size_limit()
 {
     mkdir -p "$1/HOSTILE"
@@ -257,7 +260,8 @@ act_unpack()
 }
 
 # run_case NAME LIMITS ACTION EXPECT [TEXT...]
-#   LIMITS  "-" or prlimit options the program runs under
+#   LIMITS  "-", prlimit options the program runs under, or "hide:LIBRARY": the program runs in a
+#           private mount namespace where that library file reads as empty
 #   ACTION  none, select, info, run or unpack (after the main window came up)
 #   EXPECT  "box": a box whose title and text hold every TEXT; "window WxH": a normal run whose
 #           main window (or, after "info", viewer) has that size; "viewer": the viewer opens and
@@ -273,7 +277,11 @@ run_case()
     local -a prefix=()
     # Under a limit, the music plays nowhere: the disk audio driver's file must not be what
     # meets it.
-    [[ $limits != - ]] && prefix=(env SDL_AUDIODRIVER=dummy prlimit $limits --)
+    if [[ $limits == hide:* ]]; then
+        prefix=(unshare -m sh -c 'mount --bind /dev/null "$0" && exec "$@"' "${limits#hide:}")
+    elif [[ $limits != - ]]; then
+        prefix=(env SDL_AUDIODRIVER=dummy prlimit $limits --)
+    fi
     start_menu_in "$dir" "${prefix[@]}"
     if [[ $action != none ]]; then
         local found
@@ -342,5 +350,16 @@ run_case long_entry_name - unpack box 'Extraction failed' 'LONGNAME.ZIP' '…'
 run_case file_size_limit "--fsize=65536" unpack box 'Extraction failed' 'BIGENTRY.ZIP' 'big.bin' 'File too large'
 [[ -f $E2E_WORK/target/small.txt && ! -e $E2E_WORK/target/big.bin && ! -e $E2E_WORK/target/after.txt ]] ||
     e2e_fail "file_size_limit: the target holds $(ls -A "$E2E_WORK/target" | tr '\n' ' ')"
+# The menu loads the archive libraries at the first extraction, so it starts without them; that
+# extraction then fails, says why, and writes nothing.
+archive_library=$(ldconfig -p | awk '$1 == "libarchive.so.13" && /x86-64/ { print $NF; exit }')
+if [[ -n $archive_library ]] && unshare -m true 2>/dev/null; then
+    run_case archive_library_unloadable "hide:$(realpath "$archive_library")" unpack box 'Extraction failed' \
+        'cannot load libarchive.so.13'
+    [[ -z $(ls -A "$E2E_WORK/target") ]] ||
+        e2e_fail "archive_library_unloadable: the target holds $(ls -A "$E2E_WORK/target" | tr '\n' ' ')"
+else
+    e2e_log "archive_library_unloadable: left out (no libarchive.so.13 in the cache, or no mount namespace)"
+fi
 
 e2e_log "PASS"

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,32 @@ TEST(BrowserTest, LoadStepOpensTheHomeFolderOnItsFileSystem)
     EXPECT_EQ(browser.DirPathLabel[0].caption(), native(home) + kSep);
     EXPECT_EQ(browser.DirPathLabel[1].caption(), native(home) + kSep);
     EXPECT_TRUE(browser.Dir1.visible());
+}
+
+// The folder icons are looked up only once the list is shown; whatever the list was filled with
+// before, and what it is filled with afterwards, shows the open folder above the closed ones.
+TEST(BrowserTest, FolderIconsAreThereWhenTheListShows)
+{
+    UnpackDisc d;
+    QDir().mkpath(QDir(d.target.path()).filePath(QStringLiteral("Sub")));
+    unpack::BrowseFrm& b = d.browser();
+    b.Dir1.setPath(d.target.path()); // filled while hidden
+    const QImage open = b.Dir1.style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16).toImage();
+    const QImage closed = b.Dir1.style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16).toImage();
+    ASSERT_NE(open, closed);
+    auto expectIcons = [&](const char* when) {
+        ASSERT_GT(b.Dir1.count(), 1) << when;
+        for (int i = 0; i < b.Dir1.count(); ++i) {
+            const QString folder = windowkit::DirList::itemFolder(b.Dir1.item(i));
+            const bool opened = native(d.target.path()).startsWith(folder) || folder == native(QDir::rootPath());
+            EXPECT_EQ(b.Dir1.item(i)->icon().pixmap(16).toImage(), opened ? open : closed)
+                << when << ": " << folder.toStdString();
+        }
+    };
+    b.show();
+    expectIcons("shown");
+    b.Dir1.refresh(); // filled while shown
+    expectIcons("filled again");
 }
 
 TEST(BrowserTest, LoadStepOpensTheRootWithoutAHomeFolder)
