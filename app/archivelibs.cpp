@@ -60,13 +60,13 @@ private:
 
 Library& libarchive()
 {
-    static Library library("libarchive.so.13");
+    static Library library(TAVIMO_ARCHIVE_SONAME);
     return library;
 }
 
 Library& libzip()
 {
-    static Library library("libzip.so.4");
+    static Library library(TAVIMO_ZIP_SONAME);
     return library;
 }
 
@@ -78,11 +78,11 @@ bool loadArchiveLibraries(QString& error)
 {
     QString why;
     if (!libarchive().load(&why)) {
-        error = QStringLiteral("cannot load libarchive.so.13: ") + why;
+        error = QStringLiteral("cannot load " TAVIMO_ARCHIVE_SONAME ": ") + why;
         return false;
     }
     if (!libzip().load(&why)) {
-        error = QStringLiteral("cannot load libzip.so.4: ") + why;
+        error = QStringLiteral("cannot load " TAVIMO_ZIP_SONAME ": ") + why;
         return false;
     }
     return true;

@@ -81,6 +81,23 @@ done < <(find "$E2E_DISC/tavimo" "$E2E_DISC/MENUDATA/LIB" -type f -exec objdump 
     awk '$1 == "NEEDED" { print $2 }' | sort -u)
 # The host names the root's files with the root's folder in front.
 maps=$(grep -o '/[^ ]*' "/proc/$E2E_MENU_PID/maps" | sed "s|^$root/|/|" | sort -u)
+# A library that a loaded library of the host's own needs may be the host's copy: the loader
+# loads it for that library before the menu first opens what would need the disc's (libbz2 for
+# trixie's freetype, before the archive libraries come at the first extraction), and a process
+# holds one copy of a name.
+declare -A host_needs=()
+while read -r file; do
+    case $file in
+    */MENUDATA/LIB/*) ;;
+    *.so | *.so.*)
+        soname=$(objdump -p "$root$file" 2>/dev/null | awk '$1 == "SONAME" { print $2 }' || true)
+        [[ -n $soname && -n ${host_libs[$soname]:-} ]] || continue
+        while read -r needed; do
+            host_needs[$needed]=1
+        done < <(objdump -p "$root$file" 2>/dev/null | awk '$1 == "NEEDED" { print $2 }')
+        ;;
+    esac
+done <<<"$maps"
 strays=
 while read -r file; do
     case $file in
@@ -88,7 +105,8 @@ while read -r file; do
     *.so | *.so.*)
         soname=$(objdump -p "$root$file" 2>/dev/null | awk '$1 == "SONAME" { print $2 }' || true)
         soname=${soname:-$(basename "$file")}
-        [[ -n ${host_libs[$soname]:-} || -z ${disc_needs[$soname]:-} ]] || strays+=" $file"
+        [[ -n ${host_libs[$soname]:-} || -n ${host_needs[$soname]:-} || -z ${disc_needs[$soname]:-} ]] ||
+            strays+=" $file"
         ;;
     esac
 done <<<"$maps"
@@ -96,6 +114,8 @@ done <<<"$maps"
 e2e_log "from the root: $(grep -E '\.so' <<<"$maps" | grep -v /MENUDATA/LIB/ | xargs -n1 basename | paste -sd' ')"
 grep -q 'platforms/libqxcb.so' <<<"$maps" || e2e_fail "the disc's X11 plugin is not loaded"
 grep -q '/run/e2e/disc/MENUDATA/LIB/libSDL2-2.0.so.0' <<<"$maps" || e2e_fail "the music does not play through the disc's SDL"
+grep -q '/run/e2e/disc/MENUDATA/LIB/libarchive.so.13' <<<"$maps" ||
+    e2e_fail "the package was not unpacked with the disc's libarchive"
 # The captions' bold face is read from the disc (the root's fontconfig brings a DejaVu of its own,
 # so it is the disc's copy that must be in use).
 grep -q '/run/e2e/disc/MENUDATA/FONTS/DejaVuSans-Bold.ttf' <<<"$maps" || e2e_fail "the disc's bold face is not in use"
