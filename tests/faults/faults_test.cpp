@@ -197,14 +197,8 @@ TEST_P(ReadOnlyTarget, WritesNothingAndSaysWhy)
 INSTANTIATE_TEST_SUITE_P(TargetFault, ReadOnlyTarget, ::testing::Values(
     ReadOnlyCase{"folder_first", {{QStringLiteral("Docs/"), {}}, {QStringLiteral("Docs/readme.txt"), "readme"}}, "Docs"},
     ReadOnlyCase{"file_first", {{QStringLiteral("readme.txt"), "readme"}, {QStringLiteral("Docs/guide.txt"), "guide"}},
-                 "readme.txt"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// A file whose folder the archive does not list: the folder made on the way fails, and today its
-// reason is that of a later step ("Failed to create dir ... (No such file or directory)"). Held
-// back until the extraction layer reports the call that failed; run with
-// --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_TargetFault, ReadOnlyTarget, ::testing::Values(
+                 "readme.txt"},
+    // The folder made on the way, which the archive does not list, is what fails.
     ReadOnlyCase{"file_in_an_unlisted_folder_first", {{QStringLiteral("Docs/readme.txt"), "readme"}}, "Docs"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
@@ -225,10 +219,8 @@ TEST(TargetFault, NameLongerThanTheFileSystemAllowsSaysSo)
 }
 
 // The chosen folder removed while the run writes into it: the run must fail with that reason and
-// must not make the folder again (folders inside it are made as the archive needs them). Held
-// back until the extraction layer stops recreating the target; run with
-// --gtest_also_run_disabled_tests.
-TEST(TargetFault, DISABLED_TargetRemovedDuringTheRunFailsAndIsNotMadeAgain)
+// must not make the folder again (folders inside it are made as the archive needs them).
+TEST(TargetFault, TargetRemovedDuringTheRunFailsAndIsNotMadeAgain)
 {
     FaultMenu menu;
     ASSERT_TRUE(test::writeZip(menu.archivePath(), {{QStringLiteral("first.txt"), "first"},
@@ -247,7 +239,7 @@ TEST(TargetFault, DISABLED_TargetRemovedDuringTheRunFailsAndIsNotMadeAgain)
     watch.stop();
 
     ASSERT_TRUE(removed);
-    expectFailureBox(menu, QString(), {systemText(ENOENT)});
+    expectFailureBox(menu, QString(), {QStringLiteral("was removed during the extraction")});
     EXPECT_FALSE(QFileInfo::exists(menu.target()));
 }
 
