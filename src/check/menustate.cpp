@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "skin/skinkeys.h"
 #include "skin/skinreader.h"
+#include "startup/quietlibs.h"
 #include "unpack/unzipapi.h"
 #include "windowkit/skinwindow.h"
 
@@ -18,41 +19,6 @@
 #include <QDir>
 
 namespace tavimo::check {
-
-namespace {
-
-// The checker plays no music (the music is checked on its own) and unpacks nothing.
-class SilentMidas final : public music::MidasApi {
-public:
-    bool MIDASstartup() override { return true; }
-    bool MIDASinit() override { return true; }
-    bool MIDASstartBackgroundPlay(int32_t) override { return true; }
-    bool MIDASopenChannels(int32_t) override { return true; }
-    bool MIDASsetAmplification(int32_t) override { return true; }
-    int32_t MIDASloadModule(const char*) override { return 1; }
-    bool MIDASgetModuleInfo(int32_t, MIDASmoduleInfo*) override { return true; }
-    bool MIDASsetOption(int32_t, int32_t) override { return true; }
-    int32_t MIDASplayModule(int32_t, int32_t) override { return 1; }
-    bool MIDASstopModule(int32_t) override { return true; }
-    bool MIDASfreeModule(int32_t) override { return true; }
-    bool MIDAScloseChannels() override { return true; }
-    bool MIDASstopBackgroundPlay() override { return true; }
-    bool MIDASclose() override { return true; }
-};
-
-class IdleUnzip final : public unpack::UnzipApi {
-public:
-    std::int16_t addUNZIP_ArchiveName(const QString&) override { return 0; }
-    std::int16_t addUNZIP_RestoreStructure(std::int16_t) override { return 0; }
-    std::int16_t addUNZIP_ExtractTo(const QString&) override { return 0; }
-    std::int16_t addUNZIP_Overwrite(std::int16_t) override { return 0; }
-    std::int16_t addUNZIP_SetWindowHandle(QObject*) override { return 0; }
-    std::int32_t addUNZIP() override { return 0; }
-    void addUNZIP_Abort(std::int16_t) override {}
-    unpack::UnzipRunOutcome lastOutcome() override { return {}; }
-};
-
-} // namespace
 
 struct MenuState::Dialogs final : platform::Dialogs {
     void showCritical(const QString& title, const QString& text) override { boxes.push_back({title, text}); }
@@ -65,8 +31,9 @@ struct MenuState::Dialogs final : platform::Dialogs {
 
     std::vector<MenuBox> boxes;
     std::optional<int> ended;
-    SilentMidas midas;
-    IdleUnzip unzip;
+    // The checker plays no music (the music is checked on its own) and unpacks nothing.
+    startup::QuietMidas midas;
+    startup::QuietUnzip unzip;
 };
 
 MenuState::MenuState(const QString& disc) : m_disc(QDir(disc).absolutePath()), m_dialogs(std::make_unique<Dialogs>())

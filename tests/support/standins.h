@@ -1,10 +1,11 @@
-// Stand-ins for the two libraries that play nothing and write nothing: every call succeeds and a
-// module loads as handle 1. Shared by tests, benchmarks and fuzz targets that need real windows
-// but no sound and no archive.
+// The quiet stand-ins for the two libraries (startup/quietlibs.h) and a disc of real windows over
+// them, shared by tests, benchmarks and fuzz targets that need real windows but no sound and no
+// archive.
 #pragma once
 
 #include "music/backgroundmusic.h"
 #include "startup/forms.h"
+#include "startup/quietlibs.h"
 #include "unpack/unzipapi.h"
 
 #include <QDir>
@@ -15,35 +16,8 @@
 
 namespace tavimo::test {
 
-class QuietMidas final : public music::MidasApi {
-public:
-    bool MIDASstartup() override { return true; }
-    bool MIDASinit() override { return true; }
-    bool MIDASstartBackgroundPlay(int32_t) override { return true; }
-    bool MIDASopenChannels(int32_t) override { return true; }
-    bool MIDASsetAmplification(int32_t) override { return true; }
-    int32_t MIDASloadModule(const char*) override { return 1; }
-    bool MIDASgetModuleInfo(int32_t, MIDASmoduleInfo*) override { return true; }
-    bool MIDASsetOption(int32_t, int32_t) override { return true; }
-    int32_t MIDASplayModule(int32_t, int32_t) override { return 1; }
-    bool MIDASstopModule(int32_t) override { return true; }
-    bool MIDASfreeModule(int32_t) override { return true; }
-    bool MIDAScloseChannels() override { return true; }
-    bool MIDASstopBackgroundPlay() override { return true; }
-    bool MIDASclose() override { return true; }
-};
-
-class QuietUnzip final : public unpack::UnzipApi {
-public:
-    std::int16_t addUNZIP_ArchiveName(const QString&) override { return 0; }
-    std::int16_t addUNZIP_RestoreStructure(std::int16_t) override { return 0; }
-    std::int16_t addUNZIP_ExtractTo(const QString&) override { return 0; }
-    std::int16_t addUNZIP_Overwrite(std::int16_t) override { return 0; }
-    std::int16_t addUNZIP_SetWindowHandle(QObject*) override { return 0; }
-    std::int32_t addUNZIP() override { return 0; }
-    void addUNZIP_Abort(std::int16_t) override {}
-    unpack::UnzipRunOutcome lastOutcome() override { return {}; }
-};
+using startup::QuietMidas;
+using startup::QuietUnzip;
 
 // The six real windows over the quiet stand-ins, on a disc folder with a one-entry catalogue,
 // all touched as start-up has them before the skin file is read. Install the dialog seam
