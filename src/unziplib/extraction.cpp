@@ -69,18 +69,6 @@ bool makeFolders(const std::string& path, int* error)
     return true;
 }
 
-EntryKind kindOf(archive_entry* entry)
-{
-    switch (archive_entry_filetype(entry)) {
-    case AE_IFREG: return EntryKind::File;
-    case AE_IFDIR: return EntryKind::Directory;
-    case AE_IFLNK: return EntryKind::Symlink;
-    default: return EntryKind::Other;
-    }
-}
-
-const char* orEmpty(const char* text) { return text ? text : ""; }
-
 // Bytes of file data the entry brings, as declared; -1 when the archive does not say.
 int64_t declaredSize(archive_entry* entry)
 {
@@ -226,17 +214,6 @@ QString dataDamage(archive* reader)
     if (message.isEmpty())
         return QStringLiteral("its data cannot be decoded");
     return QStringLiteral("its data cannot be decoded: %1").arg(describe(reader));
-}
-
-bool startsWithEntry(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char signature[4];
-    const bool read = ::pread(fd, signature, sizeof signature, 0) == ssize_t(sizeof signature);
-    ::close(fd);
-    return read && std::memcmp(signature, "PK\x03\x04", 4) == 0;
 }
 
 // Strong encryption hides the local headers' values (flag bit 13) and may encrypt the directory,

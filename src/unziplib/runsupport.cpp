@@ -6,6 +6,9 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <cstring>
+#include <unistd.h>
+#include <fcntl.h>
 
 #include <cerrno>
 #include <vector>
@@ -112,6 +115,27 @@ Utf8Thread::~Utf8Thread()
         ::uselocale(previous_);
         ::freelocale(locale_);
     }
+}
+
+EntryKind kindOf(archive_entry* entry)
+{
+    switch (archive_entry_filetype(entry)) {
+    case AE_IFREG: return EntryKind::File;
+    case AE_IFDIR: return EntryKind::Directory;
+    case AE_IFLNK: return EntryKind::Symlink;
+    default: return EntryKind::Other;
+    }
+}
+
+bool startsWithEntry(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char signature[4];
+    const bool read = ::pread(fd, signature, sizeof signature, 0) == ssize_t(sizeof signature);
+    ::close(fd);
+    return read && std::memcmp(signature, "PK\x03\x04", 4) == 0;
 }
 
 }  // namespace tavimo::unziplib

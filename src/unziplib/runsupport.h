@@ -3,6 +3,7 @@
 #pragma once
 
 #include "unziplib/addunzip.h"
+#include "unziplib/entryplan.h"
 #include "unziplib/extraction.h"
 #include "unziplib/statusrecord.h"
 
@@ -31,6 +32,15 @@ QString systemError(int error);
 QString describe(archive* a);
 
 bool pathExists(const std::string& path);
+
+// What the entry is, as the plan of an entry knows kinds.
+EntryKind kindOf(archive_entry* entry);
+
+inline const char* orEmpty(const char* text) { return text ? text : ""; }
+
+// True when the file at `path` begins with a local entry header, as every archive that can be read
+// without its directory does.
+bool startsWithEntry(const std::string& path);
 
 // The path as written when it exists; otherwise "\" separates too and each missing component is
 // matched case-insensitively in its folder, as far as matches go.

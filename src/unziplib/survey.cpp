@@ -28,18 +28,6 @@ struct ReadFree
     void operator()(archive* a) const { archive_read_free(a); }
 };
 
-EntryKind kindOf(archive_entry* entry)
-{
-    switch (archive_entry_filetype(entry)) {
-    case AE_IFREG: return EntryKind::File;
-    case AE_IFDIR: return EntryKind::Directory;
-    case AE_IFLNK: return EntryKind::Symlink;
-    default: return EntryKind::Other;
-    }
-}
-
-const char* orEmpty(const char* text) { return text ? text : ""; }
-
 // True when relative names something other than a folder; the folders on its way must be folders.
 bool holdsNonFolder(TargetFolder& target, const std::string& relative)
 {
@@ -99,17 +87,6 @@ bool countWith(const std::string& archivePath, bool streaming, TargetFolder* tar
         archive_read_data_skip(reader.get());
     }
     return true;
-}
-
-bool startsWithEntry(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char signature[4];
-    const bool read = ::pread(fd, signature, sizeof signature, 0) == ssize_t(sizeof signature);
-    ::close(fd);
-    return read && std::memcmp(signature, "PK\x03\x04", 4) == 0;
 }
 
 }  // namespace
