@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::violated("a split line still holds a line end");
     }
     const QString info = platform::decodeInfoText(bytes);
-    if (!bytes.startsWith("\xEF\xBB\xBF") && info.size() != bytes.size())
+    // Info texts that do not read as UTF-8 (with or without a mark) are CP437, byte for byte.
+    if (!bytes.startsWith("\xEF\xBB\xBF") && !platform::readsAsUtf8(bytes) && info.size() != bytes.size())
         fuzz::violated("CP437 text does not map byte for byte");
     return 0;
 }
