@@ -27,6 +27,10 @@ E2E_MOUNTS=()
 # Set when the menu's windows belong to a child of E2E_MENU_PID (started through autorun.sh):
 # they are then found by their window class instead of the process.
 E2E_WINDOW_CLASS=
+# The waits below are for a condition, and their bounds only say when to give up: a busy machine
+# (a sanitizer build, other jobs beside the test) may take several times as long as an idle one.
+# A bound in a test is what an idle machine needs; the wait allows this many times as much.
+E2E_WAIT_SCALE=${TAVIMO_E2E_WAIT_SCALE:-4}
 
 e2e_log() { printf '[%s] %s\n' "$E2E_NAME" "$*" >&2; }
 
@@ -166,12 +170,12 @@ e2e_windows()
     done
 }
 
-# Waits up to $3 seconds (default 10) for a visible window of the menu of size $1 x $2 and prints
+# Waits up to $3 seconds (default 10; times E2E_WAIT_SCALE) for a visible window of the menu of size $1 x $2 and prints
 # "id x y". Every window of the sample skin has a size of its own, which is how they are told apart.
 e2e_wait_window()
 {
     local w=$1 h=$2 timeout=${3:-10}
-    local deadline=$((SECONDS + timeout)) line
+    local deadline=$((SECONDS + timeout * E2E_WAIT_SCALE)) line
     while ((SECONDS <= deadline)); do
         e2e_menu_running || return 1
         line=$(e2e_windows | awk -v w="$w" -v h="$h" '$4 == w && $5 == h && !found { print $1, $2, $3; found = 1 }')
@@ -196,7 +200,7 @@ e2e_has_window()
 e2e_wait_window_gone()
 {
     local w=$1 h=$2 timeout=${3:-10}
-    local deadline=$((SECONDS + timeout))
+    local deadline=$((SECONDS + timeout * E2E_WAIT_SCALE))
     while ((SECONDS <= deadline)); do
         if ! e2e_has_window "$w" "$h"; then
             return 0
@@ -421,7 +425,7 @@ e2e_browser_ok()
 e2e_wait_same_tree()
 {
     local want=$1 got=$2 timeout=${3:-15}
-    local deadline=$((SECONDS + timeout))
+    local deadline=$((SECONDS + timeout * E2E_WAIT_SCALE))
     while ((SECONDS <= deadline)); do
         if [[ -d $got ]] && diff -r "$want" "$got" >/dev/null 2>&1; then
             return 0

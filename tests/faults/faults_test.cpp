@@ -284,9 +284,15 @@ INSTANTIATE_TEST_SUITE_P(Faults, TruncatedArchive, ::testing::Values(
 TEST(ArchiveFault, CutWhileItIsBeingReadFailsTheEntryAndRemovesItsIncompleteFile)
 {
     FaultMenu menu;
-    constexpr std::int64_t kBig = std::int64_t(192) << 20;
+    // Stretches of noise among the zeros spread the large entry's compressed bytes over many
+    // read blocks, read one by one as the written output catches up, to the entry's last
+    // megabytes. Zeros alone would compress into a single block, read before the status shows
+    // the entry on a busy machine, and the cut would come after everything had been read.
+    QByteArray big;
+    for (unsigned i = 0; i < 96; ++i)
+        big += noise(64 * 1024, i + 1) + QByteArray((1 << 20) - 64 * 1024, '\0');
     ASSERT_TRUE(test::writeZip(menu.archivePath(), {{QStringLiteral("small.txt"), "small"},
-                                                    {QStringLiteral("big.bin"), {}, kBig}}));
+                                                    {QStringLiteral("big.bin"), big}}));
     menu.start();
     menu.select(0);
 

@@ -7,6 +7,7 @@
 #include "unpack/browsefrm.h"
 #include "unpack/unzipfrm.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -107,7 +108,12 @@ TEST(MenuLoad, StartupLeavesTheDesignTimeState)
         menu.disc.write(QString::fromLatin1(picture), test::pictureBytes({8, 8}, Qt::red));
     menu.forms = std::make_unique<Forms>(menu.disc.services());
     startup::Main(*menu.forms);
-    QTest::qWait(50);
+    // The focus comes a moment after the window is shown; what it might select is looked at
+    // once it has landed, however long a busy machine takes.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QWidget* focused = QApplication::focusWidget();
+        return menu.main().isActiveWindow() && focused && focused->window() == &menu.main();
+    }, 10000)) << "the main window did not take the focus";
 
     EXPECT_TRUE(menu.main().isVisible());
     EXPECT_EQ(menu.main().List1.listIndex(), -1);

@@ -204,7 +204,7 @@ TEST(MessageWindow, HidesWhenAnotherWindowTakesTheFocusAfterIt)
     QWidget program; // an ordinary window, not modal, as a started program's would be
     program.resize(100, 100);
     program.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !message.isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !message.isVisible(); }, 10000));
     EXPECT_EQ(message.Label1[0].caption(), QStringLiteral("Executing something"));
 }
 
@@ -325,7 +325,7 @@ void openABox(MainFrm&, const std::function<void()>& whileTaken)
     platform::Dialogs* recorder = &platform::dialogs();
     platform::setDialogs(nullptr);
     QTimer::singleShot(0, [&] {
-        QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000);
+        QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000);
         whileTaken();
         if (QWidget* box = QApplication::activeModalWidget())
             box->close();
@@ -349,7 +349,7 @@ TEST_P(MessageFocus, HidesWhenAnotherWindowTakesTheFocus)
     EXPECT_TRUE(message.isVisible());
 
     bool hidden = false;
-    GetParam().take(main, [&] { hidden = QTest::qWaitFor([&] { return !message.isVisible(); }, 2000); });
+    GetParam().take(main, [&] { hidden = QTest::qWaitFor([&] { return !message.isVisible(); }, 10000); });
     EXPECT_TRUE(hidden);
     EXPECT_EQ(message.Label1[0].caption(), QStringLiteral("Executing something"));
 }

@@ -279,14 +279,14 @@ TEST_F(KeyboardTest, ClosingAWindowGivesTheFocusBackToItsOwner)
     menu::ViewNfoFrm& viewer = forms.viewNfoFrm();
     ASSERT_TRUE(open(viewer));
     key(Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return main.isActiveWindow(); }, 2000)) << "the focus went nowhere";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main.isActiveWindow(); }, 10000)) << "the focus went nowhere";
     // A window hidden because another took the focus leaves that one alone.
     menu::InitFrm& message = forms.initFrm();
     message.showMessage(QStringLiteral("Executing something"));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&message));
     QWidget program;
     program.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isVisible(); }, 10000));
     QTest::qWait(50);
     EXPECT_TRUE(program.isActiveWindow()) << "the menu took the focus back from the program";
 }
