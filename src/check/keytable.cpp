@@ -18,19 +18,6 @@ using skin::Property;
 using skin::SkinKey;
 using skin::SkinTarget;
 
-const windowkit::WindowLayout& layoutOf(FormId id)
-{
-    switch (id) {
-    case FormId::MainFrm: return windowkit::mainFrmLayout();
-    case FormId::InitFrm: return windowkit::initFrmLayout();
-    case FormId::ViewNfoFrm: return windowkit::viewNfoFrmLayout();
-    case FormId::BrowseFrm: return windowkit::browseFrmLayout();
-    case FormId::MakeDirFrm: return windowkit::makeDirFrmLayout();
-    case FormId::UnzipFrm: return windowkit::unzipFrmLayout();
-    }
-    return windowkit::mainFrmLayout();
-}
-
 QString propertyName(Property p)
 {
     switch (p) {
@@ -175,6 +162,19 @@ QString skinKeyTable()
                         cell(sets), unitOf(key), cell(values.join(QStringLiteral(" / "))));
     }
     return out;
+}
+
+const windowkit::WindowLayout& layoutOf(FormId id)
+{
+    switch (id) {
+    case FormId::MainFrm: return windowkit::mainFrmLayout();
+    case FormId::InitFrm: return windowkit::initFrmLayout();
+    case FormId::ViewNfoFrm: return windowkit::viewNfoFrmLayout();
+    case FormId::BrowseFrm: return windowkit::browseFrmLayout();
+    case FormId::MakeDirFrm: return windowkit::makeDirFrmLayout();
+    case FormId::UnzipFrm: return windowkit::unzipFrmLayout();
+    }
+    return windowkit::mainFrmLayout();
 }
 
 } // namespace tavimo::check

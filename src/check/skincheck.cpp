@@ -2,6 +2,7 @@
 // values that end the menu, keys set twice, fonts that are not there, captions that do not fit
 // their labels and controls outside their windows.
 #include "check/checker.h"
+#include "check/keytable.h"
 #include "check/menustate.h"
 
 #include "menu/mainfrm.h"
@@ -244,19 +245,6 @@ const char* formName(FormId id)
 
 constexpr FormId kForms[] = {FormId::MainFrm,   FormId::InitFrm,    FormId::ViewNfoFrm,
                              FormId::BrowseFrm, FormId::MakeDirFrm, FormId::UnzipFrm};
-
-const windowkit::WindowLayout& layoutOf(FormId id)
-{
-    switch (id) {
-    case FormId::MainFrm: return windowkit::mainFrmLayout();
-    case FormId::InitFrm: return windowkit::initFrmLayout();
-    case FormId::ViewNfoFrm: return windowkit::viewNfoFrmLayout();
-    case FormId::BrowseFrm: return windowkit::browseFrmLayout();
-    case FormId::MakeDirFrm: return windowkit::makeDirFrmLayout();
-    case FormId::UnzipFrm: return windowkit::unzipFrmLayout();
-    }
-    return windowkit::mainFrmLayout();
-}
 
 // Labels whose text the menu sets while it runs (a status, a path, a message): no caption of the
 // skin's to measure.
