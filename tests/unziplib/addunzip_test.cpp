@@ -2,6 +2,7 @@
 // what lands on disk, the status records, the nested event loop, abort, and the archives and
 // targets that must make a run fail without writing outside the chosen folder.
 #include "statuscollector.h"
+#include "foldertree.h"
 #include "zipbuilder.h"
 
 #include "unziplib/addunzip.h"
@@ -36,12 +37,6 @@
 namespace tavimo::test {
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray textBytes(int size)
 {
     QByteArray out;
@@ -56,42 +51,6 @@ QByteArray randomBytes(int size, quint32 seed)
     QRandomGenerator gen(seed);
     for (char& c : out)
         c = char(gen.generate() & 0xFF);
-    return out;
-}
-
-QString linkText(const QString& path)
-{
-    char buffer[4096];
-    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
-    return n < 0 ? QString() : QString::fromLocal8Bit(buffer, n);
-}
-
-// Every path under root (links not followed) with what it is: folder, link text or content digest.
-std::map<QString, QString> snapshot(const QString& root)
-{
-    std::map<QString, QString> tree;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        QString what;
-        if (info.isSymLink())
-            what = QStringLiteral("link ") + linkText(path);
-        else if (info.isDir())
-            what = QStringLiteral("folder");
-        else
-            what = QString::fromLatin1(QCryptographicHash::hash(readAll(path), QCryptographicHash::Md5).toHex());
-        tree[QDir(root).relativeFilePath(path)] = what;
-    }
-    return tree;
-}
-
-std::string show(const std::map<QString, QString>& tree)
-{
-    std::string out;
-    for (const auto& [path, what] : tree)
-        out += "  " + path.toStdString() + ": " + what.toStdString() + "\n";
     return out;
 }
 

@@ -1,6 +1,7 @@
 // Archives as other tools really write them: damaged or inconsistent directories, bytes after the
 // data, names in old code pages, links that climb inside the target, methods libarchive lacks,
 // and cancel at any point of either pass.
+#include "foldertree.h"
 #include "zipbuilder.h"
 
 #include "unziplib/extraction.h"
@@ -29,50 +30,12 @@ namespace {
 
 using unziplib::ExtractionSettings;
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray textBytes(int size)
 {
     QByteArray out;
     for (int line = 0; out.size() < size; ++line)
         out += "line " + QByteArray::number(line) + " of some text\n";
     return out.left(size);
-}
-
-// Every path under root with what it is: folder, link text or content digest.
-std::map<QString, QString> snapshot(const QString& root)
-{
-    std::map<QString, QString> tree;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        QString what;
-        if (info.isSymLink()) {
-            char text[4096];
-            const ssize_t n = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
-            what = QStringLiteral("link ") + QString::fromUtf8(text, n < 0 ? 0 : n);
-        }
-        else if (info.isDir())
-            what = QStringLiteral("folder");
-        else
-            what = QString::fromLatin1(QCryptographicHash::hash(readAll(path), QCryptographicHash::Md5).toHex());
-        tree[QDir(root).relativeFilePath(path)] = what;
-    }
-    return tree;
-}
-
-std::string show(const std::map<QString, QString>& tree)
-{
-    std::string out;
-    for (const auto& [path, what] : tree)
-        out += "  " + path.toStdString() + ": " + what.toStdString() + "\n";
-    return out;
 }
 
 QString md5(const QByteArray& data)
