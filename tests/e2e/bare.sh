@@ -121,11 +121,5 @@ grep -q '/run/e2e/disc/MENUDATA/LIB/libarchive.so.13' <<<"$maps" ||
 grep -q '/run/e2e/disc/MENUDATA/FONTS/DejaVuSans-Bold.ttf' <<<"$maps" || e2e_fail "the disc's bold face is not in use"
 
 e2e_wait_window_gone "$(skin_px unzipformwidth)" "$(skin_px unzipformheight)" 10 || e2e_fail "the progress window stayed"
-e2e_click_main_caption exit
-for ((i = 0; i < 100; i++)); do
-    e2e_menu_running || break
-    sleep 0.05
-done
-e2e_menu_running && e2e_fail "the menu is still running after the exit button"
-((E2E_MENU_RC == 0)) || e2e_fail "the menu ended with exit code $E2E_MENU_RC"
+e2e_exit_menu
 e2e_log "PASS"

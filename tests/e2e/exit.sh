@@ -15,12 +15,6 @@ loud=$(tr -d '\000' <"$E2E_AUDIO" | wc -c)
 ((loud > 0)) || e2e_fail "the sound output is all silence"
 e2e_log "music: $before, then $after bytes"
 
-e2e_click_main_caption exit
-for ((i = 0; i < 100; i++)); do
-    e2e_menu_running || break
-    sleep 0.05
-done
-e2e_menu_running && e2e_fail "the menu is still running after the exit button"
-((E2E_MENU_RC == 0)) || e2e_fail "the menu ended with exit code $E2E_MENU_RC"
+e2e_exit_menu
 
 e2e_log "PASS"

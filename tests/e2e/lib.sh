@@ -156,6 +156,20 @@ e2e_menu_running()
     return 1
 }
 
+# Presses the main window's exit button and requires the menu to end within 5 s with exit code 0;
+# $1 names what was started, for the failure texts ("the menu" unless given).
+e2e_exit_menu()
+{
+    local what=${1:-the menu} i
+    e2e_click_main_caption exit
+    for ((i = 0; i < 100; i++)); do
+        e2e_menu_running || break
+        sleep 0.05
+    done
+    e2e_menu_running && e2e_fail "$what is still running after the exit button"
+    ((E2E_MENU_RC == 0)) || e2e_fail "$what ended with exit code $E2E_MENU_RC"
+}
+
 # Lists the menu's visible windows: "id x y width height" a line.
 e2e_windows()
 {

@@ -124,12 +124,6 @@ for ((i = 0; i < 50; i++)); do
 done
 
 # The end: the copy goes with the menu.
-e2e_click_main_caption exit
-for ((i = 0; i < 100; i++)); do
-    e2e_menu_running || break
-    sleep 0.05
-done
-e2e_menu_running && e2e_fail "autorun.sh is still running after the exit button"
-((E2E_MENU_RC == 0)) || e2e_fail "autorun.sh ended with exit code $E2E_MENU_RC"
+e2e_exit_menu autorun.sh
 [[ -e ${copies[0]} ]] && e2e_fail "the copy ${copies[0]} was left behind"
 e2e_log "PASS"
