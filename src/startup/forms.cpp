@@ -22,60 +22,124 @@ Forms::~Forms()
     m_mainFrm.reset();
 }
 
-menu::MainFrm& Forms::mainFrm()
+bool Forms::arrives(FormId id)
 {
-    if (!m_mainFrm) {
+    bool& arrived = m_arrived[static_cast<size_t>(id)];
+    if (arrived)
+        return false;
+    arrived = true; // before the load step, which may ask for its own window again
+    return true;
+}
+
+menu::MainFrm& Forms::builtMainFrm()
+{
+    if (!m_mainFrm)
         m_mainFrm = std::make_unique<menu::MainFrm>(*this);
-        m_mainFrm->Form_Load();
-        created(FormId::MainFrm);
-    }
     return *m_mainFrm;
 }
 
+menu::InitFrm& Forms::builtInitFrm()
+{
+    if (!m_initFrm)
+        m_initFrm = std::make_unique<menu::InitFrm>(*this, &builtMainFrm());
+    return *m_initFrm;
+}
+
+menu::ViewNfoFrm& Forms::builtViewNfoFrm()
+{
+    if (!m_viewNfoFrm)
+        m_viewNfoFrm = std::make_unique<menu::ViewNfoFrm>(*this, &builtMainFrm());
+    return *m_viewNfoFrm;
+}
+
+unpack::BrowseFrm& Forms::builtBrowseFrm()
+{
+    if (!m_browseFrm)
+        m_browseFrm = std::make_unique<unpack::BrowseFrm>(*this, &builtMainFrm());
+    return *m_browseFrm;
+}
+
+unpack::MakeDirFrm& Forms::builtMakeDirFrm()
+{
+    if (!m_makeDirFrm)
+        m_makeDirFrm = std::make_unique<unpack::MakeDirFrm>(*this, &builtBrowseFrm());
+    return *m_makeDirFrm;
+}
+
+unpack::UnzipFrm& Forms::builtUnzipFrm()
+{
+    if (!m_unzipFrm)
+        m_unzipFrm = std::make_unique<unpack::UnzipFrm>(*this, &builtMainFrm());
+    return *m_unzipFrm;
+}
+
+void Forms::buildHidden()
+{
+    builtMainFrm();
+    builtInitFrm();
+    builtViewNfoFrm();
+    builtBrowseFrm();
+    builtMakeDirFrm();
+    builtUnzipFrm();
+}
+
+menu::MainFrm& Forms::mainFrm()
+{
+    menu::MainFrm& window = builtMainFrm();
+    if (arrives(FormId::MainFrm)) {
+        window.Form_Load();
+        created(FormId::MainFrm);
+    }
+    return window;
+}
+
+// An owned window's owner comes into being first, as it did when the owned window was the
+// first to ask for it.
 menu::InitFrm& Forms::initFrm()
 {
-    if (!m_initFrm) {
-        m_initFrm = std::make_unique<menu::InitFrm>(*this, &mainFrm());
+    mainFrm();
+    menu::InitFrm& window = builtInitFrm();
+    if (arrives(FormId::InitFrm))
         created(FormId::InitFrm);
-    }
-    return *m_initFrm;
+    return window;
 }
 
 menu::ViewNfoFrm& Forms::viewNfoFrm()
 {
-    if (!m_viewNfoFrm) {
-        m_viewNfoFrm = std::make_unique<menu::ViewNfoFrm>(*this, &mainFrm());
+    mainFrm();
+    menu::ViewNfoFrm& window = builtViewNfoFrm();
+    if (arrives(FormId::ViewNfoFrm))
         created(FormId::ViewNfoFrm);
-    }
-    return *m_viewNfoFrm;
+    return window;
 }
 
 unpack::BrowseFrm& Forms::browseFrm()
 {
-    if (!m_browseFrm) {
-        m_browseFrm = std::make_unique<unpack::BrowseFrm>(*this, &mainFrm());
-        m_browseFrm->Form_Load();
+    mainFrm();
+    unpack::BrowseFrm& window = builtBrowseFrm();
+    if (arrives(FormId::BrowseFrm)) {
+        window.Form_Load();
         created(FormId::BrowseFrm);
     }
-    return *m_browseFrm;
+    return window;
 }
 
 unpack::MakeDirFrm& Forms::makeDirFrm()
 {
-    if (!m_makeDirFrm) {
-        m_makeDirFrm = std::make_unique<unpack::MakeDirFrm>(*this, &browseFrm());
+    browseFrm();
+    unpack::MakeDirFrm& window = builtMakeDirFrm();
+    if (arrives(FormId::MakeDirFrm))
         created(FormId::MakeDirFrm);
-    }
-    return *m_makeDirFrm;
+    return window;
 }
 
 unpack::UnzipFrm& Forms::unzipFrm()
 {
-    if (!m_unzipFrm) {
-        m_unzipFrm = std::make_unique<unpack::UnzipFrm>(*this, &mainFrm());
+    mainFrm();
+    unpack::UnzipFrm& window = builtUnzipFrm();
+    if (arrives(FormId::UnzipFrm))
         created(FormId::UnzipFrm);
-    }
-    return *m_unzipFrm;
+    return window;
 }
 
 windowkit::SkinWindow& Forms::form(FormId id)
@@ -93,6 +157,8 @@ windowkit::SkinWindow& Forms::form(FormId id)
 
 windowkit::SkinWindow* Forms::existing(FormId id) const
 {
+    if (!m_arrived[static_cast<size_t>(id)])
+        return nullptr;
     switch (id) {
     case FormId::MainFrm: return m_mainFrm.get();
     case FormId::InitFrm: return m_initFrm.get();

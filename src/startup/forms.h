@@ -1,9 +1,12 @@
-// The six windows of the program. Each is created, hidden, the first time anything asks for
-// it; a window with a load step runs it at that moment. Windows live until the program ends.
+// The six windows of the program. Each comes into being, hidden, the first time anything asks
+// for it; a window with a load step runs it at that moment. Windows live until the program ends.
+// Start-up may build the windows' widgets ahead of that moment (buildHidden), which nobody can
+// see: the window still comes into being, and runs its load step, at its own turn.
 #pragma once
 
 #include "startup/services.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -43,8 +46,12 @@ public:
 
     // Touches the window: creates it (and runs its load step) if it does not exist yet.
     windowkit::SkinWindow& form(FormId id);
-    // The window if it exists already; nullptr otherwise. Does not create it.
+    // The window if it has come into being already; nullptr otherwise. Does not create it.
     windowkit::SkinWindow* existing(FormId id) const;
+
+    // Builds the widgets of every window that has not come into being yet, without running a
+    // load step: the work can then be done while something else is waited for.
+    void buildHidden();
 
     // The busy guard: true while no extraction runs (the progress timer's interval is 0).
     bool idle();
@@ -60,8 +67,18 @@ private:
             m_onCreated(id);
     }
 
+    menu::MainFrm& builtMainFrm();
+    menu::InitFrm& builtInitFrm();
+    menu::ViewNfoFrm& builtViewNfoFrm();
+    unpack::BrowseFrm& builtBrowseFrm();
+    unpack::MakeDirFrm& builtMakeDirFrm();
+    unpack::UnzipFrm& builtUnzipFrm();
+    // True the first time it is asked for `id`: the window comes into being now.
+    bool arrives(FormId id);
+
     Services m_services;
     std::function<void(FormId)> m_onCreated;
+    std::array<bool, 6> m_arrived{};
     std::unique_ptr<menu::MainFrm> m_mainFrm;
     std::unique_ptr<menu::InitFrm> m_initFrm;
     std::unique_ptr<menu::ViewNfoFrm> m_viewNfoFrm;

@@ -326,6 +326,10 @@ void Main(Forms& forms)
     const QString folder = forms.services().programFolder;
     // Reading begins before the main window exists; what is read shows only in the bitmap step.
     BitmapPrefetch bitmaps(forms.services().currentFolder);
+    // The music's first load waits for the music library's one-time set-up, begun as the program
+    // was loaded; the hidden windows' widgets are built before that wait rather than after it.
+    // Each window still comes into being, and runs its load step, at its turn below.
+    forms.buildHidden();
     menu::MainFrm& mainFrm = forms.mainFrm();
 
     QString baseFolder = folder;

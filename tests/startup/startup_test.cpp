@@ -126,6 +126,37 @@ TEST(StartupTest, WindowsComeIntoBeingInTheObservableOrder)
     EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().title.toStdString();
 }
 
+// Building the widgets ahead runs no load step and brings no window into being: no music call,
+// no catalogue, no browser folder; each window arrives, once, when it is first asked for.
+TEST(StartupTest, HiddenWindowsBuiltAheadComeIntoBeingOnlyWhenAskedFor)
+{
+    test::DialogRecorder dialogs;
+    test::FixtureDisc disc;
+    Forms forms(disc.services());
+    QList<FormId> arrived;
+    forms.setCreationObserver([&](FormId id) { arrived << id; });
+
+    forms.buildHidden();
+    EXPECT_TRUE(disc.log.isEmpty()) << disc.log.join(u' ').toStdString();
+    EXPECT_TRUE(arrived.isEmpty());
+    for (FormId id : {FormId::MainFrm, FormId::InitFrm, FormId::ViewNfoFrm, FormId::BrowseFrm, FormId::MakeDirFrm,
+                      FormId::UnzipFrm})
+        EXPECT_EQ(forms.existing(id), nullptr) << int(id);
+
+    // The new-folder window's owner, the browser, and its owner, the main window, arrive first.
+    unpack::BrowseFrm& browser = forms.browseFrm();
+    forms.makeDirFrm();
+    EXPECT_EQ(arrived, (QList<FormId>{FormId::MainFrm, FormId::BrowseFrm, FormId::MakeDirFrm}));
+    EXPECT_EQ(disc.log.value(0), QStringLiteral("MIDASstartup()"));
+    EXPECT_EQ(forms.mainFrm().List1.listCount(), 1);
+    EXPECT_FALSE(browser.DirPathLabel.caption().isEmpty());
+    EXPECT_EQ(forms.existing(FormId::BrowseFrm), &browser);
+
+    forms.buildHidden();
+    forms.browseFrm();
+    EXPECT_EQ(arrived.size(), 3);
+}
+
 TEST(StartupTest, BaseFolderEndsInOneSeparator)
 {
     const std::pair<QString, QString> cases[] = {

@@ -198,6 +198,13 @@ TEST_F(LayoutTest, WindowsHaveTheirDesignSizesAndSpecialControls)
     }
     EXPECT_EQ(forms.mainFrm().windowTitle(), QStringLiteral("Tavimo"));
     EXPECT_FALSE(forms.mainFrm().windowIcon().isNull());
+    // Drawn when asked for: a disc with its corners left clear, at the sizes offered.
+    for (const int size : {16, 128}) {
+        const QImage icon = forms.mainFrm().windowIcon().pixmap(size).toImage();
+        ASSERT_EQ(icon.size(), QSize(size, size));
+        EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0) << size;
+        EXPECT_EQ(icon.pixelColor(size / 2, size / 2).alpha(), 255) << size;
+    }
     EXPECT_EQ(forms.mainFrm().parentWidget(), nullptr) << "only the main window stands alone on the task bar";
     for (FormId id : {FormId::InitFrm, FormId::ViewNfoFrm, FormId::BrowseFrm, FormId::MakeDirFrm, FormId::UnzipFrm})
         EXPECT_NE(forms.form(id).parentWidget(), nullptr);
