@@ -56,27 +56,42 @@ MenuState::MenuState(const QString& disc) : m_disc(QDir(disc).absolutePath()), m
     m_base = platform::withTrailingSeparator(m_disc);
     mainFrm.Text1.setText(m_base);
 
-    // The bitmaps share the start-up's pixel budget, each file counted once, in the table's order.
-    qint64 pixelsLeft = platform::kMaxSkinPixels;
-    QHash<QString, std::pair<QImage, QString>> decodedFiles;
+    // The bitmaps share the start-up's pixel budget, each file counted once, shared out as start-up
+    // shares it: from the sizes the headers declare, before anything is decoded.
+    std::vector<QString> files;
+    QHash<QString, qsizetype> fileIndex;
+    for (const startup::BitmapLoad& load : startup::bitmapLoads()) {
+        const QString path = platform::resolvePath(m_disc, QString::fromLatin1(load.file));
+        if (!fileIndex.contains(path)) {
+            fileIndex.insert(path, qsizetype(files.size()));
+            files.push_back(path);
+        }
+    }
+    std::vector<QSize> sizes;
+    for (const QString& path : files)
+        sizes.push_back(platform::pictureSize(path));
+    const startup::BitmapBudgetPlan budget = startup::planBitmapBudget(sizes, platform::kMaxSkinPixels);
+    qint64 unsizedLeft = budget.unsizedBudget;
+    std::vector<std::pair<QImage, QString>> decodedFiles(files.size());
+    std::vector<bool> decodedYet(files.size(), false);
     for (const startup::BitmapLoad& load : startup::bitmapLoads()) {
         Bitmap bitmap{&load, platform::resolvePath(m_disc, QString::fromLatin1(load.file)), {}, {}};
-        auto decoded = decodedFiles.find(bitmap.path);
-        if (decoded == decodedFiles.end()) {
-            QImage image;
-            QString error;
-            const QSize size = platform::pictureSize(bitmap.path);
-            const qint64 declared = size.isValid() ? qint64(size.width()) * size.height() : -1;
-            if (declared > pixelsLeft) {
-                error = startup::skinBitmapTooLarge(size);
-            } else {
-                image = platform::loadImage(bitmap.path, error, declared >= 0 ? declared : pixelsLeft);
-                pixelsLeft -= qint64(image.width()) * image.height();
+        const qsizetype i = fileIndex.value(bitmap.path);
+        auto& [image, error] = decodedFiles[size_t(i)];
+        if (!decodedYet[size_t(i)]) {
+            decodedYet[size_t(i)] = true;
+            const startup::BitmapShare& share = budget.shares[size_t(i)];
+            switch (share.kind) {
+            case startup::BitmapShare::Refused: error = startup::skinBitmapTooLarge(sizes[size_t(i)]); break;
+            case startup::BitmapShare::Granted: image = platform::loadImage(bitmap.path, error, share.pixels); break;
+            case startup::BitmapShare::Unsized:
+                image = platform::loadImage(bitmap.path, error, unsizedLeft);
+                unsizedLeft -= qint64(image.width()) * image.height();
+                break;
             }
-            decoded = decodedFiles.insert(bitmap.path, {image, error});
         }
-        bitmap.image = decoded->first;
-        bitmap.error = decoded->second;
+        bitmap.image = image;
+        bitmap.error = error;
         windowkit::SkinWindow& window = m_forms->form(load.form);
         if (!bitmap.image.isNull())
             startup::setBitmap(window, load, QPixmap::fromImage(bitmap.image));

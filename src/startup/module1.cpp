@@ -199,8 +199,9 @@ private:
 
     void plan()
     {
-        qint64 left = platform::kMaxSkinPixels;
-        for (File& file : m_files) {
+        std::vector<QSize> sizes;
+        sizes.reserve(m_files.size());
+        for (const File& file : m_files) {
             {
                 std::lock_guard lock(m_mutex);
                 if (m_cancelled)
@@ -212,22 +213,22 @@ private:
             } catch (const std::exception&) {
                 // Left to its turn, where reading it again reports what is wrong.
             }
-            if (!size.isValid()) {
-                file.state = File::Unsized; // decoded at its turn
-                continue;
+            sizes.push_back(size);
+        }
+        const BitmapBudgetPlan budget = planBitmapBudget(sizes, platform::kMaxSkinPixels);
+        for (size_t i = 0; i < budget.shares.size(); ++i) {
+            File& file = m_files[i];
+            file.size = sizes[i];
+            file.pixels = budget.shares[i].pixels;
+            switch (budget.shares[i].kind) {
+            case BitmapShare::Granted: file.state = File::Decoding; break;
+            case BitmapShare::Refused: file.state = File::Refused; break;
+            case BitmapShare::Unsized: file.state = File::Unsized; break; // decoded at its turn
             }
-            file.size = size;
-            file.pixels = qint64(size.width()) * size.height();
-            if (file.pixels > left) {
-                file.state = File::Refused;
-                continue;
-            }
-            left -= file.pixels;
-            file.state = File::Decoding;
         }
         {
             std::lock_guard lock(m_mutex);
-            m_left = left;
+            m_left = budget.unsizedBudget;
             m_planned = true;
         }
         m_changed.notify_all();
@@ -270,6 +271,25 @@ void applySkinFile(Forms& forms, const QString& baseFolder)
 }
 
 } // namespace
+
+BitmapBudgetPlan planBitmapBudget(std::span<const QSize> declaredSizes, qint64 budget)
+{
+    BitmapBudgetPlan plan;
+    plan.shares.reserve(declaredSizes.size());
+    qint64 left = budget;
+    for (const QSize size : declaredSizes) {
+        BitmapShare share;
+        if (size.isValid()) {
+            share.pixels = qint64(size.width()) * size.height();
+            share.kind = share.pixels > left ? BitmapShare::Refused : BitmapShare::Granted;
+            if (share.kind == BitmapShare::Granted)
+                left -= share.pixels;
+        }
+        plan.shares.push_back(share);
+    }
+    plan.unsizedBudget = left;
+    return plan;
+}
 
 std::span<const BitmapLoad> bitmapLoads()
 {

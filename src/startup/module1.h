@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <span>
+#include <vector>
 
 namespace tavimo::windowkit {
 class SkinWindow;
@@ -33,6 +34,21 @@ QString skinFilePath(const QString& baseFolder);
 // Why a skin bitmap of `size` is refused: it does not fit in what is left of the pixel budget that
 // the skin's bitmaps share (platform::kMaxSkinPixels, given out in the table's order).
 QString skinBitmapTooLarge(QSize size);
+
+// How the skin bitmaps' pixel budget is shared out, from the sizes the files' headers declare,
+// before anything is decoded: in table order, every file with a declared size takes its share, or
+// is refused when it does not fit in what is left. A file whose header tells no size is decoded
+// at its turn against what the sized files have left (`unsizedBudget`), which each such file
+// that decodes then reduces by its own pixels. Start-up and the checker both go by this.
+struct BitmapShare {
+    enum Kind { Granted, Refused, Unsized } kind = Unsized;
+    qint64 pixels = 0; // Granted: the file's declared pixels, its decoding limit
+};
+struct BitmapBudgetPlan {
+    std::vector<BitmapShare> shares; // one for each size given, in the same order
+    qint64 unsizedBudget = 0;
+};
+BitmapBudgetPlan planBitmapBudget(std::span<const QSize> declaredSizes, qint64 budget);
 
 // Gives `picture` to the target of `load`: the window's background, an image or a picture box.
 void setBitmap(windowkit::SkinWindow& window, const BitmapLoad& load, const QPixmap& picture);

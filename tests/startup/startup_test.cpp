@@ -157,6 +157,38 @@ TEST(StartupTest, HiddenWindowsBuiltAheadComeIntoBeingOnlyWhenAskedFor)
     EXPECT_EQ(arrived.size(), 3);
 }
 
+// The budget goes to the declared sizes in table order before any file without one is decoded;
+// a file that does not fit is refused and a later, smaller one may still fit.
+TEST(StartupTest, BitmapBudgetIsSharedOutFromTheDeclaredSizes)
+{
+    using K = startup::BitmapShare::Kind;
+    struct Case {
+        const char* what;
+        std::vector<QSize> sizes;
+        std::vector<std::pair<K, qint64>> shares;
+        qint64 unsizedBudget;
+    };
+    const Case cases[] = {
+        {"all fit", {{10, 5}, {5, 5}}, {{K::Granted, 50}, {K::Granted, 25}}, 25},
+        {"exactly the budget", {{10, 10}}, {{K::Granted, 100}}, 0},
+        {"refused, then a smaller one fits",
+         {{8, 10}, {5, 5}, {4, 5}},
+         {{K::Granted, 80}, {K::Refused, 25}, {K::Granted, 20}},
+         0},
+        {"a file without a size waits for the sized ones", {QSize(), {10, 10}}, {{K::Unsized, 0}, {K::Granted, 100}}, 0},
+        {"only unsized files", {QSize(), QSize()}, {{K::Unsized, 0}, {K::Unsized, 0}}, 100},
+    };
+    for (const Case& c : cases) {
+        const startup::BitmapBudgetPlan plan = startup::planBitmapBudget(c.sizes, 100);
+        ASSERT_EQ(plan.shares.size(), c.shares.size()) << c.what;
+        for (size_t i = 0; i < c.shares.size(); ++i) {
+            EXPECT_EQ(plan.shares[i].kind, c.shares[i].first) << c.what << " #" << i;
+            EXPECT_EQ(plan.shares[i].pixels, c.shares[i].second) << c.what << " #" << i;
+        }
+        EXPECT_EQ(plan.unsizedBudget, c.unsizedBudget) << c.what;
+    }
+}
+
 TEST(StartupTest, BaseFolderEndsInOneSeparator)
 {
     const std::pair<QString, QString> cases[] = {
