@@ -325,7 +325,8 @@ void openABox(MainFrm&, const std::function<void()>& whileTaken)
     platform::Dialogs* recorder = &platform::dialogs();
     platform::setDialogs(nullptr);
     QTimer::singleShot(0, [&] {
-        QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000);
+        const bool boxUp = QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000);
+        EXPECT_TRUE(boxUp) << "the box never became the modal window";
         whileTaken();
         if (QWidget* box = QApplication::activeModalWidget())
             box->close();
