@@ -7,6 +7,8 @@
 #include "unpack/makedirfrm.h"
 #include "unpack/unzipfrm.h"
 
+#include <utility>
+
 namespace tavimo {
 
 Forms::Forms(const Services& services) : m_services(services) {}
@@ -31,47 +33,24 @@ bool Forms::arrives(FormId id)
     return true;
 }
 
-menu::MainFrm& Forms::builtMainFrm()
+namespace {
+
+template <class Window, class... Args>
+Window& buildOnce(std::unique_ptr<Window>& slot, Args&&... args)
 {
-    if (!m_mainFrm)
-        m_mainFrm = std::make_unique<menu::MainFrm>(*this);
-    return *m_mainFrm;
+    if (!slot)
+        slot = std::make_unique<Window>(std::forward<Args>(args)...);
+    return *slot;
 }
 
-menu::InitFrm& Forms::builtInitFrm()
-{
-    if (!m_initFrm)
-        m_initFrm = std::make_unique<menu::InitFrm>(*this, &builtMainFrm());
-    return *m_initFrm;
-}
+} // namespace
 
-menu::ViewNfoFrm& Forms::builtViewNfoFrm()
-{
-    if (!m_viewNfoFrm)
-        m_viewNfoFrm = std::make_unique<menu::ViewNfoFrm>(*this, &builtMainFrm());
-    return *m_viewNfoFrm;
-}
-
-unpack::BrowseFrm& Forms::builtBrowseFrm()
-{
-    if (!m_browseFrm)
-        m_browseFrm = std::make_unique<unpack::BrowseFrm>(*this, &builtMainFrm());
-    return *m_browseFrm;
-}
-
-unpack::MakeDirFrm& Forms::builtMakeDirFrm()
-{
-    if (!m_makeDirFrm)
-        m_makeDirFrm = std::make_unique<unpack::MakeDirFrm>(*this, &builtBrowseFrm());
-    return *m_makeDirFrm;
-}
-
-unpack::UnzipFrm& Forms::builtUnzipFrm()
-{
-    if (!m_unzipFrm)
-        m_unzipFrm = std::make_unique<unpack::UnzipFrm>(*this, &builtMainFrm());
-    return *m_unzipFrm;
-}
+menu::MainFrm& Forms::builtMainFrm() { return buildOnce(m_mainFrm, *this); }
+menu::InitFrm& Forms::builtInitFrm() { return buildOnce(m_initFrm, *this, &builtMainFrm()); }
+menu::ViewNfoFrm& Forms::builtViewNfoFrm() { return buildOnce(m_viewNfoFrm, *this, &builtMainFrm()); }
+unpack::BrowseFrm& Forms::builtBrowseFrm() { return buildOnce(m_browseFrm, *this, &builtMainFrm()); }
+unpack::MakeDirFrm& Forms::builtMakeDirFrm() { return buildOnce(m_makeDirFrm, *this, &builtBrowseFrm()); }
+unpack::UnzipFrm& Forms::builtUnzipFrm() { return buildOnce(m_unzipFrm, *this, &builtMainFrm()); }
 
 void Forms::buildHidden()
 {
@@ -83,14 +62,20 @@ void Forms::buildHidden()
     builtUnzipFrm();
 }
 
-menu::MainFrm& Forms::mainFrm()
+template <class Window>
+Window& Forms::bringIn(Window& window, FormId id, void (Window::*loadStep)())
 {
-    menu::MainFrm& window = builtMainFrm();
-    if (arrives(FormId::MainFrm)) {
-        window.Form_Load();
-        created(FormId::MainFrm);
+    if (arrives(id)) {
+        if (loadStep)
+            (window.*loadStep)();
+        created(id);
     }
     return window;
+}
+
+menu::MainFrm& Forms::mainFrm()
+{
+    return bringIn(builtMainFrm(), FormId::MainFrm, &menu::MainFrm::Form_Load);
 }
 
 // An owned window's owner comes into being first, as it did when the owned window was the
@@ -98,48 +83,31 @@ menu::MainFrm& Forms::mainFrm()
 menu::InitFrm& Forms::initFrm()
 {
     mainFrm();
-    menu::InitFrm& window = builtInitFrm();
-    if (arrives(FormId::InitFrm))
-        created(FormId::InitFrm);
-    return window;
+    return bringIn(builtInitFrm(), FormId::InitFrm);
 }
 
 menu::ViewNfoFrm& Forms::viewNfoFrm()
 {
     mainFrm();
-    menu::ViewNfoFrm& window = builtViewNfoFrm();
-    if (arrives(FormId::ViewNfoFrm))
-        created(FormId::ViewNfoFrm);
-    return window;
+    return bringIn(builtViewNfoFrm(), FormId::ViewNfoFrm);
 }
 
 unpack::BrowseFrm& Forms::browseFrm()
 {
     mainFrm();
-    unpack::BrowseFrm& window = builtBrowseFrm();
-    if (arrives(FormId::BrowseFrm)) {
-        window.Form_Load();
-        created(FormId::BrowseFrm);
-    }
-    return window;
+    return bringIn(builtBrowseFrm(), FormId::BrowseFrm, &unpack::BrowseFrm::Form_Load);
 }
 
 unpack::MakeDirFrm& Forms::makeDirFrm()
 {
     browseFrm();
-    unpack::MakeDirFrm& window = builtMakeDirFrm();
-    if (arrives(FormId::MakeDirFrm))
-        created(FormId::MakeDirFrm);
-    return window;
+    return bringIn(builtMakeDirFrm(), FormId::MakeDirFrm);
 }
 
 unpack::UnzipFrm& Forms::unzipFrm()
 {
     mainFrm();
-    unpack::UnzipFrm& window = builtUnzipFrm();
-    if (arrives(FormId::UnzipFrm))
-        created(FormId::UnzipFrm);
-    return window;
+    return bringIn(builtUnzipFrm(), FormId::UnzipFrm);
 }
 
 windowkit::SkinWindow& Forms::form(FormId id)

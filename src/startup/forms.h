@@ -75,6 +75,9 @@ private:
     unpack::UnzipFrm& builtUnzipFrm();
     // True the first time it is asked for `id`: the window comes into being now.
     bool arrives(FormId id);
+    // Brings `window` into being once: its load step, if it has one, then the observer.
+    template <class Window>
+    Window& bringIn(Window& window, FormId id, void (Window::*loadStep)() = nullptr);
 
     Services m_services;
     std::function<void(FormId)> m_onCreated;
