@@ -18,6 +18,8 @@
 #include <QHash>
 #include <QDir>
 
+#include <tuple>
+
 namespace tavimo::check {
 
 struct MenuState::Dialogs final : platform::Dialogs {
@@ -72,26 +74,22 @@ MenuState::MenuState(const QString& disc) : m_disc(QDir(disc).absolutePath()), m
         sizes.push_back(platform::pictureSize(path));
     const startup::BitmapBudgetPlan budget = startup::planBitmapBudget(sizes, platform::kMaxSkinPixels);
     qint64 unsizedLeft = budget.unsizedBudget;
-    std::vector<std::pair<QImage, QString>> decodedFiles(files.size());
-    std::vector<bool> decodedYet(files.size(), false);
+    std::vector<std::pair<QImage, QString>> decoded(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        auto& [image, error] = decoded[i];
+        const startup::BitmapShare& share = budget.shares[i];
+        switch (share.kind) {
+        case startup::BitmapShare::Refused: error = startup::skinBitmapTooLarge(sizes[i]); break;
+        case startup::BitmapShare::Granted: image = platform::loadImage(files[i], error, share.pixels); break;
+        case startup::BitmapShare::Unsized:
+            image = platform::loadImage(files[i], error, unsizedLeft);
+            unsizedLeft -= qint64(image.width()) * image.height();
+            break;
+        }
+    }
     for (const startup::BitmapLoad& load : startup::bitmapLoads()) {
         Bitmap bitmap{&load, platform::resolvePath(m_disc, QString::fromLatin1(load.file)), {}, {}};
-        const qsizetype i = fileIndex.value(bitmap.path);
-        auto& [image, error] = decodedFiles[size_t(i)];
-        if (!decodedYet[size_t(i)]) {
-            decodedYet[size_t(i)] = true;
-            const startup::BitmapShare& share = budget.shares[size_t(i)];
-            switch (share.kind) {
-            case startup::BitmapShare::Refused: error = startup::skinBitmapTooLarge(sizes[size_t(i)]); break;
-            case startup::BitmapShare::Granted: image = platform::loadImage(bitmap.path, error, share.pixels); break;
-            case startup::BitmapShare::Unsized:
-                image = platform::loadImage(bitmap.path, error, unsizedLeft);
-                unsizedLeft -= qint64(image.width()) * image.height();
-                break;
-            }
-        }
-        bitmap.image = image;
-        bitmap.error = error;
+        std::tie(bitmap.image, bitmap.error) = decoded[size_t(fileIndex.value(bitmap.path))];
         windowkit::SkinWindow& window = m_forms->form(load.form);
         if (!bitmap.image.isNull())
             startup::setBitmap(window, load, QPixmap::fromImage(bitmap.image));

@@ -230,19 +230,6 @@ void nearMiss(const QString& line, const QString& file, int lineNumber, Report& 
                 QStringLiteral("%1 is no key the menu knows; this line changes nothing").arg(code(writtenName.trimmed())));
 }
 
-const char* formName(FormId id)
-{
-    switch (id) {
-    case FormId::MainFrm: return "MainFrm";
-    case FormId::InitFrm: return "InitFrm";
-    case FormId::ViewNfoFrm: return "ViewNfoFrm";
-    case FormId::BrowseFrm: return "BrowseFrm";
-    case FormId::MakeDirFrm: return "MakeDirFrm";
-    case FormId::UnzipFrm: return "UnzipFrm";
-    }
-    return "";
-}
-
 constexpr FormId kForms[] = {FormId::MainFrm,   FormId::InitFrm,    FormId::ViewNfoFrm,
                              FormId::BrowseFrm, FormId::MakeDirFrm, FormId::UnzipFrm};
 
@@ -348,7 +335,7 @@ void checkCaptions(MenuState& state, const QString& file, Report& report)
                                                   "%6 px: the menu cuts the caption off at the bottom; %7")
                                        .arg(fontText(control->widget()->font()))
                                        .arg(metrics.height())
-                                       .arg(QLatin1String(formName(id)), name)
+                                       .arg(window.formName(), name)
                                        .arg(index)
                                        .arg(labelHeight)
                                        .arg(advice));
@@ -378,7 +365,7 @@ void checkCaptions(MenuState& state, const QString& file, Report& report)
                                               "of %7 px: the menu clips it; %8")
                                    .arg(code(text))
                                    .arg(textWidth)
-                                   .arg(fontText(control->widget()->font()), QLatin1String(formName(id)), name)
+                                   .arg(fontText(control->widget()->font()), window.formName(), name)
                                    .arg(index)
                                    .arg(labelWidth)
                                    .arg(advice));
@@ -443,7 +430,7 @@ void checkPlaces(MenuState& state, const QString& file, Report& report)
             report.warning(file, line,
                            QStringLiteral("%1.%2 lies %3 its window: it covers %4..%5 x %6..%7 px of a %8x%9 px "
                                           "window, and the menu cuts it at the edge")
-                               .arg(QLatin1String(formName(id)), what,
+                               .arg(window.formName(), what,
                                     rect.intersects(inside) ? QStringLiteral("partly outside")
                                                             : QStringLiteral("outside"))
                                .arg(rect.left())

@@ -187,27 +187,6 @@ TEST(MessageWindow, HidesWhenABoxOfTheSameCommandTakesTheFocus)
     EXPECT_EQ(message.Label1[0].caption(), QStringLiteral("Executing ") + menu.baseFolder() + QStringLiteral("TOOLS\\SETUP.EXE"));
 }
 
-TEST(MessageWindow, HidesWhenAnotherWindowTakesTheFocusAfterIt)
-{
-    MenuDisc menu("DEMO.ZIP,DEMO.NFO,DEMO.BMP,Demo\r\n");
-    MainFrm& main = menu.load();
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-
-    InitFrm& message = menu.message();
-    message.showMessage(QStringLiteral("Executing something"));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&message));
-    // Not yet: the main window showing or repainting beneath does not move the focus.
-    QTest::qWait(20);
-    EXPECT_TRUE(message.isVisible());
-
-    QWidget program; // an ordinary window, not modal, as a started program's would be
-    program.resize(100, 100);
-    program.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !message.isVisible(); }, 10000));
-    EXPECT_EQ(message.Label1[0].caption(), QStringLiteral("Executing something"));
-}
-
 struct ShorteningCase {
     const char* name;
     double windowWidth; // twips; 0 keeps the design width
@@ -319,6 +298,14 @@ void clickTheMainWindow(MainFrm& main, const std::function<void()>& whileTaken)
     whileTaken();
 }
 
+void showAProgramWindow(MainFrm&, const std::function<void()>& whileTaken)
+{
+    QWidget program; // an ordinary window, not modal, as a started program's would be
+    program.resize(100, 100);
+    program.show();
+    whileTaken();
+}
+
 void openABox(MainFrm&, const std::function<void()>& whileTaken)
 {
     // The real box of the dialog seam, confirmed from within once the check has run.
@@ -347,6 +334,8 @@ TEST_P(MessageFocus, HidesWhenAnotherWindowTakesTheFocus)
     InitFrm& message = menu.message();
     message.showMessage(QStringLiteral("Executing something"));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&message));
+    // Not yet: the main window showing or repainting beneath does not move the focus.
+    QTest::qWait(20);
     EXPECT_TRUE(message.isVisible());
 
     bool hidden = false;
@@ -356,7 +345,8 @@ TEST_P(MessageFocus, HidesWhenAnotherWindowTakesTheFocus)
 }
 
 INSTANTIATE_TEST_SUITE_P(MessageWindow, MessageFocus,
-                         ::testing::Values(FocusTaker{"click_on_the_main_window", clickTheMainWindow},
+                         ::testing::Values(FocusTaker{"a_program_window_shows", showAProgramWindow},
+                                           FocusTaker{"click_on_the_main_window", clickTheMainWindow},
                                            FocusTaker{"box_opens", openABox}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -6,7 +6,6 @@
 
 #include "ziplegacy/decoder.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -72,23 +71,7 @@ Bits& fixedSymbol(Bits& b, unsigned symbol)
     return b.code(0xc0 + symbol - 280, 8);
 }
 
-std::vector<uint8_t> randomBytes(size_t n, uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> v(n);
-    for (auto& b : v)
-        b = uint8_t(rng());
-    return v;
-}
-
 std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-
-bool writeAll(const QString& path, const std::vector<uint8_t>& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) &&
-           f.write(reinterpret_cast<const char*>(data.data()), qint64(data.size())) == qint64(data.size());
-}
 
 // ---- hand-made streams --------------------------------------------------------------------------
 

@@ -7,7 +7,6 @@
 #include "ziplegacy/decoder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -77,23 +76,7 @@ std::vector<uint8_t> unzipped(const QString& archive, const std::string& name)
     return out;
 }
 
-bool writeAll(const QString& path, const std::vector<uint8_t>& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) &&
-           f.write(reinterpret_cast<const char*>(data.data()), qint64(data.size())) == qint64(data.size());
-}
-
 // ---- content for generated cases ----------------------------------------------------------------
-
-std::vector<uint8_t> randomBytes(size_t n, uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> v(n);
-    for (auto& b : v)
-        b = uint8_t(rng());
-    return v;
-}
 
 std::vector<uint8_t> words(size_t n, uint32_t seed)
 {

@@ -280,8 +280,6 @@ std::vector<uint8_t> implode(const std::vector<uint8_t>& data, const ImplodeOpti
 
 // ---- ZIP ----------------------------------------------------------------------------------------
 
-namespace {
-
 uint32_t crcOf(const std::vector<uint8_t>& data)
 {
     uLong crc = crc32(0, nullptr, 0);
@@ -292,8 +290,6 @@ uint32_t crcOf(const std::vector<uint8_t>& data)
     }
     return uint32_t(crc);
 }
-
-}  // namespace
 
 std::vector<uint8_t> zipOf(const std::vector<ZipItem>& items)
 {

@@ -32,6 +32,9 @@ struct ZipItem
     std::vector<uint8_t> compressed;  // as stored
 };
 
+// The CRC-32 that ZIP files record for data.
+uint32_t crcOf(const std::vector<uint8_t>& data);
+
 // A ZIP file holding the items, with sizes and checksums from their data.
 std::vector<uint8_t> zipOf(const std::vector<ZipItem>& items);
 

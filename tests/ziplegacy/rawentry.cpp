@@ -1,10 +1,12 @@
 #include "rawentry.h"
 
+#include <QFile>
 #include <QProcess>
+
+#include <random>
 
 #include <gtest/gtest.h>
 #include <zip.h>
-#include <zlib.h>
 
 namespace tavimo::test {
 
@@ -75,17 +77,6 @@ Decoded decodeRaw(uint16_t method, uint16_t flags, uint64_t size, const std::vec
     return result;
 }
 
-uint32_t crcOf(const std::vector<uint8_t>& data)
-{
-    uLong crc = crc32(0, nullptr, 0);
-    for (size_t at = 0; at < data.size();) {
-        const uInt n = uInt(std::min<size_t>(data.size() - at, 1u << 30));
-        crc = crc32(crc, data.data() + at, n);
-        at += n;
-    }
-    return uint32_t(crc);
-}
-
 std::vector<uint8_t> programOutput(const QString& program, const QStringList& arguments, int* exitCode)
 {
     QProcess process;
@@ -99,6 +90,22 @@ std::vector<uint8_t> programOutput(const QString& program, const QStringList& ar
         *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     const QByteArray out = process.readAllStandardOutput();
     return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+bool writeAll(const QString& path, const std::vector<uint8_t>& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) &&
+           f.write(reinterpret_cast<const char*>(data.data()), qint64(data.size())) == qint64(data.size());
+}
+
+std::vector<uint8_t> randomBytes(size_t n, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> v(n);
+    for (auto& b : v)
+        b = uint8_t(rng());
+    return v;
 }
 
 }  // namespace tavimo::test

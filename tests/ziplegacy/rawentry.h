@@ -42,7 +42,11 @@ using Chunker = std::function<size_t(size_t left)>;
 Decoded decodeRaw(uint16_t method, uint16_t flags, uint64_t size, const std::vector<uint8_t>& input,
                   const Chunker& chunker = {}, const ziplegacy::Output& extraOutput = {});
 
-uint32_t crcOf(const std::vector<uint8_t>& data);
+// Writes data to a new file at path.
+bool writeAll(const QString& path, const std::vector<uint8_t>& data);
+
+// n bytes that no compressor can shrink, the same for the same seed.
+std::vector<uint8_t> randomBytes(size_t n, uint32_t seed);
 
 // The standard output of a program run without a shell; empty on failure.
 std::vector<uint8_t> programOutput(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
