@@ -11,7 +11,7 @@
 
 namespace tavimo::menu {
 
-InitFrm::InitFrm(Forms&, QWidget* owner) : windowkit::SkinWindow(windowkit::initFrmLayout(), owner)
+InitFrm::InitFrm(FormDirectory&, QWidget* owner) : windowkit::SkinWindow(windowkit::initFrmLayout(), owner)
 {
     connect(this, &SkinWindow::deactivated, this, &InitFrm::Form_LostFocus);
     connect(this, &SkinWindow::closeRequested, this, &InitFrm::Form_LostFocus);

@@ -11,9 +11,7 @@
 #include "platform/textfit.h"
 #include "platform/programs.h"
 #include "platform/text.h"
-#include "startup/forms.h"
-#include "unpack/browsefrm.h"
-#include "unpack/unzipapi.h"
+#include "skin/formdirectory.h"
 
 #include <QFile>
 
@@ -81,16 +79,16 @@ void MainFrm::selectionStep()
     List3.setListIndex(index);
     List4.setListIndex(index);
 
-    const QString baseFolder = Text1.text();
+    const QString folder = baseFolder();
     // Upper case maps each character on its own to one or more, so the last three of the whole
     // name in upper case come from its last few characters: a name of megabytes costs nothing.
-    const bool archive = (baseFolder + List2.currentText()).right(4).toUpper().right(3) == QLatin1String("ZIP");
+    const bool archive = (folder + packageFile()).right(4).toUpper().right(3) == QLatin1String("ZIP");
     UnpackLabel.setCaption(archive ? UnpackButTxt.text() : SetupButTxt.text());
 
     // An info or picture file that cannot be read is reported and left empty; the menu goes on,
     // since the other packages of the disc may well be fine.
-    ViewNfoFrm& viewer = m_forms.viewNfoFrm();
-    const QString infoPath = platform::resolvePath(baseFolder, List3.currentText());
+    ViewNfoFrm& viewer = m_forms.as<ViewNfoFrm>(FormId::ViewNfoFrm);
+    const QString infoPath = platform::resolvePath(folder, List3.currentText());
     QByteArray bytes;
     qint64 infoSize = 0;
     QString error;
@@ -106,7 +104,7 @@ void MainFrm::selectionStep()
         platform::dialogs().critical(error, QStringLiteral("Can't read the info file %1: %2").arg(infoPath, error));
     }
 
-    const QString picturePath = platform::resolvePath(baseFolder, List4.currentText());
+    const QString picturePath = platform::resolvePath(folder, List4.currentText());
     error.clear();
     const QPixmap picture = platform::loadPicture(picturePath, error);
     if (!picture.isNull()) {
@@ -122,7 +120,7 @@ void MainFrm::infoCommand()
 {
     if (!idle())
         return;
-    m_forms.viewNfoFrm().showModal();
+    m_forms.form(FormId::ViewNfoFrm).showModal();
 }
 
 void MainFrm::actionCommand()
@@ -134,17 +132,17 @@ void MainFrm::actionCommand()
         return;
     }
     if (UnpackLabel[0].caption() != SetupButTxt.text()) {
-        m_forms.browseFrm().showModal();
+        m_forms.form(FormId::BrowseFrm).showModal();
         return;
     }
 
-    const QString baseFolder = Text1.text();
-    const QString package = List2.currentText();
-    m_forms.initFrm().showMessage(QStringLiteral("Executing ") + baseFolder + package);
+    const QString folder = baseFolder();
+    const QString package = packageFile();
+    m_forms.as<InitFrm>(FormId::InitFrm).showMessage(QStringLiteral("Executing ") + folder + package);
 
     // Started without a shell: blanks and shell characters in the name are just characters.
     QString error;
-    if (!platform::programLauncher().start(platform::resolvePath(baseFolder, package),
+    if (!platform::programLauncher().start(platform::resolvePath(folder, package),
                                            m_forms.services().currentFolder, error))
         platform::dialogs().critical(error, platform::startFailureText(error, package));
 }
@@ -153,7 +151,7 @@ void MainFrm::exitCommand()
 {
     if (!idle())
         return;
-    m_forms.services().unzip->addUNZIP_Abort(-1);
+    m_forms.abortExtraction();
     m_music->stop();
     platform::dialogs().endProgram(0);
 }

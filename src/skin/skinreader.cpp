@@ -4,7 +4,7 @@
 
 #include "platform/textfit.h"
 #include "skin/skinkeys.h"
-#include "startup/forms.h"
+#include "skin/formdirectory.h"
 #include "windowkit/skinwindow.h"
 
 #include <charconv>
@@ -93,7 +93,7 @@ struct Place {
     windowkit::Control* control;
 };
 
-Place placeOf(Forms& forms, const SkinTarget& target)
+Place placeOf(FormDirectory& forms, const SkinTarget& target)
 {
     windowkit::SkinWindow& window = forms.form(target.form);
     return {&window, target.control.isEmpty() ? nullptr : window.control(target.control, target.index)};
@@ -133,7 +133,7 @@ void setProperty(Place place, const SkinTarget& target, const Value& v)
 // the rest of a skin: a font line alone reaches forty controls.
 class Places {
 public:
-    explicit Places(Forms& forms) : m_forms(forms), m_places(skinKeys().size()) {}
+    explicit Places(FormDirectory& forms) : m_forms(forms), m_places(skinKeys().size()) {}
 
     const std::vector<Place>& of(std::size_t keyIndex)
     {
@@ -146,12 +146,12 @@ public:
     }
 
 private:
-    Forms& m_forms;
+    FormDirectory& m_forms;
     std::vector<std::vector<Place>> m_places;
 };
 
 // Applies one line; `places` caches where its targets are, or is null for a line on its own.
-void applyLine(Forms& forms, const QString& line, Places* places)
+void applyLine(FormDirectory& forms, const QString& line, Places* places)
 {
     const SkinKey* key = matchSkinKey(line);
     if (!key)
@@ -249,12 +249,12 @@ const SkinKey* matchSkinKey(const QString& line)
     return nullptr;
 }
 
-void ApplySkinLine(Forms& forms, const QString& line)
+void ApplySkinLine(FormDirectory& forms, const QString& line)
 {
     applyLine(forms, line, nullptr);
 }
 
-void ApplySkinLines(Forms& forms, const QStringList& lines)
+void ApplySkinLines(FormDirectory& forms, const QStringList& lines)
 {
     const windowkit::LookBatch batch;
     Places places(forms);

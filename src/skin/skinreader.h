@@ -7,7 +7,7 @@
 #include <cstdint>
 
 namespace tavimo {
-class Forms;
+class FormDirectory;
 }
 
 namespace tavimo::skin {
@@ -25,7 +25,7 @@ const SkinKey* matchSkinKey(const QString& line);
 
 // Applies the key that `line` (without its line end) matches, if any, to that key's targets, in
 // the key's order. Throws SkinValueError when the value cannot be converted; nothing is set then.
-void ApplySkinLine(Forms& forms, const QString& line);
+void ApplySkinLine(FormDirectory& forms, const QString& line);
 
 // A line of a skin that could not be applied: its index in the lines and the reason.
 struct SkinLineError {
@@ -37,7 +37,7 @@ struct SkinLineError {
 // of the controls (font and colours) is brought up to date once, after the last line, so a
 // skin costs time in its lines however often it changes a look. Throws SkinLineError at the
 // first line whose value cannot be converted; the lines before it stay applied.
-void ApplySkinLines(Forms& forms, const QStringList& lines);
+void ApplySkinLines(FormDirectory& forms, const QStringList& lines);
 
 // A number value: blanks (spaces, tabs) may stand around it; an optional sign, decimal digits
 // with an optional "." fraction and an optional exponent ("1.5", "-20", "+3", "1e3"). No

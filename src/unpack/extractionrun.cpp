@@ -1,11 +1,9 @@
 // The extraction run (the browser's OK command), the progress window's status display and its
 // cancel command.
-#include "menu/initfrm.h"
-#include "menu/mainfrm.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/textfit.h"
-#include "startup/forms.h"
+#include "skin/formdirectory.h"
 #include "unpack/browsefrm.h"
 #include "unpack/statusrecord.h"
 #include "unpack/unzipapi.h"
@@ -91,21 +89,20 @@ void BrowseFrm::okCommand()
     if (driveError())
         return;
 
-    UnzipFrm& unzipFrm = m_forms.unzipFrm();
+    UnzipFrm& unzipFrm = m_forms.as<UnzipFrm>(FormId::UnzipFrm);
     if (unzipFrm.libraryCallActive()) {
         // The cancelled run's library call is still below this handler and can only return once
         // the handlers above it have: closing the browser lets it.
         hide();
-        m_forms.initFrm().showMessage(QStringLiteral("The cancelled extraction is still stopping. Please try again."));
+        m_forms.showMessage(QStringLiteral("The cancelled extraction is still stopping. Please try again."));
         return;
     }
 
     hide();
 
-    menu::MainFrm& mainFrm = m_forms.mainFrm();
-    const QString archive = platform::resolvePath(mainFrm.Text1.text(), mainFrm.List2.currentText());
+    const QString archive = platform::resolvePath(m_forms.baseFolder(), m_forms.packageFile());
     if (!isNormalFile(archive)) {
-        m_forms.initFrm().showMessage(QStringLiteral("Error: Can't find ") + archive);
+        m_forms.showMessage(QStringLiteral("Error: Can't find ") + archive);
         return;
     }
 
@@ -143,7 +140,7 @@ void BrowseFrm::okCommand()
     if (outcome.result == UnzipRunOutcome::Result::Failed)
         platform::dialogs().critical(QStringLiteral("Extraction failed"), failureText(archive, folder, outcome));
     else if (outcome.result == UnzipRunOutcome::Result::Finished)
-        m_forms.initFrm().showMessage(finishedText(outcome, folder));
+        m_forms.showMessage(finishedText(outcome, folder));
 }
 
 void UnzipFrm::Timer1_Timer()

@@ -1,13 +1,13 @@
 // The progress window's pointer handlers.
 #include "unpack/unzipfrm.h"
 
-#include "startup/forms.h"
+#include "skin/formdirectory.h"
 
 namespace tavimo::unpack {
 
 using windowkit::Label;
 
-UnzipFrm::UnzipFrm(Forms& forms, QWidget* owner)
+UnzipFrm::UnzipFrm(FormDirectory& forms, QWidget* owner)
     : windowkit::SkinWindow(windowkit::unzipFrmLayout(), owner), m_forms(forms)
 {
     connect(this, &SkinWindow::mouseMoved, this, &UnzipFrm::Form_MouseMove);
