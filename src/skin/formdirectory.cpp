@@ -4,9 +4,10 @@
 
 namespace tavimo {
 
-void FormDirectory::wrongClass(FormId id, const char* wanted, const char* actual)
+void FormDirectory::wrongClass(const windowkit::SkinWindow& window, const char* wanted)
 {
-    qFatal("Window %d is a %s, not the %s its caller asked for", static_cast<int>(id), actual, wanted);
+    qFatal("%s is a %s, not the %s its caller asked for", window.formName().toUtf8().constData(),
+           typeid(window).name(), wanted);
 }
 
 } // namespace tavimo

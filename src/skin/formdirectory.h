@@ -33,7 +33,7 @@ public:
         windowkit::SkinWindow& window = form(id);
         if (auto* typed = dynamic_cast<Window*>(&window))
             return *typed;
-        wrongClass(id, typeid(Window).name(), typeid(window).name());
+        wrongClass(window, typeid(Window).name());
     }
 
     // The hand-over between the main window and the unpacking windows.
@@ -54,7 +54,7 @@ protected:
     FormDirectory& operator=(const FormDirectory&) = delete;
 
 private:
-    [[noreturn]] static void wrongClass(FormId id, const char* wanted, const char* actual);
+    [[noreturn]] static void wrongClass(const windowkit::SkinWindow& window, const char* wanted);
 };
 
 } // namespace tavimo

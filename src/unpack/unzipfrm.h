@@ -23,7 +23,7 @@ public:
     PictureBox&         Picture3    = get<PictureBox>("Picture3"); // fill of the first bar
     PictureBox&         Picture2    = get<PictureBox>("Picture2"); // track of the second bar
     PictureBox&         Picture1    = get<PictureBox>("Picture1"); // track of the first bar
-    windowkit::Timer&   Timer1      = *timer(QStringLiteral("Timer1")); // status display; busy state
+    windowkit::Timer&   Timer1      = getTimer("Timer1"); // status display; busy state
     windowkit::TextBox& Text2       = get<windowkit::TextBox>("Text2"); // second bar total
     windowkit::TextBox& Text1       = get<windowkit::TextBox>("Text1"); // receives the status record
     LabelPair           StatusLabel = pair("StatusLabel");

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -86,10 +87,22 @@ signals:
     void closeRequested(); // the system's close keystroke
 
 protected:
+    // The layout's control `name` (`index` for one label of a pair) as the kind of control it
+    // is. A name the layout lacks or a control of another kind is a fault of the program, not of
+    // a disc: it ends the program there and then, naming the window, the control and both kinds.
     template <class T>
     T& get(const char* name, int index = -1) const
     {
-        return *static_cast<T*>(control(QString::fromLatin1(name), index));
+        Control* found = control(QString::fromLatin1(name), index);
+        if (auto* typed = dynamic_cast<T*>(found))
+            return *typed;
+        wrongControl(name, index, typeid(T).name(), found ? typeid(*found).name() : nullptr);
+    }
+    Timer& getTimer(const char* name) const
+    {
+        if (Timer* found = timer(QString::fromLatin1(name)))
+            return *found;
+        wrongControl(name, -1, typeid(Timer).name(), nullptr);
     }
     LabelPair pair(const char* name) const { return {get<Label>(name, 0), get<Label>(name, 1)}; }
 
@@ -104,6 +117,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    [[noreturn]] void wrongControl(const char* name, int index, const char* wanted, const char* actual) const;
     void placeFocusFrame();
     void updateAccessibleNames();
 

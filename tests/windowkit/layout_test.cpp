@@ -2,12 +2,15 @@
 #include "fixturedisc.h"
 #include "testsupport.h"
 
+#include "menu/initfrm.h"
 #include "menu/mainfrm.h"
 #include "startup/forms.h"
 #include "windowkit/skinwindow.h"
 #include "windowkit/units.h"
 
 #include <QTextStream>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +244,35 @@ TEST_F(LayoutTest, StackingFollowsTheLayoutOrder)
             }
         }
     }
+}
+
+// Reaches a window's controls the way its own class does, for the lookups a class could get wrong.
+class LookupProbe final : public windowkit::SkinWindow {
+public:
+    LookupProbe() : SkinWindow(windowkit::unzipFrmLayout(), nullptr) {}
+    using SkinWindow::get;
+    using SkinWindow::getTimer;
+};
+
+// A misspelt name or a wrong kind in a window's class ends the program with the names involved,
+// rather than handing out a null or mistyped reference.
+TEST(LookupDeathTest, AControlOrWindowOfAnotherNameOrKindEndsTheProgramSayingWhich)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::pair<std::function<void()>, const char*> cases[] = {
+        {[] { LookupProbe().get<windowkit::TextBox>("Txet1"); }, "UnzipFrm has no control Txet1"},
+        {[] { LookupProbe().get<windowkit::ListBox>("Text1"); }, "UnzipFrm's control Text1 .*TextBox.*not a.*ListBox"},
+        {[] { LookupProbe().get<windowkit::Label>("StatusLabel", 2); }, "no control StatusLabel \\(index 2\\)"},
+        {[] { LookupProbe().getTimer("Timer2"); }, "UnzipFrm has no control Timer2"},
+        {[] {
+             test::FixtureDisc disc;
+             Forms forms(disc.services());
+             forms.as<menu::InitFrm>(FormId::MainFrm);
+         },
+         "MainFrm.*not the .*InitFrm"},
+    };
+    for (const auto& [lookUp, message] : cases)
+        EXPECT_DEATH(lookUp(), message);
 }
 
 } // namespace
