@@ -2,6 +2,7 @@
 // archive that is cut short or changes while it is read, a package picture that is no picture,
 // a music file that is no module, an info file far larger than any text. Each must end in a
 // clear message or a quiet fallback, never in a crash, a hang or a file outside the target.
+#include "casename.h"
 #include "faultmenu.h"
 #include "zipwriter.h"
 
@@ -25,6 +26,8 @@
 
 namespace tavimo {
 namespace {
+
+using test::PrintTo;
 
 using test::FaultMenu;
 

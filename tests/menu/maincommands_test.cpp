@@ -1,5 +1,6 @@
 // The main window's load step (catalogue), selection step and its info, action and exit
 // commands, over a fixture disc in a temporary folder.
+#include "casename.h"
 #include "menudisc.h"
 
 #include "menu/catalogue.h"
@@ -19,6 +20,8 @@
 
 namespace tavimo::menu {
 namespace {
+
+using test::PrintTo;
 
 using test::MenuDisc;
 

@@ -1,4 +1,5 @@
 // The info viewer and the message window as the main window's commands use them.
+#include "casename.h"
 #include "menudisc.h"
 
 #include "windowkit/units.h"
@@ -21,6 +22,8 @@
 
 namespace tavimo::menu {
 namespace {
+
+using test::PrintTo;
 
 using test::MenuDisc;
 

@@ -1,4 +1,5 @@
 // Starting package programs, above all from media where files carry no execute permission.
+#include "casename.h"
 #include "testsupport.h"
 
 #include "platform/programs.h"
@@ -14,6 +15,8 @@
 
 namespace tavimo {
 namespace {
+
+using test::PrintTo;
 
 struct LineCase {
     const char* name;

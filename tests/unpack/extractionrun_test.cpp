@@ -1,5 +1,6 @@
 // The extraction run through the windows: its steps around the library call, the missing-archive
 // message, the status display, cancel, the report of a failed run, and runs of the real layer.
+#include "casename.h"
 #include "unpackdisc.h"
 #include "zipwriter.h"
 
@@ -13,6 +14,8 @@
 
 namespace tavimo {
 namespace {
+
+using test::PrintTo;
 
 using test::UnpackDisc;
 using unpack::UnzipRunOutcome;
@@ -70,6 +73,11 @@ TEST(ExtractionRunTest, CallsTheLibraryInOrderWhileTheGuardHolds)
 }
 
 enum class Archive { Missing, Folder, Hidden };
+
+void PrintTo(Archive archive, std::ostream* os)
+{
+    *os << (archive == Archive::Missing ? "missing" : archive == Archive::Folder ? "folder" : "hidden");
+}
 
 class MissingArchiveTest : public ::testing::TestWithParam<Archive> {};
 

@@ -1,6 +1,7 @@
 // Every window from the keyboard: the Tab order, the highlight that follows the focus, the keys
 // that press and cancel, the busy guard, and what a screen reader is told. Real key events on the
 // real windows, shown on the offscreen platform (which gives a shown window the focus).
+#include "casename.h"
 #include "fixturedisc.h"
 #include "testsupport.h"
 
@@ -22,6 +23,8 @@
 
 namespace tavimo {
 namespace {
+
+using test::PrintTo;
 
 // The control that has the focus, by its name in the window's layout.
 QString focusName(windowkit::SkinWindow& window)

@@ -1,6 +1,7 @@
 // Hand-made streams for the rules the reference archives may not reach (Deflate64's long lengths
 // and far distances, Shrink's control codes), and damaged, cut, mis-sized and cancelled input:
 // the decoders must say Damaged or Stopped, never crash, hang or write past the declared size.
+#include "casename.h"
 #include "legacyencoders.h"
 #include "rawentry.h"
 
@@ -17,6 +18,8 @@ namespace zl = tavimo::ziplegacy;
 
 namespace tavimo::test {
 namespace {
+
+using test::PrintTo;
 
 const QString kData = QStringLiteral(TAVIMO_TEST_DATA_ROOT "/zip-legacy/");
 

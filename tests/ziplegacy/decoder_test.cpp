@@ -1,6 +1,7 @@
 // The legacy-method decoders against reference data: archives written by the old tools, Deflate64
 // archives written by 7-Zip, and Shrink and Implode entries of every variant whose reference is
 // Info-ZIP unzip's own extraction. Each is decoded whole, a byte at a time and in random blocks.
+#include "casename.h"
 #include "legacyencoders.h"
 #include "rawentry.h"
 
@@ -19,6 +20,8 @@ namespace zl = tavimo::ziplegacy;
 
 namespace tavimo::test {
 namespace {
+
+using test::PrintTo;
 
 const QString kData = QStringLiteral(TAVIMO_TEST_DATA_ROOT "/zip-legacy/");
 
@@ -132,6 +135,11 @@ struct FixtureCase
     uint16_t method;
     uint16_t flags;  // as the archive's headers state them
 };
+
+void PrintTo(const FixtureCase& c, std::ostream* os)
+{
+    *os << c.archive;
+}
 
 class FixtureArchive : public ::testing::TestWithParam<FixtureCase>
 {
