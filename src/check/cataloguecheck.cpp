@@ -391,12 +391,12 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
                     report.warning(target, 1, QStringLiteral("the info file cannot be read: %1").arg(why));
                     continue;
                 }
-                const QByteArray bytes = info.read(qint64(1) << 20);
-                checkInfoText(target, bytes, report);
-                if (info.size() > bytes.size())
+                const QByteArray head = info.read(qint64(1) << 20);
+                checkInfoText(target, head, report);
+                if (info.size() > head.size())
                     report.note(target, 1,
                                 QStringLiteral("the viewer shows only the first %1 bytes of this %2-byte file")
-                                    .arg(bytes.size())
+                                    .arg(head.size())
                                     .arg(info.size()));
             } else if (field == 2) {
                 checkPicture(target, r.path, box, report);

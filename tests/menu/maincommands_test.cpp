@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, CatalogueError,
                                                      kFileNotFound},
                                            ErrorCase{"file_ends_mid_entry", "A1,B1,C1,D1\r\nA2,B2\r\n", false,
                                                      kInputPastEnd}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---- Loading ---------------------------------------------------------------------------------
 
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, SelectionAndAction, ::testing::Values(
     // The captions are told apart exactly: a difference of letter case alone is a difference.
     ActionCase{"captions_differing_in_case", "GAMES\\DEMO.ZIP", "Install", "INSTALL", true},
     ActionCase{"program_with_case_captions", "TOOLS\\SETUP.EXE", "Install", "INSTALL", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 TEST(MenuCommands, ActionAndInfoDoNothingWithoutSelection)
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, MissingProgram, ::testing::Values(
     // Title and text agree: the file is there, it is just no program.
     MissingCase{"not_a_program",         "TOOLS\\README.TXT",    "TOOLS/README.TXT",  "Not an executable program",
                 "Not an executable program (no execute permission, no \"#!\" line): "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 // A real start: a shell script whose name holds blanks and shell characters runs, without a
@@ -380,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, UnreadableFile, ::testing::Values(
     UnreadableCase{"missing_picture",         "bad info",  nullptr,          1},
     UnreadableCase{"picture_is_no_picture",   "bad info",  "not a bitmap",   1},
     UnreadableCase{"both_missing",            nullptr,     nullptr,          2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 // ---- The exit command ------------------------------------------------------------------------
@@ -421,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, ExitCommand, ::testing::Values(
     ExitCase{"exit_face_label",  [](MainFrm& m) { m.Exitlabel_Click(0); }},
     ExitCase{"exit_shadow_label", [](MainFrm& m) { m.Exitlabel_Click(1); }},
     ExitCase{"close_keystroke",  [](MainFrm& m) { m.close(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 } // namespace

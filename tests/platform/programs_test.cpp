@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, InterpreterLine, ::testing::Values(
     LineCase{"empty_line",          "#!\n/bin/sh\n",                     {}},
     LineCase{"not_a_script",        "\x7f" "ELF\x02\x01",                {}},
     LineCase{"empty_file",          "",                                  {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 // A script without execute permission runs through its interpreter with its own path as the
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, ScriptWithoutExecuteBit,
                          ::testing::Values(ScriptCase{"interpreter", "#!/bin/sh"},
                                            ScriptCase{"interpreter_with_argument", "#!/usr/bin/env sh"},
                                            ScriptCase{"windows_line_end", "#!/bin/sh\r"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // What cannot be started says why, in the title and in the text alike.
 TEST(Programs, WhatCannotStartSaysWhy)

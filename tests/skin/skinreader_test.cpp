@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Matching, SkinLines, ::testing::Values(
                                                                                    "ViewNfoFrm.Oklabel", "BrowseFrm.Cancellabel", "BrowseFrm.Oklabel",
                                                                                    "BrowseFrm.Makedirlabel"}), "height", 300.0)},
     LineCase{"LinesOfNoKey",           {"", "[Skin]", "; maintitle=x", "maintitle", "title=x", "unknown=5", "=", "\u00E9font=x"}, {}}
-), [](const auto& info) { return std::string(info.param.name); });
+), [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 TEST(SkinLinesDesignTime, WithoutLinesTheMainTitleKeepsItsDesignTimeCaptions)

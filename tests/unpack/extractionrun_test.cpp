@@ -109,8 +109,8 @@ TEST_P(MissingArchiveTest, SaysSoInTheMessageWindowAndCallsNothing)
 
 INSTANTIATE_TEST_SUITE_P(Archives, MissingArchiveTest,
                          ::testing::Values(Archive::Missing, Archive::Folder, Archive::Hidden),
-                         [](const ::testing::TestParamInfo<Archive>& info) {
-                             switch (info.param) {
+                         [](const ::testing::TestParamInfo<Archive>& tested) {
+                             switch (tested.param) {
                              case Archive::Missing: return "Missing";
                              case Archive::Folder: return "Folder";
                              case Archive::Hidden: return "Hidden";
@@ -357,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ExistingFilesTest, ::testing::Values(
     ExistingCase{"replace", 0, true, "new readme", "new guide", true, 3},
     ExistingCase{"keep_existing_files", 1, true, "old readme", "old guide", true, 1},
     ExistingCase{"cancel_writes_nothing", 2, true, "old readme", "old guide", false, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 // An archive that cannot be read cannot say which files it would replace: no question, and the
@@ -476,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(RealExtractionTest, RealCancel, ::testing::Values(
     CancelCase{"with_directory_in_the_data_pass", {}, false},
     CancelCase{"no_directory_in_the_header_pass", {true, false}, true},
     CancelCase{"no_directory_in_the_data_pass", {true, false}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 } // namespace

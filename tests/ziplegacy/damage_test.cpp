@@ -214,8 +214,8 @@ TEST_P(CraftedStream, DecodesOrIsDamaged)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, CraftedStream, ::testing::ValuesIn(craftedCases()), [](const auto& info) {
-    std::string n = info.param.name;
+INSTANTIATE_TEST_SUITE_P(, CraftedStream, ::testing::ValuesIn(craftedCases()), [](const auto& tested) {
+    std::string n = tested.param.name;
     std::replace(n.begin(), n.end(), '-', '_');
     return n;
 });

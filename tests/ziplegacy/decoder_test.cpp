@@ -161,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(, FixtureArchive,
                                            FixtureCase{"imploding-4Kdict-2trees.zip", 6, 0},
                                            FixtureCase{"imploding-8Kdict-3trees.zip", 6, 6},
                                            FixtureCase{"lorem-ipsum-deflate64.zip", 9, 0}),
-                         [](const auto& info) {
-                             std::string n = info.param.archive;
+                         [](const auto& tested) {
+                             std::string n = tested.param.archive;
                              std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(uint8_t(c)); }, '_');
                              return n;
                          });
@@ -283,8 +283,8 @@ TEST_P(EncodedEntry, DecodesAsInfoZipExtracts)
     expectDecodes(entries[0], item.flags, reference, data.size() < 300000);
 }
 
-INSTANTIATE_TEST_SUITE_P(, EncodedEntry, ::testing::ValuesIn(encodedCases()), [](const auto& info) {
-    std::string n = info.param.name;
+INSTANTIATE_TEST_SUITE_P(, EncodedEntry, ::testing::ValuesIn(encodedCases()), [](const auto& tested) {
+    std::string n = tested.param.name;
     std::replace(n.begin(), n.end(), '-', '_');
     return n;
 });
