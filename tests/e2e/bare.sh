@@ -30,8 +30,7 @@ mkdir -p "$E2E_WORK/target"
 missing=$(bareroot_run "$root" /usr/bin/env LD_TRACE_LOADED_OBJECTS=1 /run/e2e/disc/tavimo 2>&1 | grep 'not found' || true)
 [[ -z $missing ]] || e2e_fail "in the $suite root the program lacks: $missing"
 
-bareroot_run "$root" /bin/sh -c 'cd /run/e2e/disc && exec ./tavimo' >"$E2E_WORK/menu.log" 2>&1 &
-E2E_MENU_PID=$!
+e2e_launch bareroot_run "$root" /bin/sh -c 'cd /run/e2e/disc && exec ./tavimo'
 w=$(skin_px mainfrmwidth)
 h=$(skin_px mainfrmheight)
 found=$(e2e_wait_window "$w" "$h" 20) || e2e_fail "the main window (${w}x${h}) did not appear in the $suite root"

@@ -57,8 +57,7 @@ printf 'SETUP\\NOTES.TXT,MENUDATA\\INFO\\SETUP.NFO,MENUDATA\\PICS\\SETUP.PNG,Not
 printf 'Just notes.\n' >"$medium/SETUP/NOTES.TXT"
 [[ -x $medium/tavimo ]] && e2e_fail "the program on the $kind medium can be executed; the test shows nothing"
 
-bareroot_run "$root" /bin/sh -c 'cd /run/e2e/medium && exec sh autorun.sh' >"$E2E_WORK/menu.log" 2>&1 &
-E2E_MENU_PID=$!
+e2e_launch bareroot_run "$root" /bin/sh -c 'cd /run/e2e/medium && exec sh autorun.sh'
 E2E_WINDOW_CLASS=tavimo
 w=$(skin_px mainfrmwidth)
 h=$(skin_px mainfrmheight)
