@@ -54,7 +54,8 @@ TEST(LabelBudget, LabelsShowLongTextsCutAndKeepTheirCaptions)
     const QString setupCaption = QStringLiteral("Setup ") + QString(1000000, QLatin1Char('s')) + QStringLiteral(" now");
     test::MenuDisc menu(program.toUtf8() + ",SETUP.NFO,SETUP.BMP,Setup\r\n");
     menu::MainFrm& main = menu.load(setupCaption);
-    skin::ApplySkinLine(*menu.forms, QStringLiteral("maintitle=Title ") + QString(1000000, QLatin1Char('t')) + QStringLiteral(" end"));
+    QString error;
+    ASSERT_TRUE(skin::ApplySkinLine(*menu.forms, QStringLiteral("maintitle=Title ") + QString(1000000, QLatin1Char('t')) + QStringLiteral(" end"), error));
     menu.select(0);
     main.actionCommand();
 
