@@ -446,7 +446,20 @@ private:
                 return plan;
             }
         }
-        if (kind == EntryKind::Symlink)
+        // A hard link to a link of the archive is that link under a second name.
+        const bool isLink = kind == EntryKind::Symlink || (!plan.hardlinkTarget.empty() && links_.count(plan.hardlinkTarget));
+        // The check above holds only while the folders that earlier links climb out of stay real
+        // folders: a link written in the place of one, after them, would turn their ".." into a
+        // way out whatever they said, so the order of entries must not matter.
+        if (isLink && climbed_.count(plan.relativePath)) {
+            plan.refusal = QStringLiteral("refused for safety: an earlier link climbs back out of \"%1\", which this entry makes a link")
+                               .arg(QString::fromStdString(plan.relativePath));
+            return plan;
+        }
+        for (std::string& folder : plan.climbedFolders)
+            climbed_.insert(std::move(folder));
+        plan.climbedFolders.clear();
+        if (isLink)
             links_.insert(plan.relativePath);
         else
             links_.erase(plan.relativePath);
@@ -467,6 +480,7 @@ private:
         if (!reader)
             return Pass::Ended;
         links_.clear();
+        climbed_.clear();
         archive_entry* entry = nullptr;
         while (true) {
             if (abort_.load())
@@ -647,6 +661,7 @@ private:
         if (!reader)
             return;
         links_.clear();
+        climbed_.clear();
         archive_entry* entry = nullptr;
         status_.entryIndex = 0;
         while (true) {
@@ -915,6 +930,7 @@ private:
     void feed(archive* reader, Pipe& pipe)
     {
         links_.clear();
+        climbed_.clear();
         archive_entry* entry = nullptr;
         int index = 0;
         auto stop = [&](UnzipOutcome::Result result, const QString& reason) {
@@ -1023,6 +1039,7 @@ private:
     std::string root_;
     StatusRecord status_;
     std::unordered_set<std::string> links_;
+    std::unordered_set<std::string> climbed_;  // the folders that the links met so far climb out of
     std::optional<UnzipOutcome> outcome_;
     bool streaming_ = false;  // read by the local headers only
     bool directoryChecksums_ = false;  // every entry matched its own record of the directory

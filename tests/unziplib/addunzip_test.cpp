@@ -352,6 +352,52 @@ TEST_F(AddUnzip, HostileEntriesAreRefusedAndNothingIsWritten)
     EXPECT_EQ(n, int(std::size(cases)));
 }
 
+// A link whose ".." climbs through a folder of the archive leads out when that folder is itself
+// made a link, before or after it; each ordering must be refused before anything is written.
+TEST_F(AddUnzip, LinksThatWouldLeadOutAreRefusedWhateverTheOrderOfEntries)
+{
+    using M = ZipMember;
+    std::vector<M> eightDots;
+    for (const char* name : {"a", "a/b", "a/b/c", "a/b/c/d", "a/b/c/d/e", "a/b/c/d/e/f", "a/b/c/d/e/f/g", "a/b/c/d/e/f/g/h"})
+        eightDots.push_back(M::link(name, "."));
+    std::vector<M> rootChain{M::link("up", "a/b/c/d/e/f/g/h/../../../../../../../..")};
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"})
+        rootChain.push_back(M::link(name, "."));
+    const struct
+    {
+        const char* label;
+        std::vector<M> members;
+        size_t refused;
+    } cases[] = {
+        {"the folder made a link first", {M::link("d", "."), M::link("l", "d/../outside/keep.txt")}, 1},
+        {"the folder made a link after", {M::link("l", "d/../outside/keep.txt"), M::link("d", ".")}, 1},
+        {"a deeper folder made a link after", {M::link("l", "d/e/../../outside/keep.txt"), M::link("d/e", ".")}, 1},
+        {"a chain of links to the root, after", rootChain, 1},
+        {"a file between the two", {M::link("l", "d/../outside"), M::file("x.txt", "x"), M::link("d", ".")}, 2},
+        {"links in its place nested to the end", [&] {
+             std::vector<M> m{M::link("deep", "a/b/c/d/e/f/g/h/../../../../../../../../outside")};
+             m.insert(m.end(), eightDots.begin(), eightDots.end());
+             return m;
+         }(), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("target");
+        QDir().mkpath(target);
+        QDir().mkpath(dir.filePath("outside"));
+        const QString zip = dir.filePath("links.zip");
+        ASSERT_TRUE(writeBytes(zip, buildZip(c.members)));
+        const auto before = snapshot(dir.path());
+
+        EXPECT_EQ(extract(zip, target), kUnzipFailed);
+        const UnzipOutcome outcome = addUNZIP_LastOutcome();
+        EXPECT_EQ(outcome.entry, QString::fromStdString(c.members.at(c.refused).name));
+        EXPECT_TRUE(outcome.reason.startsWith(QStringLiteral("refused for safety"))) << outcome.reason.toStdString();
+        EXPECT_EQ(snapshot(dir.path()), before) << "after:\n" << show(snapshot(dir.path()));
+    }
+}
+
 struct DamagedCase
 {
     const char* label;
