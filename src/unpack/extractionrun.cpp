@@ -66,10 +66,15 @@ enum class ExistingAnswer { Replace, Keep, Cancel };
 // files of the same names (the home folder, say) must not replace them without a word.
 ExistingAnswer askAboutExistingFiles(std::int64_t existing, const QString& folder)
 {
-    if (existing <= 0)
+    QString text;
+    if (existing == kUnzipCountUnknown)
+        text = QStringLiteral("Files of this package may already exist in %1: the archive's directory is damaged, so "
+                              "they cannot all be counted.")
+                   .arg(folder);
+    else if (existing <= 0)
         return ExistingAnswer::Replace; // nothing to replace, or the run will report the archive
-    const QString text = existing == 1
-                             ? QStringLiteral("1 file of this package already exists in %1.").arg(folder)
+    else
+        text = existing == 1 ? QStringLiteral("1 file of this package already exists in %1.").arg(folder)
                              : QStringLiteral("%1 files of this package already exist in %2.").arg(existing).arg(folder);
     const int answer = platform::dialogs().question(
         QStringLiteral("Replace existing files?"),
@@ -114,18 +119,32 @@ void BrowseFrm::okCommand()
     unzip.addUNZIP_ArchiveName(archive);
     unzip.addUNZIP_RestoreStructure(-1);
     unzip.addUNZIP_ExtractTo(folder);
-    std::int16_t overwrite = kUnzipReplaceExisting;
-    switch (askAboutExistingFiles(unzip.addUNZIP_CountExisting(), folder)) {
-    case ExistingAnswer::Replace: break;
-    case ExistingAnswer::Keep: overwrite = kUnzipKeepExisting; break;
-    case ExistingAnswer::Cancel: return;
-    }
 
     unzipFrm.Picture3.setWidth(0);
     unzipFrm.Picture4.setWidth(0);
     unzipFrm.StatusLabel.setCaption(QStringLiteral("Please wait..."));
     unzipFrm.showModeless();
     unzipFrm.Timer1.setInterval(1);
+
+    // Counting what the run would replace can take a read of the whole archive (one whose directory
+    // is damaged): the progress window is up meanwhile, the guard holds and Cancel stops it.
+    std::int64_t existing = 0;
+    {
+        LibraryCallScope scope(unzipFrm);
+        existing = unzip.addUNZIP_CountExisting();
+    }
+    // The cancel command has lifted the guard and closed the window already.
+    if (existing == kUnzipCountAborted || unzipFrm.Timer1.interval() == 0)
+        return;
+    std::int16_t overwrite = kUnzipReplaceExisting;
+    switch (askAboutExistingFiles(existing, folder)) {
+    case ExistingAnswer::Replace: break;
+    case ExistingAnswer::Keep: overwrite = kUnzipKeepExisting; break;
+    case ExistingAnswer::Cancel:
+        unzipFrm.hide();
+        unzipFrm.Timer1.setInterval(0);
+        return;
+    }
 
     UnzipRunOutcome outcome;
     {

@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QtDebug>
 
@@ -244,7 +245,38 @@ int64_t addUNZIP_CountExisting()
         std::lock_guard lock(s.mutex);
         settings = s.settings;
     }
-    return countExisting(settings).files;
+    auto answer = [](const ExistingCount& count) {
+        if (count.aborted)
+            return kUnzipCountAborted;
+        if (count.partial)
+            return kUnzipCountUnknown;
+        return count.files < 0 ? kUnzipCountUnreadable : count.files;
+    };
+    const std::atomic<bool> never{false};
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread() || s.running.exchange(true))
+        return answer(countExisting(settings, never));
+    s.abortRequested = false;
+    ExistingCount count;
+    {
+        QEventLoop loop;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            try {
+                count = countExisting(settings, s.abortRequested);
+            } catch (const std::exception&) {
+                count = {};
+            }
+            done = true;
+            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        });
+        loop.exec();
+        if (!done)
+            s.abortRequested = true;
+        worker.join();
+    }
+    s.running = false;
+    return answer(count);
 }
 
 UnzipOutcome addUNZIP_LastOutcome()

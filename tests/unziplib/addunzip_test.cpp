@@ -591,19 +591,71 @@ TEST_F(AddUnzip, CountsExistingFilesBeforeWritingAnything)
     // directory is damaged read by its local headers.
     ASSERT_TRUE(writeBytes(target + QString::fromUtf8("/GRÜßE.TXT"), "old"));
     QByteArray damaged = buildZip({ZipMember::file("GR\x9A\xE1" "E.TXT", "x"), ZipMember::file("Top.TXT", "top")});
-    const qsizetype end = damaged.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    const auto le32 = [&](qsizetype at) {
-        return uint32_t(uint8_t(damaged[at])) | uint32_t(uint8_t(damaged[at + 1])) << 8
-               | uint32_t(uint8_t(damaged[at + 2])) << 16 | uint32_t(uint8_t(damaged[at + 3])) << 24;
-    };
     const QByteArray whole = damaged;
-    for (qsizetype i = qsizetype(le32(end + 16)); i < end; ++i)
-        damaged[i] = char(0xA5 ^ i);
+    damageDirectory(damaged);
     for (const auto& [label, bytes] : {std::pair{"directory intact", whole}, std::pair{"directory damaged", damaged}}) {
         SCOPED_TRACE(label);
         ASSERT_TRUE(writeBytes(zip, bytes));
         EXPECT_EQ(count(target), 2);
     }
+}
+
+// Where the directory is damaged, the count finds the entries by their local headers and passes
+// over data that a descriptor ends without decoding it: data that no decoder could get through
+// (here not deflate at all, elsewhere gigabytes of zeros) costs only its reading. An entry whose
+// end cannot be found leaves the count unknown, not wrong.
+TEST_F(AddUnzip, CountOfADamagedArchiveDecodesNoData)
+{
+    const QString target = at("target");
+    QDir().mkpath(target);
+    ASSERT_TRUE(writeBytes(target + "/Readme.txt", "old"));
+    auto described = [](ZipMember::Descriptor descriptor) {
+        ZipMember m = ZipMember::file("first.bin", randomBytes(100000, 7));
+        m.method = 8;
+        m.descriptor = descriptor;
+        return m;
+    };
+    const struct
+    {
+        const char* label;
+        ZipMember first;
+        int64_t count;
+    } cases[] = {
+        {"its descriptor after it", described(ZipMember::Descriptor::Written), 1},
+        {"no descriptor to be found", described(ZipMember::Descriptor::Missing), kUnzipCountUnknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QByteArray bytes = buildZip({c.first, ZipMember::file("Readme.txt", "new")});
+        damageDirectory(bytes);
+        const QString zip = at("damaged.zip");
+        ASSERT_TRUE(writeBytes(zip, bytes));
+        addUNZIP_ArchiveName(QFile::encodeName(zip).constData());
+        addUNZIP_RestoreStructure(-1);
+        addUNZIP_ExtractTo(QFile::encodeName(target).constData());
+        EXPECT_EQ(addUNZIP_CountExisting(), c.count);
+    }
+}
+
+// A count that reads a whole archive keeps the caller's events going and stops at an abort: here
+// gigabytes (a sparse file) after an entry whose end is never found.
+TEST_F(AddUnzip, LongCountKeepsTheEventLoopAndStopsAtAnAbort)
+{
+    ZipMember open = ZipMember::file("open.bin", "x");
+    open.descriptor = ZipMember::Descriptor::Missing;
+    const QString zip = makeZip("long.zip", {open});
+    ASSERT_EQ(::truncate(QFile::encodeName(zip).constData(), off_t(16) << 30), 0);
+    addUNZIP_ArchiveName(QFile::encodeName(zip).constData());
+    addUNZIP_RestoreStructure(-1);
+    addUNZIP_ExtractTo(QFile::encodeName(tmp.path()).constData());
+    bool ticked = false;
+    QTimer::singleShot(20, [&] {
+        ticked = true;
+        EXPECT_EQ(addUNZIP(), kUnzipBusy);
+        addUNZIP_Abort(-1);
+    });
+    EXPECT_EQ(addUNZIP_CountExisting(), kUnzipCountAborted);
+    EXPECT_TRUE(ticked);
 }
 
 

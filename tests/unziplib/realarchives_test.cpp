@@ -52,22 +52,6 @@ UnzipOutcome run(ExtractionSettings settings, const QString& archive, const QStr
     return unziplib::runExtraction(settings, abort ? *abort : none, [](const QString&, bool) {});
 }
 
-// Byte patches of a built archive.
-uint32_t le32(const QByteArray& b, qsizetype at)
-{
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | uint8_t(b[at + i]);
-    return v;
-}
-void put32At(QByteArray& b, qsizetype at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-qsizetype endRecord(const QByteArray& b) { return b.lastIndexOf(QByteArray("PK\x05\x06", 4)); }
-qsizetype directory(const QByteArray& b) { return qsizetype(le32(b, endRecord(b) + 16)); }
-
 // Python's zipfile, for what our builder does not write (data descriptors).
 bool runPython(const QString& script, QString* why)
 {
@@ -162,8 +146,7 @@ TEST(RealArchives, AnEncryptedDirectoryIsCalledEncryptedNotDamaged)
     ZipMember member = ZipMember::file("secret.txt", textBytes(500));
     member.flags = 0x2001;
     QByteArray bytes = buildZip({member});
-    for (qsizetype i = directory(bytes); i < endRecord(bytes); ++i)
-        bytes[i] = char(0xA5 ^ i);
+    damageDirectory(bytes);
     ASSERT_TRUE(writeBytes(dir.filePath("a.zip"), bytes));
     const UnzipOutcome outcome = run({}, dir.filePath("a.zip"), dir.filePath("target"));
     EXPECT_EQ(outcome.result, UnzipOutcome::Result::Failed);
