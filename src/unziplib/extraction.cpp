@@ -216,9 +216,14 @@ QString dataDamage(archive* reader)
     return QStringLiteral("its data cannot be decoded: %1").arg(describe(reader));
 }
 
+// The flag bits of encryption: 0 (any), 6 (strong encryption) and 13 (the local headers' values
+// masked, as where the directory itself is encrypted).
+constexpr unsigned kEncrypted = 0x0001, kStrongEncryption = 0x0040, kMaskedHeaders = 0x2000;
+
 // Strong encryption hides the local headers' values (flag bit 13) and may encrypt the directory,
-// which libarchive then fails to read without a word. Tells from the first local header.
-bool firstHeaderEncrypted(const std::string& path)
+// which libarchive then fails to read without a word, or reads as empty. Tells from the first
+// local header; strongOnly leaves out entries encrypted the traditional way.
+bool firstHeaderEncrypted(const std::string& path, bool strongOnly = false)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -229,7 +234,7 @@ bool firstHeaderEncrypted(const std::string& path)
     if (!read || header[0] != 'P' || header[1] != 'K' || header[2] != 3 || header[3] != 4)
         return false;
     const unsigned flags = header[6] | (header[7] << 8);
-    return (flags & 0x0001) || (flags & 0x2000);
+    return flags & (strongOnly ? kStrongEncryption | kMaskedHeaders : kEncrypted | kMaskedHeaders);
 }
 
 // What the run keeps of an entry's record in the directory, for every entry; small, as archives
@@ -515,6 +520,9 @@ private:
 
     bool survey()
     {
+        // Neither reader can make anything of such an archive, and one of them reads it as empty.
+        if (firstHeaderEncrypted(archivePath_, true))
+            return fail(QStringLiteral("the archive is encrypted"));
         QString why;
         bool inData = false;
         switch (surveyOnce(&why, &inData)) {
@@ -539,7 +547,13 @@ private:
         const QString directoryEntry = status_.entryName;
         streaming_ = true;
         switch (surveyOnce(&why, &inData)) {
-        case Pass::Done: recovered_ = true; return true;
+        case Pass::Done:
+            // An archive that starts with an entry holds one: none read is no success.
+            if (status_.entryCount > 0) {
+                recovered_ = true;
+                return true;
+            }
+            break;
         case Pass::Ended: return false;
         case Pass::Damaged: break;
         }
@@ -672,6 +686,12 @@ private:
             QString why;
             switch (nextHeader(reader.get(), &entry, &why)) {
             case Header::End:
+                if (status_.entryIndex < status_.entryCount) {
+                    fail(QStringLiteral("the archive is damaged (%1 of its %2 entries could be read)")
+                             .arg(status_.entryIndex)
+                             .arg(status_.entryCount));
+                    return;
+                }
                 outcome_ = endRun(status_, sink_, UnzipOutcome::Result::Finished, {});
                 return;
             case Header::Damaged: fail(why); return;
@@ -947,7 +967,15 @@ private:
                 return stop(UnzipOutcome::Result::Aborted, QStringLiteral("the extraction was cancelled"));
             QString why;
             switch (nextHeader(reader, &entry, &why)) {
-            case Header::End: return stop(UnzipOutcome::Result::Finished, {});
+            case Header::End:
+                // Fewer entries than the header pass met: the archive has changed since, or a
+                // reader lost some; a run that leaves entries out is not finished.
+                if (index < status_.entryCount)
+                    return stop(UnzipOutcome::Result::Failed,
+                                QStringLiteral("the archive is damaged (%1 of its %2 entries could be read)")
+                                    .arg(index)
+                                    .arg(status_.entryCount));
+                return stop(UnzipOutcome::Result::Finished, {});
             case Header::Damaged:
                 if (abort_.load())
                     return stop(UnzipOutcome::Result::Aborted, QStringLiteral("the extraction was cancelled"));

@@ -141,17 +141,30 @@ TEST(RealArchives, DamagedOrInconsistentDirectoriesAreRecoveredFromTheLocalHeade
 TEST(RealArchives, AnEncryptedDirectoryIsCalledEncryptedNotDamaged)
 {
     // Strong encryption masks the local headers (bit 13) and encrypts the directory, which then
-    // reads as garbage.
-    QTemporaryDir dir;
-    ZipMember member = ZipMember::file("secret.txt", textBytes(500));
-    member.flags = 0x2001;
-    QByteArray bytes = buildZip({member});
-    damageDirectory(bytes);
-    ASSERT_TRUE(writeBytes(dir.filePath("a.zip"), bytes));
-    const UnzipOutcome outcome = run({}, dir.filePath("a.zip"), dir.filePath("target"));
-    EXPECT_EQ(outcome.result, UnzipOutcome::Result::Failed);
-    EXPECT_TRUE(outcome.reason.startsWith(QLatin1String("the archive is encrypted"))) << outcome.reason.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("target/secret.txt")));
+    // reads as garbage; with bit 6 the readers find no entry at all, which is no success either.
+    const struct
+    {
+        const char* label;
+        uint16_t flags;
+    } cases[] = {
+        {"encrypted, values masked", 0x2001},
+        {"strong encryption, values masked", 0x2041},
+        {"strong encryption", 0x0041},
+        {"values masked alone", 0x2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir;
+        ZipMember member = ZipMember::file("secret.txt", textBytes(500));
+        member.flags = c.flags;
+        QByteArray bytes = buildZip({member});
+        damageDirectory(bytes);
+        ASSERT_TRUE(writeBytes(dir.filePath("a.zip"), bytes));
+        const UnzipOutcome outcome = run({}, dir.filePath("a.zip"), dir.filePath("target"));
+        EXPECT_EQ(outcome.result, UnzipOutcome::Result::Failed);
+        EXPECT_TRUE(outcome.reason.startsWith(QLatin1String("the archive is encrypted"))) << outcome.reason.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("target/secret.txt")));
+    }
 }
 
 TEST(RealArchives, DataDescriptorsWithStoredAndDeflatedEntries)
