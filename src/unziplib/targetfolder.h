@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -129,8 +130,14 @@ private:
 // else Existed when the name is taken.
 PendingFile::Commit makeLink(TargetFolder& target, const EntryMeta& meta, bool replace, QString* why);
 
-// A hidden name for content that is not complete yet, unique within the process; the run's own
-// leftovers are removed by the run.
+// A hidden name for content that is not complete yet: ".tavimo-<process id>-<16 hex digits>.part",
+// the digits unpredictable. The run's own leftovers are removed by the run.
+inline constexpr const char* kTemporaryPrefix = ".tavimo-";
+inline constexpr const char* kTemporarySuffix = ".part";
 std::string temporaryName();
+
+// Calls make with fresh temporary names until one is created (make returns 0; made is then that
+// name) or fails for another reason than the name being taken. Returns 0 or the error.
+int makeTemporary(const std::function<int(const char* name)>& make, std::string* made);
 
 }  // namespace tavimo::unziplib

@@ -398,6 +398,27 @@ TEST_F(AddUnzip, LinksThatWouldLeadOutAreRefusedWhateverTheOrderOfEntries)
     }
 }
 
+// Hidden names for incomplete content cannot be known from an archive: entries named as they once
+// were (the process id and a counter) neither make a later link fail nor lose their files to it.
+TEST_F(AddUnzip, EntriesNamedLikeHiddenTemporariesAreOrdinaryFiles)
+{
+    std::vector<ZipMember> members;
+    for (int i = 0; i < 300; ++i)
+        members.push_back(ZipMember::file(QStringLiteral(".tavimo-%1-%2.part").arg(::getpid()).arg(i).toStdString(), "mine"));
+    members.push_back(ZipMember::link("link", "elsewhere"));
+    const QString zip = makeZip("names.zip", members);
+    const QString target = at("target");
+    QDir().mkpath(target);
+    ASSERT_EQ(::symlink("old", QFile::encodeName(target + "/link").constData()), 0);  // replaced through a hidden name
+
+    ASSERT_EQ(extract(zip, target), kUnzipFinished) << addUNZIP_LastOutcome().reason.toStdString();
+    EXPECT_EQ(linkText(target + "/link"), QStringLiteral("elsewhere"));
+    const QStringList left = QDir(target).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    EXPECT_EQ(left.size(), 301);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(readAll(target + QStringLiteral("/.tavimo-%1-%2.part").arg(::getpid()).arg(i)), QByteArray("mine")) << i;
+}
+
 struct DamagedCase
 {
     const char* label;
