@@ -26,11 +26,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -321,6 +324,10 @@ private:
         struct stat st;
         if (::stat(root_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return fail(QStringLiteral("the target %1 is not a folder").arg(local(root_)));
+        foldsCase_ = settings_.foldsCase ? *settings_.foldsCase : foldsLetterCase(root_);
+        const long nameMax = ::pathconf(root_.c_str(), _PC_NAME_MAX);
+        if (nameMax > 0)
+            nameMax_ = size_t(nameMax);
         return true;
     }
 
@@ -433,6 +440,14 @@ private:
             plan.refusal = QStringLiteral("the entry's path is too long");
             return plan;
         }
+        if (const QString refusal = nameRefusal(plan.relativePath); !refusal.isEmpty()) {
+            plan.refusal = refusal;
+            return plan;
+        }
+        if (const QString clash = placeClash(plan.relativePath, kind == EntryKind::Directory); !clash.isEmpty()) {
+            plan.refusal = clash;
+            return plan;
+        }
         for (size_t slash = plan.relativePath.find('/'); slash != std::string::npos;
              slash = plan.relativePath.find('/', slash + 1)) {
             const std::string above = plan.relativePath.substr(0, slash);
@@ -471,6 +486,62 @@ private:
         return plan;
     }
 
+    // A name the target's file system cannot hold, found before anything is written.
+    QString nameRefusal(const std::string& relative) const
+    {
+        for (size_t start = 0; start <= relative.size();) {
+            const size_t end = std::min(relative.find('/', start), relative.size());
+            if (end - start > nameMax_)
+                return QStringLiteral("cannot create %1: %2 (a name there has at most %3 bytes)")
+                    .arg(local(root_ + (root_.size() > 1 ? "/" : "") + relative.substr(0, end)), systemError(ENAMETOOLONG))
+                    .arg(nameMax_);
+            start = end + 1;
+        }
+        return {};
+    }
+
+    uint64_t placeKey(std::string_view path) const
+    {
+        if (!foldsCase_)
+            return std::hash<std::string_view>{}(path);
+        std::string folded(path);
+        if (std::any_of(folded.begin(), folded.end(), [](char c) { return uint8_t(c) >= 0x80; }))
+            folded = QString::fromUtf8(path.data(), qsizetype(path.size())).toCaseFolded().toStdString();
+        else
+            std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) { return char(std::tolower(uint8_t(c))); });
+        return std::hash<std::string>{}(folded);
+    }
+
+    // In the header pass: the places the entries take, so that a name that is a file in one entry
+    // and a folder in another (itself or one of its folders), or two names the target's file system
+    // takes for one, are refused before anything is written rather than once the first is.
+    QString placeClash(const std::string& relative, bool folder)
+    {
+        if (!surveying_)
+            return {};
+        auto take = [&](std::string_view path, bool isFolder) -> QString {
+            const uint64_t exact = std::hash<std::string_view>{}(path);
+            const auto [place, added] = places_.try_emplace(placeKey(path), Place{exact, isFolder});
+            if (added || (place->second.folder && isFolder))
+                return {};
+            const QString name = QString::fromUtf8(path.data(), qsizetype(path.size()));
+            if (place->second.folder != isFolder)
+                return QStringLiteral("\"%1\" is a %2 of this archive and also a %3")
+                    .arg(name, place->second.folder ? QStringLiteral("folder") : QStringLiteral("file"),
+                         isFolder ? QStringLiteral("folder") : QStringLiteral("file"));
+            if (place->second.exact != exact)
+                return QStringLiteral("the target folder's file system does not tell \"%1\" from an earlier entry's name that "
+                                      "differs from it only in letter case")
+                    .arg(name);
+            return {};
+        };
+        for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
+            if (QString clash = take(std::string_view(relative).substr(0, slash), true); !clash.isEmpty())
+                return clash;
+        }
+        return take(relative, folder);
+    }
+
     enum class Pass { Done, Ended, Damaged };
 
     // The header pass; fails the run itself on anything but damage, which the caller may get
@@ -486,6 +557,7 @@ private:
             return Pass::Ended;
         links_.clear();
         climbed_.clear();
+        places_.clear();
         archive_entry* entry = nullptr;
         while (true) {
             if (abort_.load())
@@ -519,6 +591,15 @@ private:
     }
 
     bool survey()
+    {
+        surveying_ = true;
+        const bool surveyed = surveyBothWays();
+        surveying_ = false;
+        std::unordered_map<uint64_t, Place>().swap(places_);
+        return surveyed;
+    }
+
+    bool surveyBothWays()
     {
         // Neither reader can make anything of such an archive, and one of them reads it as empty.
         if (firstHeaderEncrypted(archivePath_, true))
@@ -639,7 +720,7 @@ private:
             return;
         TargetFolder target;
         QString why;
-        if (!target.open(root_, &why)) {
+        if (!target.open(root_, &why, true)) {
             fail(why);
             return;
         }
@@ -1068,6 +1149,15 @@ private:
     StatusRecord status_;
     std::unordered_set<std::string> links_;
     std::unordered_set<std::string> climbed_;  // the folders that the links met so far climb out of
+    struct Place
+    {
+        uint64_t exact;  // the name's hash as written
+        bool folder;
+    };
+    std::unordered_map<uint64_t, Place> places_;  // by placeKey, in the header pass
+    bool surveying_ = false;
+    bool foldsCase_ = false;  // the target's file system takes "README" and "readme" for one name
+    size_t nameMax_ = NAME_MAX;
     std::optional<UnzipOutcome> outcome_;
     bool streaming_ = false;  // read by the local headers only
     bool directoryChecksums_ = false;  // every entry matched its own record of the directory

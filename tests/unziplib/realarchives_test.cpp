@@ -167,6 +167,53 @@ TEST(RealArchives, AnEncryptedDirectoryIsCalledEncryptedNotDamaged)
     }
 }
 
+// Names that cannot all have their place in the target are found in the header pass, so that the
+// run fails before its first file, not after writing the entries before the one that clashes.
+TEST(RealArchives, NamesThatCannotAllHaveTheirPlaceAreRefusedBeforeAnythingIsWritten)
+{
+    using M = ZipMember;
+    const std::string longName(300, 'n');
+    const struct
+    {
+        const char* label;
+        std::vector<M> members;
+        bool foldsCase;
+        const char* reasonWord;
+    } cases[] = {
+        {"two names one file system folds together", {M::file("README", "1"), M::file("readme", "2")}, true, "letter case"},
+        {"folded through a folder", {M::file("Docs/Guide.txt", "1"), M::file("docs/GUIDE.TXT", "2")}, true, "letter case"},
+        {"a file, then a folder of its name", {M::file("ok.txt", "ok"), M::file("a/b", "1"), M::folder("a/b/")}, false, "also a folder"},
+        {"a file used as a folder later", {M::file("ok.txt", "ok"), M::file("a", "1"), M::file("a/b.txt", "2")}, false, "also a folder"},
+        {"folded file used as a folder", {M::file("a", "1"), M::file("A/b.txt", "2")}, true, "also a folder"},
+        {"a folder, then a file of its name", {M::file("d/x.txt", "ok"), M::file("d", "1")}, false, "also a file"},
+        {"a name too long for the target", {M::file("ok.txt", "ok"), M::file("dir/" + longName, "x")}, false, "at most"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir;
+        ASSERT_TRUE(writeBytes(dir.filePath("a.zip"), buildZip(c.members)));
+        ExtractionSettings settings;
+        settings.foldsCase = c.foldsCase;
+        const UnzipOutcome outcome = run(settings, dir.filePath("a.zip"), dir.filePath("target"));
+        EXPECT_EQ(outcome.result, UnzipOutcome::Result::Failed);
+        EXPECT_EQ(outcome.entry, QString::fromStdString(c.members.back().name));
+        EXPECT_TRUE(outcome.reason.contains(QLatin1String(c.reasonWord))) << outcome.reason.toStdString();
+        EXPECT_TRUE(snapshot(dir.filePath("target")).empty()) << show(snapshot(dir.filePath("target")));
+    }
+    // Where letter case tells names apart, and folders of one name in two cases merge.
+    for (const bool foldsCase : {false, true}) {
+        SCOPED_TRACE(foldsCase ? "folders merged" : "a case-sensitive target");
+        QTemporaryDir dir;
+        std::vector<M> members{M::file("Docs/a.txt", "a"), M::file("docs/b.txt", "b")};
+        if (!foldsCase)
+            members.push_back(M::file("DOCS/A.TXT", "c"));
+        ASSERT_TRUE(writeBytes(dir.filePath("a.zip"), buildZip(members)));
+        ExtractionSettings settings;
+        settings.foldsCase = foldsCase;
+        EXPECT_EQ(run(settings, dir.filePath("a.zip"), dir.filePath("target")).result, UnzipOutcome::Result::Finished);
+    }
+}
+
 TEST(RealArchives, DataDescriptorsWithStoredAndDeflatedEntries)
 {
     for (const char* method : {"ZIP_STORED", "ZIP_DEFLATED"}) {
