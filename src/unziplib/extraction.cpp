@@ -567,7 +567,8 @@ private:
             case Header::Damaged: return abort_.load() ? (cancelled(), Pass::Ended) : Pass::Damaged;
             case Header::Read: break;
             }
-            ++status_.entryCount;
+            if (++status_.entryCount > kMaxEntries)
+                return fail(tooManyEntries()), Pass::Ended;
             const EntryPlan plan = vet(entry);
             if (!plan.refusal.isEmpty())
                 return fail(plan.refusal), Pass::Ended;
@@ -604,6 +605,9 @@ private:
         // Neither reader can make anything of such an archive, and one of them reads it as empty.
         if (firstHeaderEncrypted(archivePath_, true))
             return fail(QStringLiteral("the archive is encrypted"));
+        // Before the seeking reader takes in the whole directory.
+        if (const std::optional<uint64_t> declared = declaredEntryCount(archivePath_); declared && *declared > uint64_t(kMaxEntries))
+            return fail(tooManyEntries());
         QString why;
         bool inData = false;
         switch (surveyOnce(&why, &inData)) {

@@ -726,6 +726,29 @@ TEST_F(AddUnzip, KilledRunLeavesTheOldFileWholeAndNoPartOfTheNewOne)
 }
 
 
+// An archive declaring more entries than a run takes is refused before its directory is read (a
+// seeking reader would hold all of it); the count does not count it either.
+TEST_F(AddUnzip, ArchiveOfTooManyEntriesIsRefusedBeforeItsDirectoryIsRead)
+{
+    QByteArray bytes = buildZip({ZipMember::file("a.txt", "a")});
+    // As Windows writes it: 65535 for the count, the directory's size telling the rest.
+    for (const qsizetype at : {endRecord(bytes) + 8, endRecord(bytes) + 10})
+        bytes[at] = bytes[at + 1] = char(0xFF);
+    put32At(bytes, endRecord(bytes) + 12, 50'000'000);
+    const QString zip = at("many.zip");
+    ASSERT_TRUE(writeBytes(zip, bytes));
+    const QString target = at("target");
+    QDir().mkpath(target);
+    ASSERT_TRUE(writeBytes(target + "/a.txt", "old"));
+    addUNZIP_ArchiveName(QFile::encodeName(zip).constData());
+    addUNZIP_ExtractTo(QFile::encodeName(target).constData());
+    EXPECT_EQ(addUNZIP_CountExisting(), kUnzipCountUnreadable);
+    EXPECT_EQ(extract(zip, target), kUnzipFailed);
+    EXPECT_TRUE(addUNZIP_LastOutcome().reason.contains(QStringLiteral("more than 1,000,000 entries")))
+        << addUNZIP_LastOutcome().reason.toStdString();
+    EXPECT_EQ(readAll(target + "/a.txt"), QByteArray("old"));
+}
+
 // Where files cannot be made nameless (FAT, network shares), a killed run leaves a hidden
 // temporary behind; a later run into the same folder removes those of processes that are gone,
 // and nothing else.
