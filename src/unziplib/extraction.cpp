@@ -409,12 +409,45 @@ private:
 
     // The checks both passes make; links_ holds the links of the archive met so far. Sets
     // status_.entryName; a refusal is a reason in the plan.
-    EntryPlan vet(archive_entry* entry)
+    // The stored bytes of the current entry's name where libarchive gives none (a name flagged as
+    // UTF-8 that is not): from the directory, by the entry's place in the archive, or from its
+    // local header where the archive is read by those.
+    std::optional<std::string> rawName(archive* reader)
+    {
+        if (streaming_) {
+            const la_int64_t at = archive_read_header_position(reader);
+            uint8_t header[30];
+            if (at < 0 || ::pread(source_->fd, header, sizeof header, off_t(at)) != ssize_t(sizeof header)
+                || std::memcmp(header, "PK\x03\x04", 4) != 0)
+                return std::nullopt;
+            std::string name(size_t(header[26] | (header[27] << 8)), '\0');
+            if (::pread(source_->fd, name.data(), name.size(), off_t(at + 30)) != ssize_t(name.size()))
+                return std::nullopt;
+            return name;
+        }
+        if (!rawNames_) {
+            std::vector<std::string> names;
+            const std::optional<std::vector<DirectoryEntry>> records = readCentralDirectory(archivePath_, &names);
+            rawNames_.emplace();
+            if (records && names.size() == records->size()) {
+                for (const DirectoryEntry* d : inArchiveOrder(*records))
+                    rawNames_->push_back(std::move(names[d->index]));
+            }
+        }
+        if (currentIndex_ < 1 || size_t(currentIndex_) > rawNames_->size())
+            return std::nullopt;
+        return (*rawNames_)[size_t(currentIndex_) - 1];
+    }
+
+    EntryPlan vet(archive* reader, archive_entry* entry)
     {
         EntryPlan plan;
-        // The name as text first: a byte 0x5C inside a two-byte character is no separator.
-        const char* stored = archive_entry_pathname(entry);
-        const std::string name = decodeEntryName(orEmpty(stored));
+        // The name as text first: a byte 0x5C inside a two-byte character is no separator. A name
+        // flagged as UTF-8 that is not is read in the code page of the other names, as Info-ZIP
+        // reads it.
+        const char* given = archive_entry_pathname(entry);
+        const std::optional<std::string> stored = given ? std::optional<std::string>(given) : rawName(reader);
+        const std::string name = decodeEntryName(stored ? *stored : std::string());
         status_.entryName = QString::fromStdString(name);
         if (!stored) {
             plan.refusal = QStringLiteral("the entry's name cannot be read");
@@ -569,7 +602,8 @@ private:
             }
             if (++status_.entryCount > kMaxEntries)
                 return fail(tooManyEntries()), Pass::Ended;
-            const EntryPlan plan = vet(entry);
+            currentIndex_ = status_.entryCount;
+            const EntryPlan plan = vet(reader.get(), entry);
             if (!plan.refusal.isEmpty())
                 return fail(plan.refusal), Pass::Ended;
             stored_.push_back({nameHash(orEmpty(archive_entry_pathname(entry))), declaredSize(entry)});
@@ -784,7 +818,7 @@ private:
             }
             ++status_.entryIndex;
             currentIndex_ = status_.entryIndex;
-            const EntryPlan plan = vet(entry);
+            const EntryPlan plan = vet(reader.get(), entry);
             if (!plan.refusal.isEmpty()) {
                 fail(plan.refusal);
                 return;
@@ -1069,7 +1103,7 @@ private:
             }
             ++index;
             currentIndex_ = index;
-            const EntryPlan plan = vet(entry);
+            const EntryPlan plan = vet(reader, entry);
             if (!plan.refusal.isEmpty())
                 return stop(UnzipOutcome::Result::Failed, plan.refusal);
             const bool hasData = !plan.skip && kindOf(entry) == EntryKind::File && !archive_entry_hardlink(entry);
@@ -1176,6 +1210,7 @@ private:
     std::vector<EntryRecord> records_;  // the directory's record of each entry, in archive order
     std::unique_ptr<RawReader> raw_;
     int currentIndex_ = 0;  // the entry the data pass is at, 1-based
+    std::optional<std::vector<std::string>> rawNames_;  // as stored, in archive order, once one is needed
     Source* source_ = nullptr;  // of the archive open last; libarchive owns it
 };
 

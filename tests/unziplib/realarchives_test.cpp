@@ -457,6 +457,26 @@ TEST(RealArchives, LegacySamplesExtractAsInfoZipDoes)
     }
 }
 
+// A name flagged as UTF-8 that is not UTF-8 is read in the code page of unflagged names (CP437),
+// as Info-ZIP reads it, whichever way the archive is read, and the run goes on.
+TEST(RealArchives, ANameFlaggedUtf8ThatIsNotIsReadAsCp437)
+{
+    ZipMember odd = ZipMember::file("caf\xe9 \x81.txt", "odd");
+    odd.flags = 0x0800;
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "directory damaged" : "directory intact");
+        QTemporaryDir dir;
+        QByteArray bytes = buildZip({ZipMember::file("first.txt", "first"), odd, ZipMember::file("last.txt", "last")});
+        if (damaged)
+            damageDirectory(bytes);
+        ASSERT_TRUE(writeBytes(dir.filePath("a.zip"), bytes));
+        const UnzipOutcome outcome = run({}, dir.filePath("a.zip"), dir.filePath("target"));
+        EXPECT_EQ(outcome.result, UnzipOutcome::Result::Finished) << outcome.reason.toStdString();
+        EXPECT_EQ(readAll(dir.filePath(QString::fromUtf8("target/caf\u0398 \u00FC.txt"))), QByteArray("odd"));
+        EXPECT_EQ(readAll(dir.filePath("target/last.txt")), QByteArray("last"));
+    }
+}
+
 TEST(RealArchives, NamesDoNotDependOnTheLocale)
 {
     // A user's "C" locale: libarchive would give UTF-8 names no text at all.
