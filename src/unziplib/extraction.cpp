@@ -609,7 +609,7 @@ private:
             stored_.push_back({nameHash(orEmpty(archive_entry_pathname(entry))), declaredSize(entry)});
             const int method = streaming_ ? methodFromFormatName(archive_format_name(reader.get())) : -1;
             if (method >= 0 && !libarchiveDecodes(method))
-                return fail(unsupportedMethod(method)), Pass::Ended;
+                return fail(methodRefusal(method)), Pass::Ended;
             const int64_t size = declaredSize(entry);
             // Declared sizes are the archive's word and may add up beyond 64 bits; held at the
             // largest value, the total still fails the free-space check instead of wrapping past it.
@@ -850,6 +850,17 @@ private:
                    : nullptr;
     }
 
+    // Why an entry in a method libarchive does not decode cannot be unpacked: a decoder of our own
+    // takes its raw data by the directory, which an archive read by its local headers lacks.
+    QString methodRefusal(int method) const
+    {
+        if (streaming_ && settings_.legacySupported(uint16_t(method)))
+            return QStringLiteral("the archive's directory is damaged, and an entry in the compression method %1 cannot be "
+                                  "recovered without it")
+                .arg(QString::fromStdString(ziplegacy::methodName(uint16_t(method))));
+        return unsupportedMethod(method);
+    }
+
     // Why the current entry cannot be unpacked at all, before anything of it is created.
     std::optional<QString> unsupportedHere(archive* reader)
     {
@@ -860,7 +871,7 @@ private:
         // Raw data comes by the directory; read without it, the entry's data cannot be found.
         if (d && settings_.legacySupported(d->method))
             return std::nullopt;
-        return unsupportedMethod(method);
+        return methodRefusal(method);
     }
 
     // The current entry's data, block by block to take, cut at the declared size; data is read

@@ -421,6 +421,19 @@ TEST(RealArchives, LegacyEntriesGoThroughTheDecoderWithTheUsualChecks)
     runEntryCases({{"Implode without a decoder", {ZipMember::file("a.txt", "a"), withMethod(ZipMember::file("i.txt", big), 6)},
                     UnzipOutcome::Result::Failed, "uses the compression method Implode, which this menu cannot unpack", {}}},
                   none);
+
+    // A decoder there is, but its raw data comes by the directory: where that is damaged, the
+    // reason says so rather than that the method cannot be unpacked.
+    QTemporaryDir dir;
+    QByteArray bytes = buildZip({ZipMember::file("a.txt", "a"), withMethod(ZipMember::file("i.txt", big), 6)});
+    damageDirectory(bytes);
+    ASSERT_TRUE(writeBytes(dir.filePath("a.zip"), bytes));
+    const UnzipOutcome outcome = run(withCopyDecoder(), dir.filePath("a.zip"), dir.filePath("target"));
+    EXPECT_EQ(outcome.result, UnzipOutcome::Result::Failed);
+    EXPECT_EQ(outcome.entry, QStringLiteral("i.txt"));
+    EXPECT_TRUE(outcome.reason.contains(QLatin1String("directory is damaged"))) << outcome.reason.toStdString();
+    EXPECT_FALSE(outcome.reason.contains(QLatin1String("cannot unpack"))) << outcome.reason.toStdString();
+    EXPECT_TRUE(snapshot(dir.filePath("target")).empty());
 }
 
 TEST(RealArchives, LegacySamplesExtractAsInfoZipDoes)
