@@ -141,13 +141,15 @@ void BrowseFrm::okCommand()
     if (existing == kUnzipCountAborted || unzipFrm.Timer1.interval() == 0)
         return;
     std::int16_t overwrite = kUnzipReplaceExisting;
-    switch (askAboutExistingFiles(existing, folder)) {
-    case ExistingAnswer::Replace: break;
-    case ExistingAnswer::Keep: overwrite = kUnzipKeepExisting; break;
-    case ExistingAnswer::Cancel:
+    if (existing > 0 || existing == kUnzipCountUnknown) {
+        // The question comes alone: nothing runs while it waits for its answer.
         unzipFrm.hide();
-        unzipFrm.Timer1.setInterval(0);
-        return;
+        switch (askAboutExistingFiles(existing, folder)) {
+        case ExistingAnswer::Replace: break;
+        case ExistingAnswer::Keep: overwrite = kUnzipKeepExisting; break;
+        case ExistingAnswer::Cancel: unzipFrm.Timer1.setInterval(0); return;
+        }
+        unzipFrm.showModeless();
     }
 
     UnzipRunOutcome outcome;
