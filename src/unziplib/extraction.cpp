@@ -4,8 +4,10 @@
 
 #include "unziplib/entryname.h"
 #include "unziplib/entryplan.h"
+#include "unziplib/entryvetting.h"
 #include "unziplib/fastinflate.h"
 #include "unziplib/entrywriter.h"
+#include "unziplib/reasons.h"
 #include "unziplib/runsupport.h"
 #include "unziplib/statusrecord.h"
 #include "unziplib/targetfolder.h"
@@ -167,79 +169,6 @@ int closeSource(archive*, void* data)
     return ARCHIVE_OK;
 }
 
-// The methods libarchive decodes itself (99 is AES encryption, reported as such).
-bool libarchiveDecodes(int method)
-{
-    switch (method) {
-    case 0: case 8: case 12: case 14: case 93: case 95: case 98: case 99: return true;
-    default: return false;
-    }
-}
-
-// The method of the current entry from libarchive's format name, "ZIP 2.0 (deflation)", for an
-// archive read without its directory; -1 when it names none.
-int methodFromFormatName(const char* format)
-{
-    static const struct
-    {
-        const char* name;
-        int method;
-    } names[] = {{"(uncompressed)", 0}, {"(shrinking)", 1},   {"(reduced-1)", 2},         {"(reduced-2)", 3},
-                 {"(reduced-3)", 4},    {"(reduced-4)", 5},   {"(imploded)", 6},          {"(deflation)", 8},
-                 {"(deflation-64-bit)", 9}, {"(ibm-terse)", 10}, {"(bzip)", 12},          {"(lzma)", 14},
-                 {"(zstd)", 93},        {"(xz)", 95},         {"(jpeg)", 96},             {"(wav-pack)", 97},
-                 {"(ppmd-1)", 98},      {"(aes)", 99}};
-    const std::string text = orEmpty(format);
-    for (const auto& n : names) {
-        if (text.size() >= std::strlen(n.name) && text.compare(text.size() - std::strlen(n.name), std::string::npos, n.name) == 0)
-            return n.method;
-    }
-    return -1;
-}
-
-QString unsupportedMethod(int method)
-{
-    return QStringLiteral("uses the compression method %1, which this menu cannot unpack")
-        .arg(QString::fromStdString(ziplegacy::methodName(uint16_t(method))));
-}
-
-// The words for what libarchive's message says of an entry's data, for "the entry is damaged (…)";
-// the library's own text only where no plain words fit, and after them.
-QString dataDamage(archive* reader)
-{
-    const QString message = QString::fromLocal8Bit(orEmpty(archive_error_string(reader)));
-    if (message.contains(QLatin1String("CRC"), Qt::CaseInsensitive))
-        return QStringLiteral("its data fails its checksum, CRC-32");
-    // zlib's "no progress possible" (-5) comes when the compressed data runs out.
-    if (message.contains(QLatin1String("Truncated"), Qt::CaseInsensitive) || message.contains(QLatin1String("Premature"))
-        || message.contains(QLatin1String("(-5)")))
-        return QStringLiteral("its data ends early");
-    if (message.isEmpty())
-        return QStringLiteral("its data cannot be decoded");
-    return QStringLiteral("its data cannot be decoded: %1").arg(describe(reader));
-}
-
-// The flag bits of encryption: 0 (any), 6 (strong encryption) and 13 (the local headers' values
-// masked, as where the directory itself is encrypted).
-constexpr unsigned kEncrypted = 0x0001, kStrongEncryption = 0x0040, kMaskedHeaders = 0x2000;
-
-// Strong encryption hides the local headers' values (flag bit 13) and may encrypt the directory,
-// which libarchive then fails to read without a word, or reads as empty. Tells from the first
-// local header; strongOnly leaves out entries encrypted the traditional way.
-bool firstHeaderEncrypted(const std::string& path, bool strongOnly = false)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    unsigned char header[8];
-    const bool read = ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header);
-    ::close(fd);
-    if (!read || header[0] != 'P' || header[1] != 'K' || header[2] != 3 || header[3] != 4)
-        return false;
-    const unsigned flags = header[6] | (header[7] << 8);
-    return flags & (strongOnly ? kStrongEncryption | kMaskedHeaders : kEncrypted | kMaskedHeaders);
-}
-
 // What the run keeps of an entry's record in the directory, for every entry; small, as archives
 // can have hundreds of thousands.
 struct EntryRecord
@@ -258,7 +187,7 @@ class Run
 {
 public:
     Run(const ExtractionSettings& settings, const std::atomic<bool>& abortRequested, const RecordSink& sink)
-        : settings_(settings), abort_(abortRequested), sink_(sink)
+        : settings_(settings), abort_(abortRequested), sink_(sink), vetter_(settings)
     {
         status_.archivePath = local(settings.archivePath);
     }
@@ -300,6 +229,7 @@ private:
         archivePath_ = matchExisting(settings_.archivePath);
         // Nothing is written in a check, so no folder can be the target of a link.
         root_ = "/";
+        vetter_.setTarget(root_, false, NAME_MAX);
         return true;
     }
 
@@ -324,10 +254,9 @@ private:
         struct stat st;
         if (::stat(root_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return fail(QStringLiteral("the target %1 is not a folder").arg(local(root_)));
-        foldsCase_ = settings_.foldsCase ? *settings_.foldsCase : foldsLetterCase(root_);
         const long nameMax = ::pathconf(root_.c_str(), _PC_NAME_MAX);
-        if (nameMax > 0)
-            nameMax_ = size_t(nameMax);
+        vetter_.setTarget(root_, settings_.foldsCase ? *settings_.foldsCase : foldsLetterCase(root_),
+                          nameMax > 0 ? size_t(nameMax) : size_t(NAME_MAX));
         return true;
     }
 
@@ -389,26 +318,10 @@ private:
             return Header::Read;
         if (const char* name = archive_entry_pathname(*entry))
             status_.entryName = QString::fromStdString(decodeEntryName(name));
-        *why = headerDamage(reader);
+        *why = headerDamage(reader, archivePath_, streaming_);
         return Header::Damaged;
     }
 
-    QString headerDamage(archive* reader)
-    {
-        const QString message = QString::fromLocal8Bit(orEmpty(archive_error_string(reader)));
-        if (message.contains(QLatin1String("ncrypt")) || (message.isEmpty() && firstHeaderEncrypted(archivePath_)))
-            return QStringLiteral("the archive is encrypted");
-        if (!streaming_)
-            return QStringLiteral("the archive is damaged (its directory cannot be read)");
-        if (message.contains(QLatin1String("Truncated"), Qt::CaseInsensitive) || message.contains(QLatin1String("Premature")))
-            return QStringLiteral("the archive is damaged (it ends early)");
-        if (message.isEmpty())
-            return QStringLiteral("the archive is damaged (an entry's header cannot be read)");
-        return QStringLiteral("the archive is damaged (an entry's header cannot be read: %1)").arg(describe(reader));
-    }
-
-    // The checks both passes make; links_ holds the links of the archive met so far. Sets
-    // status_.entryName; a refusal is a reason in the plan.
     // The stored bytes of the current entry's name where libarchive gives none (a name flagged as
     // UTF-8 that is not): from the directory, by the entry's place in the archive, or from its
     // local header where the archive is read by those.
@@ -439,140 +352,15 @@ private:
         return (*rawNames_)[size_t(currentIndex_) - 1];
     }
 
+    // The checks both passes make (entryvetting.h), on the entry's name as stored. Sets
+    // status_.entryName; a refusal is a reason in the plan.
     EntryPlan vet(archive* reader, archive_entry* entry)
     {
-        EntryPlan plan;
-        // The name as text first: a byte 0x5C inside a two-byte character is no separator. A name
-        // flagged as UTF-8 that is not is read in the code page of the other names, as Info-ZIP
-        // reads it.
+        // A name flagged as UTF-8 that is not is read in the code page of the other names, as
+        // Info-ZIP reads it.
         const char* given = archive_entry_pathname(entry);
         const std::optional<std::string> stored = given ? std::optional<std::string>(given) : rawName(reader);
-        const std::string name = decodeEntryName(stored ? *stored : std::string());
-        status_.entryName = QString::fromStdString(name);
-        if (!stored) {
-            plan.refusal = QStringLiteral("the entry's name cannot be read");
-            return plan;
-        }
-        if (archive_entry_is_encrypted(entry)) {
-            plan.refusal = QStringLiteral("the archive is encrypted");
-            return plan;
-        }
-        const EntryKind kind = kindOf(entry);
-        const char* hardlink = archive_entry_hardlink(entry);
-        plan = planEntry(name, kind, decodeEntryName(orEmpty(archive_entry_symlink(entry))),
-                         hardlink ? decodeEntryName(hardlink) : std::string(), settings_.restoreStructure);
-        if (!plan.refusal.isEmpty()) {
-            plan.refusal = QStringLiteral("refused for safety: %1").arg(plan.refusal);
-            return plan;
-        }
-        if (plan.skip)
-            return plan;
-        // Longer paths make the disk writer change the process's current folder to reach them.
-        if (root_.size() + 1 + plan.relativePath.size() >= PATH_MAX
-            || root_.size() + 1 + plan.hardlinkTarget.size() >= PATH_MAX) {
-            plan.refusal = QStringLiteral("the entry's path is too long");
-            return plan;
-        }
-        if (const QString refusal = nameRefusal(plan.relativePath); !refusal.isEmpty()) {
-            plan.refusal = refusal;
-            return plan;
-        }
-        if (const QString clash = placeClash(plan.relativePath, kind == EntryKind::Directory); !clash.isEmpty()) {
-            plan.refusal = clash;
-            return plan;
-        }
-        for (size_t slash = plan.relativePath.find('/'); slash != std::string::npos;
-             slash = plan.relativePath.find('/', slash + 1)) {
-            const std::string above = plan.relativePath.substr(0, slash);
-            if (links_.count(above)) {
-                plan.refusal = QStringLiteral("refused for safety: the entry would be written through the link \"%1\"")
-                                   .arg(local(above));
-                return plan;
-            }
-        }
-        for (const std::string& folder : plan.climbedFolders) {
-            struct stat st;
-            const bool onDisk = !settings_.verifyOnly && ::lstat((root_ + '/' + folder).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-            if (links_.count(folder) || onDisk) {
-                plan.refusal = QStringLiteral("refused for safety: the link climbs back out of \"%1\", which is itself a link")
-                                   .arg(QString::fromStdString(folder));
-                return plan;
-            }
-        }
-        // A hard link to a link of the archive is that link under a second name.
-        const bool isLink = kind == EntryKind::Symlink || (!plan.hardlinkTarget.empty() && links_.count(plan.hardlinkTarget));
-        // The check above holds only while the folders that earlier links climb out of stay real
-        // folders: a link written in the place of one, after them, would turn their ".." into a
-        // way out whatever they said, so the order of entries must not matter.
-        if (isLink && climbed_.count(plan.relativePath)) {
-            plan.refusal = QStringLiteral("refused for safety: an earlier link climbs back out of \"%1\", which this entry makes a link")
-                               .arg(QString::fromStdString(plan.relativePath));
-            return plan;
-        }
-        for (std::string& folder : plan.climbedFolders)
-            climbed_.insert(std::move(folder));
-        plan.climbedFolders.clear();
-        if (isLink)
-            links_.insert(plan.relativePath);
-        else
-            links_.erase(plan.relativePath);
-        return plan;
-    }
-
-    // A name the target's file system cannot hold, found before anything is written.
-    QString nameRefusal(const std::string& relative) const
-    {
-        for (size_t start = 0; start <= relative.size();) {
-            const size_t end = std::min(relative.find('/', start), relative.size());
-            if (end - start > nameMax_)
-                return QStringLiteral("cannot create %1: %2 (a name there has at most %3 bytes)")
-                    .arg(local(root_ + (root_.size() > 1 ? "/" : "") + relative.substr(0, end)), systemError(ENAMETOOLONG))
-                    .arg(nameMax_);
-            start = end + 1;
-        }
-        return {};
-    }
-
-    uint64_t placeKey(std::string_view path) const
-    {
-        if (!foldsCase_)
-            return std::hash<std::string_view>{}(path);
-        std::string folded(path);
-        if (std::any_of(folded.begin(), folded.end(), [](char c) { return uint8_t(c) >= 0x80; }))
-            folded = QString::fromUtf8(path.data(), qsizetype(path.size())).toCaseFolded().toStdString();
-        else
-            std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) { return char(std::tolower(uint8_t(c))); });
-        return std::hash<std::string>{}(folded);
-    }
-
-    // In the header pass: the places the entries take, so that a name that is a file in one entry
-    // and a folder in another (itself or one of its folders), or two names the target's file system
-    // takes for one, are refused before anything is written rather than once the first is.
-    QString placeClash(const std::string& relative, bool folder)
-    {
-        if (!surveying_)
-            return {};
-        auto take = [&](std::string_view path, bool isFolder) -> QString {
-            const uint64_t exact = std::hash<std::string_view>{}(path);
-            const auto [place, added] = places_.try_emplace(placeKey(path), Place{exact, isFolder});
-            if (added || (place->second.folder && isFolder))
-                return {};
-            const QString name = QString::fromUtf8(path.data(), qsizetype(path.size()));
-            if (place->second.folder != isFolder)
-                return QStringLiteral("\"%1\" is a %2 of this archive and also a %3")
-                    .arg(name, place->second.folder ? QStringLiteral("folder") : QStringLiteral("file"),
-                         isFolder ? QStringLiteral("folder") : QStringLiteral("file"));
-            if (place->second.exact != exact)
-                return QStringLiteral("the target folder's file system does not tell \"%1\" from an earlier entry's name that "
-                                      "differs from it only in letter case")
-                    .arg(name);
-            return {};
-        };
-        for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
-            if (QString clash = take(std::string_view(relative).substr(0, slash), true); !clash.isEmpty())
-                return clash;
-        }
-        return take(relative, folder);
+        return vetter_.vet(entry, stored, &status_.entryName);
     }
 
     enum class Pass { Done, Ended, Damaged };
@@ -588,9 +376,7 @@ private:
         ArchiveReader reader = openArchive(kSurveyBlockSize);
         if (!reader)
             return Pass::Ended;
-        links_.clear();
-        climbed_.clear();
-        places_.clear();
+        vetter_.startPass(true);
         archive_entry* entry = nullptr;
         while (true) {
             if (abort_.load())
@@ -627,10 +413,8 @@ private:
 
     bool survey()
     {
-        surveying_ = true;
         const bool surveyed = surveyBothWays();
-        surveying_ = false;
-        std::unordered_map<uint64_t, Place>().swap(places_);
+        vetter_.endSurvey();
         return surveyed;
     }
 
@@ -793,8 +577,7 @@ private:
         ArchiveReader reader = openArchive(kDataBlockSize);
         if (!reader)
             return;
-        links_.clear();
-        climbed_.clear();
+        vetter_.startPass(false);
         archive_entry* entry = nullptr;
         status_.entryIndex = 0;
         while (true) {
@@ -1079,8 +862,7 @@ private:
     // The second pass: every entry, in archive order, to the writer.
     void feed(archive* reader, Pipe& pipe)
     {
-        links_.clear();
-        climbed_.clear();
+        vetter_.startPass(false);
         archive_entry* entry = nullptr;
         int index = 0;
         auto stop = [&](UnzipOutcome::Result result, const QString& reason) {
@@ -1196,17 +978,7 @@ private:
     std::string archivePath_;
     std::string root_;
     StatusRecord status_;
-    std::unordered_set<std::string> links_;
-    std::unordered_set<std::string> climbed_;  // the folders that the links met so far climb out of
-    struct Place
-    {
-        uint64_t exact;  // the name's hash as written
-        bool folder;
-    };
-    std::unordered_map<uint64_t, Place> places_;  // by placeKey, in the header pass
-    bool surveying_ = false;
-    bool foldsCase_ = false;  // the target's file system takes "README" and "readme" for one name
-    size_t nameMax_ = NAME_MAX;
+    EntryVetter vetter_;
     std::optional<UnzipOutcome> outcome_;
     bool streaming_ = false;  // read by the local headers only
     bool directoryChecksums_ = false;  // every entry matched its own record of the directory
