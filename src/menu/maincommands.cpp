@@ -101,7 +101,8 @@ void MainFrm::selectionStep()
         viewer.Text1.setText(text);
     } else {
         viewer.Text1.setText(QString());
-        platform::dialogs().critical(error, QStringLiteral("Can't read the info file %1: %2").arg(infoPath, error));
+        platform::dialogs().critical(platform::nameAsText(error), QStringLiteral("Can't read the info file %1: %2")
+                                                                       .arg(platform::nameAsText(infoPath), platform::nameAsText(error)));
     }
 
     const QString picturePath = platform::resolvePath(folder, List4.currentText());
@@ -111,8 +112,9 @@ void MainFrm::selectionStep()
         Picture1.setPicture(picture);
     } else {
         Picture1.clearPicture();
-        platform::dialogs().critical(error,
-                                     QStringLiteral("Can't load the picture file %1: %2").arg(picturePath, error));
+        platform::dialogs().critical(platform::nameAsText(error),
+                                     QStringLiteral("Can't load the picture file %1: %2")
+                                         .arg(platform::nameAsText(picturePath), platform::nameAsText(error)));
     }
 }
 
@@ -138,13 +140,14 @@ void MainFrm::actionCommand()
 
     const QString folder = baseFolder();
     const QString package = packageFile();
-    m_forms.as<InitFrm>(FormId::InitFrm).showMessage(QStringLiteral("Executing ") + folder + package);
+    m_forms.as<InitFrm>(FormId::InitFrm).showMessage(QStringLiteral("Executing ") + platform::nameAsText(folder + package));
 
     // Started without a shell: blanks and shell characters in the name are just characters.
     QString error;
     if (!platform::programLauncher().start(platform::resolvePath(folder, package),
                                            m_forms.services().currentFolder, error))
-        platform::dialogs().critical(error, platform::startFailureText(error, package));
+        platform::dialogs().critical(platform::nameAsText(error),
+                                     platform::startFailureText(platform::nameAsText(error), platform::nameAsText(package)));
 }
 
 void MainFrm::exitCommand()

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace tavimo {
 namespace {
 
@@ -214,6 +216,30 @@ TEST(ExtractionRunTest, FailedRunIsReportedAfterTheProgressWindowCloses)
                   .arg(d.chosenFolder()));
 }
 
+// An entry's name is the archive's to choose: shown in the failure box and the status line, it
+// must neither reverse the sentence around it nor add lines.
+TEST(ExtractionRunTest, NamesInTheFailureBoxAndTheStatusLineAreShownAsText)
+{
+    UnpackDisc d;
+    test::writeFile(d.archivePath(), "zip");
+    const QString hostile = QString::fromUtf8("invoice\u202Etxt.exe\nThe extraction finished.");
+    d.disc.unzip.outcome = {UnzipRunOutcome::Result::Failed, hostile,
+                            QStringLiteral("refused for safety: \"%1\" is a link").arg(hostile)};
+    d.disc.unzip.onRun = [&](QObject*) {
+        d.progress().Text1.setText(QStringLiteral("UNZIP|a.zip|1|%1|1|0|0|EXTRACTING||1|0|").arg(hostile));
+        d.progress().Timer1_Timer();
+        EXPECT_EQ(d.progress().StatusLabel[0].caption(),
+                  QStringLiteral("INVOICE\\u202ETXT.EXE\\u000ATHE EXTRACTION FINISHED."));
+    };
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+    const QString text = d.dialogs.boxes[0].text;
+    EXPECT_FALSE(text.contains(QChar(0x202E))) << text.toStdString();
+    EXPECT_EQ(text.count(QLatin1Char('\n')), 2) << "only the box's own blank line: " << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("invoice\\u202Etxt.exe\\u000AThe extraction finished.")), 2) << text.toStdString();
+}
+
 TEST(ExtractionRunTest, CancelLiftsTheGuardAtOnceAndNoRunStartsInsideTheAbortedCall)
 {
     UnpackDisc d;
@@ -403,6 +429,44 @@ TEST(RealExtractionTest, DamagedArchiveEndsInTheFailureBoxAndKeepsWhatWasWritten
     EXPECT_EQ(test::readFile(fileIn(d.target, "first.txt")), QByteArray("first"));
     EXPECT_FALSE(d.progress().isVisible());
     EXPECT_EQ(d.progress().Timer1.interval(), 0);
+}
+
+// Counting the files a run would replace reads the whole of an archive whose directory is
+// damaged: the progress window is up meanwhile, the main window inert, and Cancel ends it with
+// no question asked and nothing written. Here one entry whose end is never found, in front of
+// gigabytes of a sparse file.
+TEST(RealExtractionTest, CancelWhileCountingExistingFilesAsksNothingAndWritesNothing)
+{
+    UnpackDisc d(UnpackDisc::Library::Real);
+    QDir().mkpath(QFileInfo(d.archivePath()).path());
+    QByteArray header("PK\x03\x04\x14\x00\x08\x00", 8);  // its sizes are left to a descriptor
+    header += QByteArray(18, '\0');
+    header += QByteArray("\x08\x00\x00\x00open.bin", 12);
+    test::writeFile(d.archivePath(), header);
+    ASSERT_EQ(::truncate(QFile::encodeName(d.archivePath()).constData(), off_t(16) << 30), 0);
+    test::writeFile(fileIn(d.target, "open.bin"), "old");
+
+    bool cancelled = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        unpack::UnzipFrm& p = d.progress();
+        if (cancelled || !p.isVisible() || !p.libraryCallActive())
+            return;
+        cancelled = true;
+        EXPECT_EQ(p.Timer1.interval(), 1);
+        EXPECT_FALSE(d.forms->idle());
+        p.Cancel2_Click();
+    });
+    watch.start(1);
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+    watch.stop();
+
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(d.dialogs.questions.empty());
+    EXPECT_TRUE(d.dialogs.boxes.empty());
+    EXPECT_FALSE(d.progress().isVisible());
+    EXPECT_TRUE(d.forms->idle());
+    EXPECT_EQ(test::readFile(fileIn(d.target, "open.bin")), QByteArray("old"));
 }
 
 struct CancelCase {
