@@ -214,9 +214,9 @@ missing_for() {
     for file in "$@"; do
         [ -f "$file" ] || continue
         if [ -n "$carried" ]; then
-            "$loader" --library-path "$lib/glibc" --list "$file"
+            LD_TRACE_LOADED_OBJECTS=1 "$loader" --library-path "$lib/glibc" "$file"
         else
-            "$loader" --list "$file"
+            LD_TRACE_LOADED_OBJECTS=1 "$loader" "$file"
         fi
     done 2>/dev/null | sed -n 's/^[[:space:]]*\([^ ]*\) => not found.*/\1/p' | sort -u
 }

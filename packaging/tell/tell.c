@@ -20,6 +20,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #if defined(__x86_64__) && defined(__GLIBC__)
 /* memcpy's default version is 2.14; the compiler may call it for copies of structures. */
@@ -46,7 +47,7 @@ __asm__(".text\n"
         "  hlt\n");
 #endif
 
-enum { kWrapColumns = 72, kMaxLines = 60, kMargin = 16, kButtonWidth = 80 };
+enum { kWrapColumns = 84, kMaxLines = 60, kMargin = 16, kButtonWidth = 80 };
 
 typedef struct {
     const char* start;
@@ -205,6 +206,9 @@ int main(int argc, char** argv)
     const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
                     PropModeReplace, (const unsigned char*)&dialog, 1);
+    const long pid = (long)getpid();
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    (const unsigned char*)&pid, 1);
     XClassHint classHint;
     classHint.res_name = (char*)"tavimo-message";
     classHint.res_class = (char*)"Tavimo";

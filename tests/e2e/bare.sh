@@ -57,8 +57,9 @@ SH
 fi
 
 # First the loader's view, which names a missing library plainly.
-trace=(/lib64/ld-linux-x86-64.so.2 --list)
-[[ -n $own_libc ]] && trace=(/run/e2e/disc/MENUDATA/LIB/glibc/ld-linux-x86-64.so.2 --library-path /run/e2e/disc/MENUDATA/LIB/glibc --list)
+# (The loader's trace names every library it cannot find; its --list stops at the first.)
+trace=(/usr/bin/env LD_TRACE_LOADED_OBJECTS=1 /lib64/ld-linux-x86-64.so.2)
+[[ -n $own_libc ]] && trace=(/usr/bin/env LD_TRACE_LOADED_OBJECTS=1 /run/e2e/disc/MENUDATA/LIB/glibc/ld-linux-x86-64.so.2 --library-path /run/e2e/disc/MENUDATA/LIB/glibc)
 missing=$(bareroot_run "$root" "${trace[@]}" /run/e2e/disc/tavimo 2>&1 | grep 'not found' || true)
 [[ -z $missing ]] || e2e_fail "in the $suite root the program lacks: $missing"
 # The music goes silent where SDL cannot load; the run says what it lacks.
