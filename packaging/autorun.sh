@@ -82,7 +82,12 @@ libc_old=
 host=$(getconf GNU_LIBC_VERSION 2>/dev/null)
 case $host in
 "glibc "*) host=${host#glibc } ;;
-*) host=$(ldd --version 2>/dev/null | sed -n '1s/.* \([0-9][0-9]*\.[0-9][0-9]*\)$/\1/p') ;;
+*)
+    host=$(ldd --version 2>/dev/null | sed -n '1s/.* \([0-9][0-9]*\.[0-9][0-9]*\)$/\1/p')
+    # Without getconf and ldd, the system's loader tells its version itself.
+    [ -n "$host" ] || host=$("$(cat MENUDATA/LIB/glibc/interpreter 2>/dev/null)" --version 2>/dev/null |
+        sed -n '1s/.* version \([0-9][0-9]*\.[0-9][0-9]*\).*/\1/p')
+    ;;
 esac
 needed=$(cat MENUDATA/LIB/glibc/needed 2>/dev/null)
 carried=
@@ -118,9 +123,7 @@ for base in "${XDG_RUNTIME_DIR:-}" "${TMPDIR:-/tmp}" /tmp; do
         cp ./tavimo "$private/copy/tavimo" &&
         chmod 0700 "$private/copy/tavimo" &&
         { [ ! -d MENUDATA/LIB ] || cp -R MENUDATA/LIB "$private/copy/MENUDATA/LIB"; } &&
-        for file in "$private"/copy/MENUDATA/LIB/tell "$private"/copy/MENUDATA/LIB/glibc/ld-*; do
-            [ ! -f "$file" ] || chmod 0700 "$file" || exit 1
-        done &&
+        { chmod 0700 "$private"/copy/MENUDATA/LIB/tell "$private"/copy/MENUDATA/LIB/glibc/ld-* 2>/dev/null || :; } &&
         [ -x "$private/copy/tavimo" ]; then
         break
     fi
@@ -244,7 +247,7 @@ fi
 music=
 [ ! -x "$loader" ] || music=$(missing_for "$lib/libSDL2-2.0.so.0")
 if [ -n "$music" ]; then
-    printf 'Tavimo: the music stays off: this system lacks %s\n' "$(echo $music)" >&2
+    printf 'Tavimo: the music stays off: this system lacks %s\n' "$(printf '%s' "$music" | tr '\n' ' ')" >&2
 fi
 
 if [ -n "$carried" ]; then
