@@ -176,7 +176,8 @@ lib=$medium/MENUDATA/LIB
 loader=
 [ -z "$carried" ] || for loader in "$lib"/glibc/ld-*; do :; done
 
-# What to install for a library the system lacks, on the common distributions.
+# What to install for a library the system lacks, on the common distributions; the libraries
+# named here are all that the disc leaves to the system.
 install_hint() {
     case $1 in
     libX11.so.6) set -- libx11-6 libX11 ;;
@@ -193,6 +194,9 @@ install_hint() {
     libGLdispatch.so.0) set -- libglvnd0 libglvnd ;;
     libdrm.so.2) set -- libdrm2 libdrm ;;
     libgbm.so.1) set -- libgbm1 mesa-libgbm ;;
+    libglapi.so.0) set -- libglapi-mesa mesa-libglapi ;;
+    libxcb-dri2.so.0) set -- libxcb-dri2-0 libxcb ;;
+    libxcb-dri3.so.0) set -- libxcb-dri3-0 libxcb ;;
     libwayland-client.so.0) set -- libwayland-client0 libwayland-client ;;
     libglib-2.0.so.0 | libgobject-2.0.so.0 | libgio-2.0.so.0 | libgmodule-2.0.so.0 | libgthread-2.0.so.0)
         set -- libglib2.0-0 glib2 ;;
@@ -205,7 +209,11 @@ install_hint() {
     libcom_err.so.2) set -- libcom-err2 libcom_err ;;
     libgmp.so.10) set -- libgmp10 gmp ;;
     libusb-1.0.so.0) set -- libusb-1.0-0 libusb1 ;;
-    *) return ;;
+    *)
+        # None of the system's: one the disc carries, lost from it.
+        printf ' (part of this disc, missing from its MENUDATA/LIB: copy the disc again)'
+        return
+        ;;
     esac
     printf ' (Debian, Ubuntu: %s; Fedora, Red Hat: %s)' "$1" "$2"
 }

@@ -30,9 +30,14 @@ for soname in libQt6XcbQpa.so.6 libxkbcommon-x11.so.0 libxcb-icccm.so.4 libQt6Wi
     glibc/ld-linux-x86-64.so.2 glibc/libc.so.6 glibc/libpthread.so.0 glibc/gconv/IBM437.so glibc/gconv/CP932.so; do
     [[ -f $lib/$soname ]] || fail "$soname is missing from MENUDATA/LIB"
 done
+# autorun.sh tells what to install for each library the host must have (the C library's own
+# come with it), and takes any other missing one for one of the disc's own.
 while read -r name; do
     [[ -z $name || $name == \#* ]] && continue
     [[ -e $lib/$name ]] && fail "$name is on the disc, though the exclusion list leaves it to the host"
+    [[ -e $lib/glibc/$name || $name == ld-linux.so.2 || $name == libcidn.so.1 || $name == libnss_nis* ]] && continue
+    grep -qE "^ +([^)]* \| )?${name//./\\.}( \|[^)]*)?\)" "$dest/autorun.sh" ||
+        fail "autorun.sh says nothing of what to install for $name"
 done <"$repo/packaging/excludelist"
 newest=$(find "$dest/tavimo" "$lib" -path "$lib/glibc" -prune -o -type f -exec objdump -T {} + 2>/dev/null |
     grep -o 'GLIBC_[0-9][0-9.]*' | sort -u -V | tail -n 1)

@@ -47,7 +47,7 @@ dark_runs()
 # case | root | what is removed from the disc | stubs on the path | the display | more of the
 # environment | where the message goes | what it must name (separated by ";")
 cases=(
-    "missing library|bookworm|MENUDATA/LIB/libopenmpt.so.0|zenity|$DISPLAY|-|dialog|libopenmpt.so.0"
+    "missing library|bookworm|MENUDATA/LIB/libopenmpt.so.0|zenity|$DISPLAY|-|dialog|libopenmpt.so.0 (part of this disc"
     "no display|bookworm|-|zenity|:97|-|terminal|cannot reach the X display :97"
     "Wayland without XWayland|bookworm|-|zenity||WAYLAND_DISPLAY=wayland-tavimo|dialog|Wayland without XWayland;xwayland"
     "old C library|bookworm|-|zenity getconf|$DISPLAY|-|dialog|This disc needs a newer Linux (glibc 2.31 or later; this system has 2.28)."
