@@ -1,9 +1,11 @@
 # Bare Debian systems for running a made disc on: what a desktop has without any of the menu's
 # dependencies. Sourced by the bare-system tests after lib.sh.
 #
-# A root is made once per suite by debootstrap --variant=minbase plus the libraries that the
-# disc leaves to the host (packaging/excludelist: the C library, the X11/xcb and Wayland client
-# cores, GL, fontconfig, freetype, harfbuzz, GLib, ALSA) and one font, then kept in
+# A root is made once by debootstrap --variant=minbase plus a desktop's usual libraries (what
+# packaging/excludelist leaves to the host: the C library, the X11/xcb cores, GL, fontconfig,
+# GLib, ALSA; and what a desktop has beside them, which the disc carries all the same: freetype,
+# harfbuzz, libSM/libICE, the Wayland client) and one font, or with less where its name says so
+# (below), then kept in
 # $TAVIMO_E2E_ROOTS (default /var/cache/tavimo-e2e/roots) for later runs. A test never writes
 # into a root: everything it runs on is bind-mounted in, and only inside a private mount
 # namespace (unshare -m), so the mounts end with the test. A root is only ever removed when its
