@@ -186,7 +186,6 @@ install_hint() {
     libXau.so.6) set -- libxau6 libXau ;;
     libXdmcp.so.6) set -- libxdmcp6 libXdmcp ;;
     libfontconfig.so.1) set -- libfontconfig1 fontconfig ;;
-    libfreetype.so.6) set -- libfreetype6 freetype ;;
     libfribidi.so.0) set -- libfribidi0 fribidi ;;
     libGL.so.1) set -- libgl1 libglvnd-glx ;;
     libGLX.so.0) set -- libglx0 libglvnd-glx ;;
@@ -197,7 +196,6 @@ install_hint() {
     libglapi.so.0) set -- libglapi-mesa mesa-libglapi ;;
     libxcb-dri2.so.0) set -- libxcb-dri2-0 libxcb ;;
     libxcb-dri3.so.0) set -- libxcb-dri3-0 libxcb ;;
-    libwayland-client.so.0) set -- libwayland-client0 libwayland-client ;;
     libglib-2.0.so.0 | libgobject-2.0.so.0 | libgio-2.0.so.0 | libgmodule-2.0.so.0 | libgthread-2.0.so.0)
         set -- libglib2.0-0 glib2 ;;
     libasound.so.2) set -- libasound2 alsa-lib ;;
