@@ -110,7 +110,9 @@ class ListBox final : public PointerStop<QListWidget, ListBox>, public Control {
 public:
     using Control::setVisible;
     ListBox(QWidget* parent, const QString& name);
+    // A hidden list changes its items and selection without a word to assistive technology.
     void addItem(const QString& text);
+    void addItems(const QStringList& texts);
     int listCount() const { return count(); }
     QString listItem(int i) const;
     // The current index; -1 when nothing is selected.
@@ -139,6 +141,10 @@ public:
     TextBox(QWidget* parent, const QString& name, bool border);
     QString caption() const override { return text(); }
     void setCaption(const QString& text) override { setText(text); }
+
+public slots:
+    // A hidden text box takes its text without a word to assistive technology.
+    void setText(const QString& text);
 
 signals:
     void mouseMoved();

@@ -45,6 +45,12 @@ constexpr int kFolderRole = Qt::UserRole;
 constexpr int kDepthRole = Qt::UserRole + 1;
 constexpr int kOpenRole = Qt::UserRole + 2; // the folder itself or one above it
 
+// The depth the list draws as an indent, as a screen reader tells it; the root is level 1.
+QString levelText(int depth)
+{
+    return QStringLiteral("level %1").arg(depth + 1);
+}
+
 // Indents each folder by its depth in the tree. The indent is drawn, not written into the text,
 // so typing a folder's name finds it.
 class FolderTreeDelegate final : public QStyledItemDelegate {
@@ -105,6 +111,8 @@ bool DirList::setPath(const QString& folder, QString* error)
             m_watcher.removePaths(m_watcher.directories());
         m_path = cleaned;
         m_watcher.addPath(absolute);
+        // The list shows the folder by its place in the tree; a screen reader tells its path.
+        setAccessibleDescription(m_path);
     }
     fill();
     if (changedPath)
@@ -161,6 +169,7 @@ void DirList::fill()
         item->setData(kFolderRole, QDir::toNativeSeparators(folder));
         item->setData(kDepthRole, depth);
         item->setData(kOpenRole, true);
+        item->setData(Qt::AccessibleDescriptionRole, levelText(depth));
         currentItem = item;
         ++depth;
     }
@@ -173,6 +182,7 @@ void DirList::fill()
         auto* item = new QListWidgetItem(child, this);
         item->setData(kFolderRole, QDir::toNativeSeparators(QDir(current).filePath(child)));
         item->setData(kDepthRole, depth);
+        item->setData(Qt::AccessibleDescriptionRole, levelText(depth));
     }
     if (currentItem)
         setCurrentItem(currentItem);

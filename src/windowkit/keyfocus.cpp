@@ -13,10 +13,11 @@ namespace tavimo::windowkit {
 
 namespace {
 
-// Whether the keyboard last moved the focus; the focus frame shows only then, so that a user of
-// the pointer sees the windows exactly as before. It is shared by all windows: a user who tabs
-// in one window opens the next one with the keyboard too.
-bool g_keyboardFocus = false;
+// Whether the keyboard last moved the focus; the focus frame shows then, and from the start, when
+// nothing has moved it yet: a user who cannot use the pointer must see where the keys begin. A
+// click hides it, so that a user of the pointer sees the windows as before. It is shared by all
+// windows: a user who tabs in one window opens the next one with the keyboard too.
+bool g_keyboardFocus = true;
 
 // A dashed frame around the control that has the keyboard's focus. It takes no pointer events,
 // so the pointer reaches the controls beneath it as if it were not there.
@@ -70,7 +71,11 @@ void SkinWindow::setKeyOrder(std::initializer_list<QWidget*> order, std::functio
 
 void SkinWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_cancel) {
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool closing = key == Qt::Key_Escape
+                         || (m_closesOnEnter && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space));
+    if (closing && plain && m_cancel) {
         event->accept();
         if (!event->isAutoRepeat())
             m_cancel();
@@ -96,8 +101,13 @@ void SkinWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // Every showing starts the keyboard at the first stop, so that a user who cannot see the
     // window knows where the keys begin.
-    if (!m_keyOrder.empty() && !event->spontaneous())
+    if (!m_keyOrder.empty() && !event->spontaneous()) {
         m_keyOrder.front()->setFocus(Qt::ActiveWindowFocusReason);
+        // What was lit when the window last went away belongs to that time: nothing is lit but
+        // what the pointer or the keys light from now on.
+        if (m_resetHighlights)
+            m_resetHighlights();
+    }
     // The skin may have renamed the window since the names were given.
     updateAccessibleNames();
     placeFocusFrame();

@@ -23,6 +23,8 @@ void Label::setCaption(const QString& text)
     // caption reads back as set, for the commands that compare captions.
     Control::setCaption(text);
     setText(platform::elideMiddle(text, platform::kMaxLabelChars));
+    // A screen reader reads the caption whole, however it is cut to fit.
+    setAccessibleName(text);
 }
 
 void Label::applyLook()

@@ -1,6 +1,7 @@
 // A single-selection list.
 #include "windowkit/controls.h"
 
+#include "windowkit/accessibility.h"
 #include "windowkit/controllook.h"
 
 #include <QKeyEvent>
@@ -21,9 +22,30 @@ ListBox::ListBox(QWidget* parent, const QString& name) : PointerStop(parent), Co
     });
 }
 
+namespace {
+
+// Runs `change` on `list` quietly when the list is hidden.
+template <class Change>
+void changeList(ListBox& list, Change change)
+{
+    if (list.visible()) {
+        change();
+        return;
+    }
+    const QuietScope quiet(&list);
+    change();
+}
+
+} // namespace
+
 void ListBox::addItem(const QString& text)
 {
-    QListWidget::addItem(text);
+    changeList(*this, [&] { QListWidget::addItem(text); });
+}
+
+void ListBox::addItems(const QStringList& texts)
+{
+    changeList(*this, [&] { QListWidget::addItems(texts); });
 }
 
 QString ListBox::listItem(int i) const
@@ -34,11 +56,7 @@ QString ListBox::listItem(int i) const
 
 void ListBox::setListIndex(int i)
 {
-    if (i < 0 || i >= count()) {
-        setCurrentRow(-1);
-        return;
-    }
-    setCurrentRow(i);
+    changeList(*this, [&] { setCurrentRow(i < 0 || i >= count() ? -1 : i); });
 }
 
 QString ListBox::currentText() const

@@ -154,7 +154,9 @@ void SkinWindow::centre()
         area = screen->geometry();
     if (area.isNull())
         return;
-    QWidget::move(area.center() - QPoint(width() / 2, height() / 2));
+    // From the area's edges: its centre() lies half a pixel up and left of the true centre, which
+    // a scaled screen makes a whole device pixel or more.
+    QWidget::move(area.topLeft() + QPoint((area.width() - width()) / 2, (area.height() - height()) / 2));
 }
 
 void SkinWindow::showModeless()

@@ -1,6 +1,7 @@
 // A single-line text box.
 #include "windowkit/controls.h"
 
+#include "windowkit/accessibility.h"
 #include "windowkit/controllook.h"
 
 #include <QKeyEvent>
@@ -11,6 +12,16 @@ TextBox::TextBox(QWidget* parent, const QString& name, bool border)
     : PointerStop(parent), Control(this, ControlKind::TextBox, name, -1)
 {
     setFrame(border);
+}
+
+void TextBox::setText(const QString& text)
+{
+    if (visible()) {
+        QLineEdit::setText(text);
+        return;
+    }
+    const QuietScope quiet(this);
+    QLineEdit::setText(text);
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event)
