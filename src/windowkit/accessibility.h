@@ -1,9 +1,9 @@
 // How the skinned windows and their controls are presented to assistive technology.
 #pragma once
 
+#include <QWidget>
+
 class QAccessibleInterface;
-class QObject;
-class QWidget;
 
 namespace tavimo::windowkit {
 
@@ -29,5 +29,18 @@ public:
     QuietScope(const QuietScope&) = delete;
     QuietScope& operator=(const QuietScope&) = delete;
 };
+
+// Runs `change`, which changes `widget`, quietly while the user cannot see the widget: a helper
+// that is never shown, or a control of a window that is not open.
+template <class Change>
+void changeUnseenQuietly(const QWidget& widget, Change change)
+{
+    if (widget.isVisible()) {
+        change();
+        return;
+    }
+    const QuietScope quiet(&widget);
+    change();
+}
 
 } // namespace tavimo::windowkit

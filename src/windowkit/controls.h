@@ -110,7 +110,8 @@ class ListBox final : public PointerStop<QListWidget, ListBox>, public Control {
 public:
     using Control::setVisible;
     ListBox(QWidget* parent, const QString& name);
-    // A hidden list changes its items and selection without a word to assistive technology.
+    // A list the user cannot see changes its items and selection without a word to assistive
+    // technology.
     void addItem(const QString& text);
     void addItems(const QStringList& texts);
     int listCount() const { return count(); }
@@ -143,7 +144,7 @@ public:
     void setCaption(const QString& text) override { setText(text); }
 
 public slots:
-    // A hidden text box takes its text without a word to assistive technology.
+    // A text box the user cannot see takes its text without a word to assistive technology.
     void setText(const QString& text);
 
 signals:
@@ -166,6 +167,7 @@ public:
     void setCaption(const QString& text) override { setText(text); }
 
 public slots:
+    // Unseen, quietly, as a text box.
     void setText(const QString& text);
 
 signals:

@@ -22,30 +22,14 @@ ListBox::ListBox(QWidget* parent, const QString& name) : PointerStop(parent), Co
     });
 }
 
-namespace {
-
-// Runs `change` on `list` quietly when the list is hidden.
-template <class Change>
-void changeList(ListBox& list, Change change)
-{
-    if (list.visible()) {
-        change();
-        return;
-    }
-    const QuietScope quiet(&list);
-    change();
-}
-
-} // namespace
-
 void ListBox::addItem(const QString& text)
 {
-    changeList(*this, [&] { QListWidget::addItem(text); });
+    changeUnseenQuietly(*this, [&] { QListWidget::addItem(text); });
 }
 
 void ListBox::addItems(const QStringList& texts)
 {
-    changeList(*this, [&] { QListWidget::addItems(texts); });
+    changeUnseenQuietly(*this, [&] { QListWidget::addItems(texts); });
 }
 
 QString ListBox::listItem(int i) const
@@ -56,7 +40,7 @@ QString ListBox::listItem(int i) const
 
 void ListBox::setListIndex(int i)
 {
-    changeList(*this, [&] { setCurrentRow(i < 0 || i >= count() ? -1 : i); });
+    changeUnseenQuietly(*this, [&] { setCurrentRow(i < 0 || i >= count() ? -1 : i); });
 }
 
 QString ListBox::currentText() const

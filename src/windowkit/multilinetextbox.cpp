@@ -1,6 +1,7 @@
 // A text box of several lines that wraps and scrolls vertically.
 #include "windowkit/controls.h"
 
+#include "windowkit/accessibility.h"
 #include "windowkit/controllook.h"
 
 namespace tavimo::windowkit {
@@ -44,7 +45,7 @@ void MultiLineTextBox::setText(const QString& text)
     // anywhere in either mode; with it, the whole text is wrapped anywhere, at the same cost
     // whatever the medium holds.
     setWordWrapMode(hasLongUnbrokenRun(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setPlainText(text);
+    changeUnseenQuietly(*this, [&] { setPlainText(text); });
 }
 
 QStringList MultiLineTextBox::fontFamilies() const

@@ -16,12 +16,7 @@ TextBox::TextBox(QWidget* parent, const QString& name, bool border)
 
 void TextBox::setText(const QString& text)
 {
-    if (visible()) {
-        QLineEdit::setText(text);
-        return;
-    }
-    const QuietScope quiet(this);
-    QLineEdit::setText(text);
+    changeUnseenQuietly(*this, [&] { QLineEdit::setText(text); });
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event)
