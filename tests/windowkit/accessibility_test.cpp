@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(MakeDirName, TextBoxAnswers, ::testing::Values(
     TextCase{"sentence_at_the_end",    "Keyboard Kit", 12, QAccessible::SentenceBoundary, "Keyboard Kit", 0, 12},
     TextCase{"line_at_the_end",        "Keyboard Kit", 12, QAccessible::LineBoundary, "Keyboard Kit", 0, 12},
     TextCase{"word_in_an_empty_box",   "",              0, QAccessible::WordBoundary, "", 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
 
 } // namespace

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(AllWindows, TabOrder, ::testing::Values(
               {{"Text1", {}}, {"Ok1", {"Ok2"}}, {"Cancel1", {"Cancel2"}}}},
     // One stop: Tab stays on it, and lights it.
     OrderCase{"progress", FormId::UnzipFrm, false, {"Cancel2"}, {{"Cancel1", {"Cancel2"}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
 
 // The pointer and the keyboard share one highlight set: whichever moved last has the one light.

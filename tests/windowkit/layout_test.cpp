@@ -281,7 +281,7 @@ TEST_P(Centring, LeavesTheSameRoomOnEachSide)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Centring, ::testing::Values(
     CentreCase{"even", 300, 100}, CentreCase{"odd", 301, 101}, CentreCase{"wider_than_high", 640, 32}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace tavimo
