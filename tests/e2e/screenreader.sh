@@ -18,10 +18,16 @@ command -v dbus-send >/dev/null || e2e_skip "dbus-send is not installed"
 # A private session bus; the accessibility bus is started on it on demand, as on a desktop.
 bus_pid=
 trap 'rc=$?; [[ -n $bus_pid ]] && kill "$bus_pid" 2>/dev/null; (exit $rc); e2e_cleanup' EXIT
-dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
-    3>"$E2E_WORK/bus.address" 4>"$E2E_WORK/bus.pid" 2>"$E2E_WORK/bus.log" ||
-    e2e_skip "no session bus could start: $(cat "$E2E_WORK/bus.log")"
-bus_pid=$(tr -dc '0-9' <"$E2E_WORK/bus.pid")
+# A child of this script, not a daemon of its own: whatever ends the test ends the bus, and the
+# accessibility bus goes with it.
+dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$E2E_WORK/bus.address" 2>"$E2E_WORK/bus.log" &
+bus_pid=$!
+for ((i = 0; i < 50 * E2E_WAIT_SCALE; i++)); do
+    [[ -s $E2E_WORK/bus.address ]] && break
+    kill -0 "$bus_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[[ -s $E2E_WORK/bus.address ]] || e2e_skip "no session bus could start: $(cat "$E2E_WORK/bus.log")"
 DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_WORK/bus.address")
 export DBUS_SESSION_BUS_ADDRESS
 # As Orca does when it starts: assistive technology is on.
