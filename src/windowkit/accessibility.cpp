@@ -229,6 +229,9 @@ void SkinWindow::setAccessibleProgress(PictureBox& track, PictureBox& fill, cons
 void SkinWindow::presentAsAlert(const Label& message)
 {
     m_alertText = &message;
+    // With nothing in it to focus, the window itself takes the focus when it opens (see
+    // changeEvent), and a screen reader reads out what has the focus.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 int SkinWindow::accessibleRole() const

@@ -197,8 +197,18 @@ void SkinWindow::mouseMoveEvent(QMouseEvent* event)
 void SkinWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
+    if (event->type() != QEvent::ActivationChange || !isVisible())
+        return;
+    if (!isActiveWindow()) {
         emit deactivated();
+        return;
+    }
+    // A window with nothing in it to focus but that takes the focus itself (an alert) has it
+    // whenever it is active, so that a screen reader reads it out.
+    if (m_keyOrder.empty() && focusPolicy() != Qt::NoFocus) {
+        clearFocus();
+        setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void SkinWindow::closeEvent(QCloseEvent* event)

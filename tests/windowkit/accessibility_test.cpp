@@ -100,6 +100,10 @@ TEST_F(AccessibilityTest, TheMessageIsAnAlertWithItsWholeText)
     EXPECT_EQ(alert->text(QAccessible::Description), text);
     ASSERT_EQ(alert->childCount(), 1);
     EXPECT_EQ(alert->child(0)->text(QAccessible::Name), text) << "the label reads its caption whole";
+    // It has nothing to focus inside: it takes the focus itself, and a reader reads what has it.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&message));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &message; }));
+    EXPECT_TRUE(alert->state().focused);
 }
 
 struct BarCase {

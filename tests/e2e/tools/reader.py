@@ -191,13 +191,13 @@ def check_no_hidden_news():
 
 
 def expect_alert(since, start, end, bound):
+    """Waits for an alert that shows and takes the focus (what a reader reads out at once)."""
     def alert():
-        for e in events[since:]:
-            if e.kind == "object:state-changed:showing" and e.detail1 == 1 and e.role == "alert":
-                return e
-        return None
+        shown = any(e.kind == "object:state-changed:showing" and e.detail1 == 1 and e.role == "alert"
+                    for e in events[since:])
+        return shown and focused_since(since, "alert")
 
-    event = wait_for(f"an alert saying {start!r}", alert, bound)
+    event = wait_for(f"an alert saying {start!r} with the focus", alert, bound)
     if not event.name.startswith(start) or not event.name.lower().endswith(end.lower()) or "\u2026" in event.name:
         raise Failure(f"the alert does not say the whole message: {event.name!r}")
     log(f"alert: {event.name!r}")
