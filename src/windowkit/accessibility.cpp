@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace tavimo::windowkit {
@@ -84,6 +85,10 @@ private:
             if (child && !child->isWindow() && presented(child))
                 shown.push_back(child);
         }
+        // In reading order, top to bottom and left to right, not in the order they are drawn.
+        std::stable_sort(shown.begin(), shown.end(), [](const QWidget* a, const QWidget* b) {
+            return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+        });
         return shown;
     }
 };

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <climits>
 #include <future>
 #include <set>
 #include <thread>
@@ -48,12 +49,18 @@ TEST_F(AccessibilityTest, OnlyWhatTheUserSeesIsInTheTree)
         QAccessibleInterface* tree = access(&window);
         ASSERT_NE(tree, nullptr);
         std::set<QObject*> children;
+        std::pair<int, int> previous(INT_MIN, INT_MIN);
         for (int i = 0; i < tree->childCount(); ++i) {
             QAccessibleInterface* child = tree->child(i);
             ASSERT_NE(child, nullptr) << window.formName().toStdString() << " child " << i;
             EXPECT_EQ(tree->indexOfChild(child), i);
             EXPECT_EQ(child->parent()->object(), &window);
             children.insert(child->object());
+            // In reading order: top to bottom, then left to right.
+            const QWidget* widget = static_cast<QWidget*>(child->object());
+            const std::pair<int, int> at(widget->y(), widget->x());
+            EXPECT_LE(previous, at) << window.formName().toStdString() << " child " << i;
+            previous = at;
         }
         for (windowkit::Control* control : window.controls()) {
             const std::string what = window.formName().toStdString() + "." + control->name().toStdString() + "("
