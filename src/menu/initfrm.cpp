@@ -16,7 +16,8 @@ InitFrm::InitFrm(FormDirectory&, QWidget* owner) : windowkit::SkinWindow(windowk
     connect(this, &SkinWindow::deactivated, this, &InitFrm::Form_LostFocus);
     connect(this, &SkinWindow::closeRequested, this, &InitFrm::Form_LostFocus);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &InitFrm::focusWindowChanged);
-    setCancelKey([this] { Form_LostFocus(); });
+    setCancelKey([this] { Form_LostFocus(); }, true);
+    presentAsAlert(Label1[0]);
 }
 
 void InitFrm::showMessage(const QString& text)

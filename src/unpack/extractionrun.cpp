@@ -121,6 +121,8 @@ void BrowseFrm::okCommand()
     unzip.addUNZIP_RestoreStructure(-1);
     unzip.addUNZIP_ExtractTo(folder);
 
+    // The last run's final record would show again at the first tick: full bars, its last entry.
+    unzipFrm.Text1.setText(QString());
     unzipFrm.Picture3.setWidth(0);
     unzipFrm.Picture4.setWidth(0);
     unzipFrm.StatusLabel.setCaption(QStringLiteral("Please wait..."));

@@ -22,6 +22,8 @@ UnzipFrm::UnzipFrm(FormDirectory& forms, QWidget* owner)
     Cancel1.setButton(&Cancellabel[0], [this] { Cancellabel_Click(0); });
     setKeyOrder({&Cancel1}, [this] { Form_MouseMove(); });
     setCancelKey([this] { Cancel2_Click(); });
+    setAccessibleProgress(Picture1, Picture3, QStringLiteral("current file"));
+    setAccessibleProgress(Picture2, Picture4, QStringLiteral("whole archive"));
 }
 
 void UnzipFrm::Form_MouseMove()

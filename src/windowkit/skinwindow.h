@@ -72,12 +72,25 @@ public:
     // Tab reaches it, as a reset area does under the pointer.
     void setKeyOrder(std::initializer_list<QWidget*> order, std::function<void()> resetHighlights);
     const std::vector<QWidget*>& keyOrder() const { return m_keyOrder; }
-    // What Esc does in this window; nothing unless set.
-    void setCancelKey(std::function<void()> cancel) { m_cancel = std::move(cancel); }
+    // What Esc does in this window; nothing unless set. A window that only tells something and
+    // has nothing to press (`closesOnEnter`) goes the same way with Enter and Space.
+    void setCancelKey(std::function<void()> cancel, bool closesOnEnter = false)
+    {
+        m_cancel = std::move(cancel);
+        m_closesOnEnter = closesOnEnter;
+    }
     // Names a control for screen readers: the window's title and `purpose`.
     void setAccessiblePurpose(QWidget& control, const QString& purpose);
     // The window's title as its title pair shows it (its layout's caption without one).
     QString titleText() const;
+    // Presents the two picture boxes of a progress bar as one bar named by `purpose` whose value
+    // is the share of `track` that `fill` covers.
+    void setAccessibleProgress(PictureBox& track, PictureBox& fill, const QString& purpose);
+    // Presents the window as an alert that says `message`'s whole caption.
+    void presentAsAlert(const Label& message);
+    // What assistive technology is told the window is (a QAccessible::Role) and its name.
+    int accessibleRole() const;
+    QString accessibleTitle() const;
     // The frame that shows the keyboard's focus; visible only once the keyboard moved it.
     QWidget* focusFrame() const { return m_focusFrame; }
 
@@ -124,7 +137,9 @@ private:
     std::vector<QWidget*> m_keyOrder;
     std::function<void()> m_resetHighlights;
     std::function<void()> m_cancel;
+    bool m_closesOnEnter = false;
     std::vector<std::pair<QWidget*, QString>> m_purposes;
+    const Label* m_alertText = nullptr;
     QWidget* m_focusFrame = nullptr;
 
     QString m_name;

@@ -28,6 +28,8 @@ void dirtyProgressWindow(unpack::UnzipFrm& progress)
     progress.StatusLabel.setCaption(QStringLiteral("LAST.TXT"));
     progress.Picture3.setWidth(1234);
     progress.Picture4.setWidth(567);
+    // The last record of a finished run: both bars full.
+    progress.Text1.setText(QStringLiteral("1|2|3|last.txt|5|6|100|8|9|20|100|"));
 }
 
 TEST(ExtractionRunTest, CallsTheLibraryInOrderWhileTheGuardHolds)
@@ -47,6 +49,11 @@ TEST(ExtractionRunTest, CallsTheLibraryInOrderWhileTheGuardHolds)
         EXPECT_EQ(p.Timer1.interval(), 1);
         EXPECT_EQ(p.StatusLabel[0].caption(), QStringLiteral("Please wait..."));
         EXPECT_EQ(p.StatusLabel[1].caption(), QStringLiteral("Please wait..."));
+        EXPECT_EQ(p.Picture3.Control::width(), 0);
+        EXPECT_EQ(p.Picture4.Control::width(), 0);
+        // The first tick, before the library's first record, still shows the new run's start.
+        p.Timer1_Timer();
+        EXPECT_EQ(p.StatusLabel[0].caption(), QStringLiteral("Please wait..."));
         EXPECT_EQ(p.Picture3.Control::width(), 0);
         EXPECT_EQ(p.Picture4.Control::width(), 0);
         EXPECT_FALSE(d.forms->idle());
