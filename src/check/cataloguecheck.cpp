@@ -8,6 +8,7 @@
 #include "platform/budgets.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
+#include "platform/programs.h"
 #include "platform/text.h"
 #include "unziplib/entryplan.h"
 #include "unziplib/extraction.h"
@@ -19,8 +20,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-
-#include <sys/statvfs.h>
 
 #include <atomic>
 
@@ -237,37 +236,41 @@ void checkArchive(const QString& file, const QString& path, Report& report, qint
     unpacked += total;
 }
 
-bool noExecMount(const QString& path)
+// Whether the program starts on the user's machine, by the menu's own rules for a disc meant for
+// every system; the reason in the menu's words, with what the author can do about it.
+void checkProgram(const QString& file, const QString& path, const QString& package, Report& report)
 {
-    struct statvfs info {};
-    return ::statvfs(QFile::encodeName(path).constData(), &info) == 0 && (info.f_flag & ST_NOEXEC);
-}
-
-void checkProgram(const QString& file, const QString& path, Report& report)
-{
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        report.error(file, 1, QStringLiteral("the program is no file"));
+    const platform::ProgramStart plan = platform::planProgramStart(path, platform::StartRules::AnySystem);
+    if (plan.error.isEmpty()) {
+        if (!plan.interpreter.isEmpty() && plan.program == plan.interpreter)
+            report.note(file, 1,
+                        QStringLiteral("the script lacks the execute permission: the menu starts it through %1")
+                            .arg(code(plan.interpreter)));
         return;
     }
-    QFile program(path);
-    QByteArray head;
-    if (program.open(QIODevice::ReadOnly))
-        head = program.read(4);
-    const bool elf = head.startsWith("\x7F" "ELF");
-    if (!elf && !head.startsWith("#!")) {
+    QString advice;
+    if (plan.error == QLatin1String(platform::kNotAProgram)) {
+        QFile program(path);
+        const bool elf = program.open(QIODevice::ReadOnly) && program.read(4) == "\x7F" "ELF";
         report.error(file, 1,
-                     QStringLiteral("the program is no executable file and its first line is no %1 line: the "
-                                    "system cannot start it (%2)")
-                         .arg(code(QStringLiteral("#!")), QStringLiteral("Exec format error")));
+                     elf ? QStringLiteral("the program lacks the execute permission: the menu cannot start it (set it "
+                                          "with chmod +x, and keep it when the disc is made)")
+                         : QStringLiteral("the program is no executable file and its first line is no %1 line: the "
+                                          "system cannot start it (%2)")
+                               .arg(code(QStringLiteral("#!")), QStringLiteral("Exec format error")));
         return;
     }
-    if (!info.isExecutable())
-        report.error(file, 1,
-                     QStringLiteral("the program lacks the execute permission: the menu cannot start it (set it "
-                                    "with chmod +x, and keep it when the disc is made)"));
-    else if (noExecMount(path))
+    if (plan.error == QLatin1String(platform::kMediumForbidsPrograms)) {
         report.error(file, 1, QStringLiteral("this medium is mounted noexec: no program on it can be started"));
+        return;
+    }
+    if (plan.error.startsWith(QLatin1String("Windows line end")))
+        advice = QStringLiteral("; save it with Unix line ends (LF)");
+    else if (plan.error == QLatin1String(platform::kByteOrderMark))
+        advice = QStringLiteral("; save it as UTF-8 without a byte-order mark");
+    report.error(file, 1,
+                 QStringLiteral("the program cannot start; the menu says \"%1\"%2")
+                     .arg(platform::startFailureText(plan.error, package), advice));
 }
 
 } // namespace
@@ -280,7 +283,7 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
     noteLetterCase(disc, QString::fromLatin1(menu::kCatalogueFile), path, report);
     const QString menuSays = QStringLiteral("the menu ends with the box \"%1\": \"%2\"");
     if (!QFileInfo(path).isFile()) {
-        report.error(file, 1, menuSays.arg(QLatin1String(menu::kFileNotFound), QLatin1String(menu::kCatalogueErrorText)));
+        report.error(file, QFileInfo::exists(path) ? 1 : 0, menuSays.arg(QLatin1String(menu::kFileNotFound), QLatin1String(menu::kCatalogueErrorText)));
         return;
     }
     QByteArray bytes;
@@ -405,7 +408,7 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
                     if (options.archives)
                         checkArchive(target, r.path, report, unpacked);
                 } else {
-                    checkProgram(target, r.path, report);
+                    checkProgram(target, r.path, names[0], report);
                 }
             }
         }

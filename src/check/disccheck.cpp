@@ -3,7 +3,9 @@
 #include "check/menustate.h"
 
 #include "musiclib/engine.h"
+#include "platform/budgets.h"
 #include "platform/paths.h"
+#include "platform/programs.h"
 #include "startup/module1.h"
 #include "windowkit/skinwindow.h"
 
@@ -155,6 +157,31 @@ void checkPairedImage(MenuState& state, const MenuState::Bitmap& bitmap, bool fi
     }
 }
 
+// The disc's own autorun.sh is run as `sh autorun.sh` or by the system itself: a Windows line end
+// breaks either, and the menu never starts.
+void checkAutorun(const QString& path, Report& report)
+{
+    QByteArray bytes;
+    QString error;
+    if (!platform::readBoundedFile(path, platform::kMaxCatalogueBytes, bytes, error)) {
+        report.error(QStringLiteral("autorun.sh"), 1, QStringLiteral("autorun.sh cannot be read: %1").arg(error));
+        return;
+    }
+    const qsizetype cr = bytes.indexOf('\r');
+    if (cr >= 0) {
+        report.error(QStringLiteral("autorun.sh"), int(bytes.left(cr).count('\n')) + 1,
+                     QStringLiteral("autorun.sh has Windows line ends: `sh autorun.sh` stops with a syntax error "
+                                    "and the system looks for an interpreter whose name ends in CR, so the menu "
+                                    "never starts; save it with Unix line ends (LF)"));
+        return;
+    }
+    const platform::ProgramStart plan = platform::planProgramStart(path, platform::StartRules::AnySystem);
+    if (!plan.error.isEmpty() && plan.error != QLatin1String(platform::kNotAProgram))
+        report.error(QStringLiteral("autorun.sh"), 1,
+                     QStringLiteral("the menu never starts: %1")
+                         .arg(platform::startFailureText(plan.error, QStringLiteral("autorun.sh"))));
+}
+
 } // namespace
 
 QString imageDamage(const QString& path)
@@ -212,7 +239,7 @@ void checkBitmaps(MenuState& state, Report& report)
         seen.insert(file);
         if (bitmap.image.isNull()) {
             if (first)
-                report.error(file, 1,
+                report.error(file, QFileInfo::exists(bitmap.path) ? 1 : 0,
                              QStringLiteral("the menu ends with \"%1\"")
                                  .arg(startup::bitmapErrorText(*bitmap.load, bitmap.path, bitmap.error)));
             continue;
@@ -255,7 +282,7 @@ void checkMusic(const QString& disc, Report& report)
     const QByteArray name = path.toLocal8Bit();
     const std::int32_t module = engine.load(name.constData());
     if (module == 0) {
-        report.warning(file, 1,
+        report.warning(file, QFileInfo::exists(path) ? 1 : 0,
                        QStringLiteral("the music does not load: the menu shows the box \"Music Init Error!\" and "
                                       "runs without music"));
         return;
@@ -281,13 +308,22 @@ void checkMusic(const QString& disc, Report& report)
 void checkWholeDisc(const QString& disc, Report& report)
 {
     const QDir root(disc);
-    if (!QFileInfo(root.filePath(QStringLiteral("autorun.sh"))).isFile())
-        report.warning(QStringLiteral("autorun.sh"), 1,
+    const QString program = root.filePath(QStringLiteral("tavimo"));
+    const QString autorun = root.filePath(QStringLiteral("autorun.sh"));
+    if (!QFileInfo(program).isFile()) {
+        // A disc's source: make-disc adds the program, its libraries and, when there is none, our
+        // autorun.sh.
+        report.note(QStringLiteral("tavimo"), 0,
+                    QStringLiteral("no menu program beside MENUDATA: checked as a disc's source, to which "
+                                   "scripts/make-disc adds the program, MENUDATA/LIB%1")
+                        .arg(QFileInfo(autorun).isFile() ? QString() : QStringLiteral(" and autorun.sh")));
+    } else if (!QFileInfo(autorun).isFile()) {
+        report.warning(QStringLiteral("autorun.sh"), 0,
                        QStringLiteral("the disc has no autorun.sh: nothing offers to start the menu when the disc "
                                       "is inserted"));
-    const QString program = root.filePath(QStringLiteral("tavimo"));
-    if (!QFileInfo(program).isFile())
-        report.error(QStringLiteral("tavimo"), 1, QStringLiteral("the disc carries no menu program beside MENUDATA"));
+    }
+    if (QFileInfo(autorun).isFile())
+        checkAutorun(autorun, report);
 
     // Carried libraries: every library that the program or a carried library needs must be
     // carried too, or be a system library.
@@ -322,10 +358,10 @@ void checkWholeDisc(const QString& disc, Report& report)
     const QString size = QString::number(double(total) / 1e6, 'f', total < 10'000'000 ? 1 : 0) + QStringLiteral(" MB");
     report.addFact(size + QStringLiteral(" on the disc"));
     if (total > kDvd)
-        report.warning(QStringLiteral("."), 1,
+        report.warning(QStringLiteral("."), 0,
                        QStringLiteral("the disc holds %1: more than a DVD (4.7 GB) takes").arg(size));
     else if (total > kCd)
-        report.note(QStringLiteral("."), 1,
+        report.note(QStringLiteral("."), 0,
                     QStringLiteral("the disc holds %1: more than a CD (700 MB) takes, it needs a DVD").arg(size));
 }
 
@@ -334,12 +370,12 @@ Report checkDisc(const QString& disc, const CheckOptions& options)
     Report report;
     const QFileInfo info(disc);
     if (!info.isDir()) {
-        report.error(disc, 1, QStringLiteral("no such folder"));
+        report.error(disc, 0, QStringLiteral("no such folder"));
         report.setUnreadable(true);
         return report;
     }
     if (!QFileInfo(platform::resolvePath(disc, QStringLiteral("MENUDATA"))).isDir()) {
-        report.error(QStringLiteral("MENUDATA"), 1, QStringLiteral("the disc has no data folder MENUDATA"));
+        report.error(QStringLiteral("MENUDATA"), 0, QStringLiteral("the disc has no data folder MENUDATA"));
         report.setUnreadable(true);
         return report;
     }

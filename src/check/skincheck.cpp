@@ -13,6 +13,7 @@
 #include "windowkit/skinwindow.h"
 #include "windowkit/units.h"
 
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 
@@ -449,7 +450,7 @@ void checkSkin(MenuState& state, Report& report)
 {
     const QString file = discRelative(state.disc(), state.skinPath());
     if (!state.skinRead()) {
-        report.error(file, 1,
+        report.error(file, QFileInfo::exists(state.skinPath()) ? 1 : 0,
                      QStringLiteral("the menu ends with \"%1\"")
                          .arg(startup::skinFileErrorText(state.skinPath(), state.skinReadError())));
         return;

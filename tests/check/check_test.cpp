@@ -24,6 +24,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace tavimo::check {
 namespace {
 
@@ -110,6 +112,14 @@ public:
             QFile::setPermissions(path(QLatin1String(name)), QFile::permissions(path(QLatin1String(name))) | QFile::ExeOwner);
     }
     QString file(const QString& relative) const { return QDir(root()).filePath(relative); }
+    // The title's package made the program GAMES/SETUP.SH holding `bytes`.
+    void program(const QByteArray& bytes, bool executable = true)
+    {
+        write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace("DEMO.ZIP", "SETUP.SH"));
+        write(QStringLiteral("GAMES/SETUP.SH"), bytes);
+        QFile::setPermissions(file(QStringLiteral("GAMES/SETUP.SH")),
+                              QFile::ReadOwner | QFile::WriteOwner | (executable ? QFile::ExeOwner : QFile::Permissions()));
+    }
 };
 
 struct Case {
@@ -164,7 +174,7 @@ const Case kCases[] = {
     {"a colour with #", [](CleanDisc& d) { d.setSkin("forecolor=#FFFFFF\r\n"); },
      "MENUDATA/GFX/MENUSKIN.INI:1: error: the menu ends with \"Skin file %DISC%/MENUDATA/GFX/MENUSKIN.INI, line 1: \"forecolor=#FFFFFF\": \"forecolor=\" needs a colour: \"#FFFFFF\" is not bare hexadecimal digits (BBGGRR, no \"&H\" or \"#\")\"", 1},
     {"no skin file", [](CleanDisc& d) { d.remove(QStringLiteral("MENUDATA/GFX/MENUSKIN.INI")); },
-     "MENUDATA/GFX/MENUSKIN.INI:1: error: the menu ends with \"Cannot read the skin file %DISC%/MENUDATA/GFX/MENUSKIN.INI: {*}\"", 1},
+     "MENUDATA/GFX/MENUSKIN.INI: error: the menu ends with \"Cannot read the skin file %DISC%/MENUDATA/GFX/MENUSKIN.INI: {*}\"", 1},
     // What the skin does to the windows.
     {"a font name with a blank after it", [](CleanDisc& d) { d.setSkin("font=DejaVu Sans \r\n"); },
      "MENUDATA/GFX/MENUSKIN.INI:1: warning: the font `DejaVu Sans ` is neither installed nor in MENUDATA/FONTS: the menu draws these texts in another face, with other widths (the menu keeps the blanks around the name; `DejaVu Sans` without them is there)", 0},
@@ -194,7 +204,7 @@ const Case kCases[] = {
     {"an entry cut short", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), kEntry + "GAMES\\DEMO.ZIP,GAMES\\DEMO.NFO"); },
      "MENUDATA/MENUDATA.INI:2: error: entry 2 has only 2 of its 4 fields, and the menu ends with the box \"Input past end of file\": \"The MENUDATA.INI file in not setup correctly.\"", 1},
     {"no catalogue", [](CleanDisc& d) { d.remove(QStringLiteral("MENUDATA/MENUDATA.INI")); },
-     "MENUDATA/MENUDATA.INI:1: error: the menu ends with the box \"File not found\": \"The MENUDATA.INI file in not setup correctly.\"", 1},
+     "MENUDATA/MENUDATA.INI: error: the menu ends with the box \"File not found\": \"The MENUDATA.INI file in not setup correctly.\"", 1},
     {"a catalogue found by its letter case", [](CleanDisc& d) { QFile::rename(d.file(QStringLiteral("MENUDATA/MENUDATA.INI")), d.file(QStringLiteral("MENUDATA/menudata.ini"))); },
      "MENUDATA/menudata.ini:1: note: the menu asks for `MENUDATA\\MENUDATA.INI` and finds this file only because letter case is ignored; fine for this menu, but the disc depends on it", 0},
     // What the entries name.
@@ -214,7 +224,7 @@ const Case kCases[] = {
      "GAMES/DEMO.BMP:1: warning: the picture is 200x100 px, larger than the picture box (129x153 px): the menu cuts it at the box's right and bottom edges", 0},
     // The bitmap set.
     {"a missing bitmap", [](CleanDisc& d) { d.remove(QStringLiteral("MENUDATA/GFX/EXIT1.BMP")); },
-     "MENUDATA/GFX/EXIT1.BMP:1: error: the menu ends with \"Cannot load the bitmap MENUDATA\\GFX\\EXIT1.BMP (%DISC%/MENUDATA/GFX/EXIT1.BMP): {*}\"", 1},
+     "MENUDATA/GFX/EXIT1.BMP: error: the menu ends with \"Cannot load the bitmap MENUDATA\\GFX\\EXIT1.BMP (%DISC%/MENUDATA/GFX/EXIT1.BMP): {*}\"", 1},
     {"a truncated bitmap", [](CleanDisc& d) { const QByteArray b = test::readFile(d.file(QStringLiteral("MENUDATA/GFX/VIEWER.BMP"))); d.write(QStringLiteral("MENUDATA/GFX/VIEWER.BMP"), b.left(b.size() / 2)); },
      "MENUDATA/GFX/VIEWER.BMP:1: warning: the file is cut short: it holds 246 of its 493 rows of pixels (476265 of 952530 bytes), and the menu draws the missing rows black", 0},
     {"a background smaller than its window", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/GFX/MAIN.BMP"), bmp(600, 458)); },
@@ -230,22 +240,38 @@ const Case kCases[] = {
      "GAMES/DEMO.ZIP:1: error: the entry `../outside.txt` is refused for safety: {*}; the menu unpacks nothing of this package", 1},
     {"a link that leads out", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.ZIP"), zipOf({{"demo/readme.txt", kReadme, {}}, {"demo/etc", {}, "/etc"}})); },
      "GAMES/DEMO.ZIP:1: error: the entry `demo/etc` is refused for safety: {*}; the menu unpacks nothing of this package", 1},
-    {"a program without the execute bit", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace("DEMO.ZIP", "SETUP.SH")); d.write(QStringLiteral("GAMES/SETUP.SH"), "#!/bin/sh\necho hi\n"); },
+    {"a program without the execute bit", [](CleanDisc& d) { d.program("\x7F" "ELF\x02\x01\x01", false); },
      "GAMES/SETUP.SH:1: error: the program lacks the execute permission: the menu cannot start it (set it with chmod +x, and keep it when the disc is made)", 1},
-    {"a script without #!", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace("DEMO.ZIP", "SETUP.SH")); d.write(QStringLiteral("GAMES/SETUP.SH"), "echo hi\n"); QFile::setPermissions(d.file(QStringLiteral("GAMES/SETUP.SH")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); },
+    {"a script without #!", [](CleanDisc& d) { d.program("echo hi\n"); },
      "GAMES/SETUP.SH:1: error: the program is no executable file and its first line is no `#!` line: the system cannot start it (Exec format error)", 1},
+    {"a script without the execute bit", [](CleanDisc& d) { d.program("#!/bin/sh\necho hi\n", false); },
+     "GAMES/SETUP.SH:1: note: the script lacks the execute permission: the menu starts it through `/bin/sh`", 0},
+    {"a script with Windows line ends", [](CleanDisc& d) { d.program("#!/bin/sh\r\necho hi\r\n"); },
+     "GAMES/SETUP.SH:1: error: the program cannot start; the menu says \"Can't start the program GAMES\\SETUP.SH: Windows line end in the \"#!\" line: the system looks for \"/bin/sh\\r\"\"; save it with Unix line ends (LF)", 1},
+    {"a byte-order mark before #!", [](CleanDisc& d) { d.program("\xEF\xBB\xBF#!/bin/sh\necho hi\n"); },
+     "GAMES/SETUP.SH:1: error: the program cannot start; the menu says \"The program's first line starts with a byte-order mark before \"#!\" (saved as UTF-8 with BOM), so the system does not see its interpreter: GAMES\\SETUP.SH\"; save it as UTF-8 without a byte-order mark", 1},
+    {"an interpreter no standard system has", [](CleanDisc& d) { d.program("#!/usr/bin/python2\nprint 'hi'\n"); },
+     "GAMES/SETUP.SH:1: error: the program cannot start; the menu says \"Can't start the program GAMES\\SETUP.SH: Interpreter /usr/bin/python2 is not on Debian 12, which has no Python 2 (it has /usr/bin/python3)\"", 1},
+    {"an interpreter on the disc named without its path", [](CleanDisc& d) { d.program("#!mytool\n"); d.write(QStringLiteral("mytool"), "#!/bin/sh\n"); },
+     "GAMES/SETUP.SH:1: error: the program cannot start; the menu says \"Can't start the program GAMES\\SETUP.SH: Interpreter path not absolute: mytool (the system does not search for it)\"", 1},
+    {"a program that is a named pipe", [](CleanDisc& d) { d.program({}); d.remove(QStringLiteral("GAMES/SETUP.SH")); ::mkfifo(QFile::encodeName(d.file(QStringLiteral("GAMES/SETUP.SH"))).constData(), 0644); },
+     "GAMES/SETUP.SH:1: error: the program cannot start; the menu says \"Not a program file but a named pipe, a device or a socket: GAMES\\SETUP.SH\"", 1},
     // Music and the disc as a whole.
     {"music that is no module", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MUSIC.DAT"), "no module"); },
      "MENUDATA/MUSIC.DAT:1: warning: the music does not load: the menu shows the box \"Music Init Error!\" and runs without music", 0},
     {"silent music", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MUSIC.DAT"), silentModule()); },
      "MENUDATA/MUSIC.DAT:1: warning: the music loads but is silent over its first 5 seconds", 0},
+    {"autorun.sh with Windows line ends", [](CleanDisc& d) { d.write(QStringLiteral("autorun.sh"), "#!/bin/sh\r\ncd \"$(dirname \"$0\")\" && exec ./tavimo\r\n"); },
+     "autorun.sh:1: error: autorun.sh has Windows line ends: `sh autorun.sh` stops with a syntax error and the system looks for an interpreter whose name ends in CR, so the menu never starts; save it with Unix line ends (LF)", 1},
+    {"a disc's source", [](CleanDisc& d) { d.remove(QStringLiteral("tavimo")); d.remove(QStringLiteral("autorun.sh")); },
+     "tavimo: note: no menu program beside MENUDATA: checked as a disc's source, to which scripts/make-disc adds the program, MENUDATA/LIB and autorun.sh", 0},
     {"no autorun.sh", [](CleanDisc& d) { d.remove(QStringLiteral("autorun.sh")); },
-     "autorun.sh:1: warning: the disc has no autorun.sh: nothing offers to start the menu when the disc is inserted", 0},
+     "autorun.sh: warning: the disc has no autorun.sh: nothing offers to start the menu when the disc is inserted", 0},
     // Sizes are the files' own; sparse files make a large disc cheaply.
     {"more than a CD", [](CleanDisc& d) { QFile f(d.file(QStringLiteral("PACKAGES/FILL.BIN"))); QDir().mkpath(d.file(QStringLiteral("PACKAGES"))); f.open(QIODevice::WriteOnly); f.resize(750'000'000); },
-     ".:1: note: the disc holds 75{*} MB: more than a CD (700 MB) takes, it needs a DVD", 0},
+     ".: note: the disc holds 75{*} MB: more than a CD (700 MB) takes, it needs a DVD", 0},
     {"more than a DVD", [](CleanDisc& d) { QFile f(d.file(QStringLiteral("PACKAGES/FILL.BIN"))); QDir().mkpath(d.file(QStringLiteral("PACKAGES"))); f.open(QIODevice::WriteOnly); f.resize(4'800'000'000LL); },
-     ".:1: warning: the disc holds 480{*} MB: more than a DVD (4.7 GB) takes", 0},
+     ".: warning: the disc holds 480{*} MB: more than a DVD (4.7 GB) takes", 0},
 };
 
 void PrintTo(const Case& c, std::ostream* os)
