@@ -10,16 +10,12 @@
 #include "platform/pictures.h"
 #include "platform/programs.h"
 #include "platform/text.h"
-#include "unziplib/entryplan.h"
 #include "unziplib/extraction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <atomic>
 
@@ -178,62 +174,32 @@ QString megabytes(qint64 bytes)
     return QString::number(double(bytes) / 1e6, 'f', bytes < 10'000'000 ? 1 : 0) + QStringLiteral(" MB");
 }
 
-// Every entry's name as the extraction layer vets it, then the whole archive read through.
+// The archive read through in full by the extraction layer itself, creating nothing: its names,
+// methods, recovery and refusals are the ones a real run meets.
 void checkArchive(const QString& file, const QString& path, Report& report, qint64& unpacked)
 {
-    int refused = 0;
-    qint64 total = 0;
-    if (archive* a = archive_read_new()) {
-        archive_read_support_format_zip(a);
-        const QByteArray local = path.toLocal8Bit();
-        if (archive_read_open_filename(a, local.constData(), 64 * 1024) == ARCHIVE_OK) {
-            archive_entry* entry = nullptr;
-            while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
-                const char* name = archive_entry_pathname(entry);
-                if (!name)
-                    continue;
-                if (archive_entry_size_is_set(entry))
-                    total += archive_entry_size(entry);
-                unziplib::EntryKind kind = unziplib::EntryKind::Other;
-                switch (archive_entry_filetype(entry)) {
-                case AE_IFREG: kind = unziplib::EntryKind::File; break;
-                case AE_IFDIR: kind = unziplib::EntryKind::Directory; break;
-                case AE_IFLNK: kind = unziplib::EntryKind::Symlink; break;
-                default: break;
-                }
-                const char* link = archive_entry_symlink(entry);
-                const char* hard = archive_entry_hardlink(entry);
-                const unziplib::EntryPlan plan =
-                    unziplib::planEntry(name, kind, link ? link : "", hard ? hard : "", true);
-                if (!plan.refusal.isEmpty()) {
-                    ++refused;
-                    report.error(file, 1,
-                                 QStringLiteral("the entry %1 is refused for safety: %2; the menu unpacks nothing "
-                                                "of this package")
-                                     .arg(code(QString::fromLocal8Bit(name)), plan.refusal));
-                }
-            }
-        }
-        archive_read_free(a);
-    }
     unziplib::ExtractionSettings settings;
-    settings.archivePath = path.toLocal8Bit().toStdString();
+    settings.archivePath = QFile::encodeName(path).toStdString();
     settings.verifyOnly = true;
     const std::atomic<bool> never{false};
     qint64 declared = -1;
+    int entries = -1;
     const ::UnzipOutcome outcome =
-        unziplib::runExtraction(settings, never, [&declared](const QString& record, bool) {
+        unziplib::runExtraction(settings, never, [&](const QString& record, bool) {
             const QStringList fields = record.split(u'|');
-            if (fields.size() > 9)
+            if (fields.size() > 9) {
+                entries = fields[4].toInt();
                 declared = fields[9].toLongLong();
+            }
         });
-    if (outcome.result == ::UnzipOutcome::Result::Failed && refused == 0) {
-        QString where = outcome.entry.isEmpty() ? QString() : QStringLiteral(" at %1").arg(code(outcome.entry));
+    if (outcome.result == ::UnzipOutcome::Result::Failed) {
+        const QString where = outcome.entry.isEmpty() ? QString() : QStringLiteral(" at %1").arg(code(outcome.entry));
         report.error(file, 1, QStringLiteral("unpacking would fail%1: %2").arg(where, outcome.reason));
+    } else if (entries == 0) {
+        report.warning(file, 1, QStringLiteral("the archive holds nothing: unpacking it writes no file"));
     }
-    if (declared >= 0)
-        total = declared;
-    unpacked += total;
+    if (declared > 0)
+        unpacked += declared;
 }
 
 // Whether the program starts on the user's machine, by the menu's own rules for a disc meant for
@@ -366,8 +332,7 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
     for (qsizetype e = 0; e < entries; ++e) {
         const auto lineOf = [&](int field) { return lines.line(trace.fields[e * 4 + field].begin); };
         const QString names[] = {lists.packages[e], lists.infos[e], lists.pictures[e]};
-        // The menu's own test: the package is an archive when its path ends in "ZIP".
-        const bool archive = (base + names[0]).toUpper().right(3) == QLatin1String("ZIP");
+        const bool archive = menu::isArchivePackage(base, names[0]);
         for (int field = 0; field < 3; ++field) {
             const Resolved r = resolve(base, names[field]);
             const int line = lineOf(field);
@@ -377,8 +342,9 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
                     report.error(file, line,
                                  QStringLiteral("the package file %1 is missing: the menu says \"%2\"")
                                      .arg(code(names[field]),
-                                          archive ? QStringLiteral("Error: Can't find ") + r.path
-                                                  : QStringLiteral("Can't find the file: ") + names[field]));
+                                          archive ? menu::missingArchiveText(r.path)
+                                                  : platform::startFailureText(QLatin1String(platform::kFileNotFound),
+                                                                               names[field])));
                 else
                     report.warning(file, line,
                                    QStringLiteral("the %1 %2 is missing: selecting %3 shows an error box")
@@ -394,7 +360,7 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
                     report.warning(target, 1, QStringLiteral("the info file cannot be read: %1").arg(why));
                     continue;
                 }
-                const QByteArray bytes = info.read(qint64(1) << 20);
+                const QByteArray bytes = info.read(platform::kMaxInfoBytes);
                 checkInfoText(target, bytes, report);
                 if (info.size() > bytes.size())
                     report.note(target, 1,

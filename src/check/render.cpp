@@ -12,15 +12,14 @@
 #include "unpack/browsefrm.h"
 #include "unpack/makedirfrm.h"
 #include "unpack/unzipfrm.h"
-#include "unziplib/statusrecord.h"
-
-#include <archive.h>
-#include <archive_entry.h>
+#include "unziplib/extraction.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QPainter>
+
+#include <atomic>
 
 
 namespace tavimo::check {
@@ -33,56 +32,30 @@ void settle()
         QApplication::processEvents();
 }
 
-// The status record that the extraction layer writes half way through unpacking the archive:
-// the entry in which half of the archive's bytes are done, itself partly done.
+// The status record that the extraction layer writes half way through unpacking the archive: its
+// own record, from a pass that creates nothing and stops there.
 QString halfWayRecord(const QString& archivePath)
 {
-    struct Entry {
-        QString name;
-        qint64 size;
-        int index;
-    };
-    std::vector<Entry> files;
-    int count = 0;
-    qint64 total = 0;
-    if (archive* a = archive_read_new()) {
-        archive_read_support_format_zip(a);
-        const QByteArray local = archivePath.toLocal8Bit();
-        if (archive_read_open_filename(a, local.constData(), 64 * 1024) == ARCHIVE_OK) {
-            archive_entry* entry = nullptr;
-            while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
-                ++count;
-                if (archive_entry_filetype(entry) != AE_IFREG)
-                    continue;
-                const qint64 size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
-                const char* name = archive_entry_pathname(entry);
-                files.push_back({name ? QString::fromLocal8Bit(name) : QString(), size, count});
-                total += size;
-            }
+    unziplib::ExtractionSettings settings;
+    settings.archivePath = QFile::encodeName(archivePath).toStdString();
+    settings.verifyOnly = true;
+    std::atomic<bool> stop{false};
+    QString halfWay;
+    QString last;
+    unziplib::runExtraction(settings, stop, [&](const QString& record, bool) {
+        if (stop)
+            return;
+        const QStringList fields = record.split(u'|');
+        if (fields.size() <= 10 || fields[7] != QLatin1String("EXTRACTING"))
+            return;
+        last = record;
+        const qint64 total = fields[9].toLongLong();
+        if (fields[10].toLongLong() * 2 >= total && total > 0) {
+            halfWay = record;
+            stop = true;
         }
-        archive_read_free(a);
-    }
-    if (files.empty())
-        return {};
-    unziplib::StatusRecord record;
-    record.archivePath = archivePath;
-    record.entryCount = count;
-    record.totalBytes = total;
-    const qint64 half = total / 2;
-    qint64 done = 0;
-    for (const Entry& e : files) {
-        if (done + e.size >= half || &e == &files.back()) {
-            record.entryIndex = e.index;
-            record.entryName = e.name;
-            record.entrySize = e.size;
-            record.entryDone = std::min(e.size, half - done);
-            record.doneBytes = done + record.entryDone;
-            break;
-        }
-        done += e.size;
-    }
-    record.state = unziplib::RecordState::Extracting;
-    return unziplib::formatRecord(record);
+    });
+    return halfWay.isEmpty() ? last : halfWay;
 }
 
 struct Shot {
@@ -174,7 +147,7 @@ QStringList renderDisc(const QString& disc, const QString& outFolder, QString& e
     QString firstArchive, firstProgram;
     for (int i = 0; i < mainFrm.List2.listCount(); ++i) {
         const QString package = mainFrm.List2.listItem(i);
-        const bool archive = (state.baseFolder() + package).toUpper().right(3) == QLatin1String("ZIP");
+        const bool archive = menu::isArchivePackage(state.baseFolder(), package);
         QString& slot = archive ? firstArchive : firstProgram;
         if (slot.isEmpty() && i < mainFrm.List1.listCount())
             slot = package;
@@ -191,7 +164,7 @@ QStringList renderDisc(const QString& disc, const QString& outFolder, QString& e
 
     if (!firstProgram.isEmpty()) {
         menu::InitFrm& message = forms.initFrm();
-        message.showMessage(QStringLiteral("Executing ") + mainFrm.Text1.text() + firstProgram);
+        message.showMessage(menu::executingText(mainFrm.Text1.text(), firstProgram));
         grab(message, QStringLiteral("message"));
         message.hide();
     }

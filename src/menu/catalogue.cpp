@@ -2,8 +2,10 @@
 #include "menu/catalogue.h"
 
 #include "platform/budgets.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace tavimo::menu {
@@ -122,6 +124,32 @@ bool readCatalogueFile(const QString& path, CatalogueLists& lists, QString& erro
     if (!platform::readBoundedFile(path, platform::kMaxCatalogueBytes, bytes, error))
         return false;
     return parseCatalogue(platform::decodeDiscText(bytes), lists, error);
+}
+
+bool isArchivePackage(const QString& baseFolder, const QString& package)
+{
+    // Upper case maps each character on its own to one or more, so the last three of the whole
+    // name in upper case come from its last few characters: a name of megabytes costs nothing.
+    return (baseFolder + package).right(4).toUpper().right(3) == QLatin1String("ZIP");
+}
+
+QString packagePath(const QString& baseFolder, const QString& package)
+{
+    return platform::resolvePath(baseFolder, package);
+}
+
+QString missingArchiveText(const QString& archivePath)
+{
+    return QStringLiteral("Error: Can't find ") + archivePath;
+}
+
+QString executingText(const QString& baseFolder, const QString& package)
+{
+    // The name from the catalogue is split at either separator, so the line shows it with the
+    // base folder's own separator rather than the catalogue's "\" beside a "/".
+    QString name = package;
+    name.replace(u'\\', u'/');
+    return QStringLiteral("Executing ") + baseFolder + QDir::toNativeSeparators(name);
 }
 
 } // namespace tavimo::menu

@@ -28,6 +28,18 @@ inline constexpr char kCatalogueErrorText[] = "The MENUDATA.INI file in not setu
 inline constexpr char kFileNotFound[] = "File not found";
 inline constexpr char kInputPastEnd[] = "Input past end of file";
 
+// A package is unpacked when the base folder joined with its name ends in "ZIP" in any letter
+// case, and started as a program otherwise.
+bool isArchivePackage(const QString& baseFolder, const QString& package);
+
+// The path a package's name leads to under the base folder, as the menu shows and opens it.
+QString packagePath(const QString& baseFolder, const QString& package);
+
+// What the menu says about a package it cannot find: an archive once the folder is chosen, a
+// program when it is to start.
+QString missingArchiveText(const QString& archivePath);
+QString executingText(const QString& baseFolder, const QString& package);
+
 // Reads one field after another from decoded catalogue text.
 class FieldReader {
 public:

@@ -5,6 +5,7 @@
 #include "menu/mainfrm.h"
 #include "menu/viewnfofrm.h"
 #include "music/backgroundmusic.h"
+#include "platform/budgets.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
@@ -23,19 +24,13 @@ namespace tavimo::menu {
 
 namespace {
 
-// Info texts are notes of a few kilobytes. Selecting a title loads its text into the viewer, and
-// the viewer lays out about a megabyte a second where a text has no line ends, so a far larger
-// file would freeze the menu at every selection (and at gigabytes exhaust memory): only its
-// beginning is shown.
-constexpr qint64 kMaxInfoBytes = qint64(1) << 20;
-
-// Reads at most kMaxInfoBytes; `size` is the whole file's. False with the system's reason.
+// Reads at most platform::kMaxInfoBytes; `size` is the whole file's. False with the system's reason.
 bool readInfoFile(const QString& path, QByteArray& bytes, qint64& size, QString& error)
 {
     QFile file(path);
     if (!platform::openForReading(file, error))
         return false;
-    bytes = file.read(kMaxInfoBytes);
+    bytes = file.read(platform::kMaxInfoBytes);
     if (file.error() != QFileDevice::NoError) {
         error = file.errorString();
         return false;
@@ -82,9 +77,7 @@ void MainFrm::selectionStep()
     List4.setListIndex(index);
 
     const QString baseFolder = Text1.text();
-    // Upper case maps each character on its own to one or more, so the last three of the whole
-    // name in upper case come from its last few characters: a name of megabytes costs nothing.
-    const bool archive = (baseFolder + List2.currentText()).right(4).toUpper().right(3) == QLatin1String("ZIP");
+    const bool archive = isArchivePackage(baseFolder, List2.currentText());
     UnpackLabel.setCaption(archive ? UnpackButTxt.text() : SetupButTxt.text());
 
     // An info or picture file that cannot be read is reported and left empty; the menu goes on,
@@ -140,11 +133,11 @@ void MainFrm::actionCommand()
 
     const QString baseFolder = Text1.text();
     const QString package = List2.currentText();
-    m_forms.initFrm().showMessage(QStringLiteral("Executing ") + baseFolder + package);
+    m_forms.initFrm().showMessage(executingText(baseFolder, package));
 
     // Started without a shell: blanks and shell characters in the name are just characters.
     QString error;
-    if (!platform::programLauncher().start(platform::resolvePath(baseFolder, package),
+    if (!platform::programLauncher().start(packagePath(baseFolder, package),
                                            m_forms.services().currentFolder, error))
         platform::dialogs().critical(error, platform::startFailureText(error, package));
 }

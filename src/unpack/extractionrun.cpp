@@ -1,5 +1,6 @@
 // The extraction run (the browser's OK command), the progress window's status display and its
 // cancel command.
+#include "menu/catalogue.h"
 #include "menu/initfrm.h"
 #include "menu/mainfrm.h"
 #include "platform/dialogs.h"
@@ -105,7 +106,7 @@ void BrowseFrm::okCommand()
     menu::MainFrm& mainFrm = m_forms.mainFrm();
     const QString archive = platform::resolvePath(mainFrm.Text1.text(), mainFrm.List2.currentText());
     if (!isNormalFile(archive)) {
-        m_forms.initFrm().showMessage(QStringLiteral("Error: Can't find ") + archive);
+        m_forms.initFrm().showMessage(menu::missingArchiveText(archive));
         return;
     }
 
