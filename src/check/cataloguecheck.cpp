@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <atomic>
@@ -241,146 +243,295 @@ void checkProgram(const QString& file, const QString& path, const QString& packa
 
 } // namespace
 
-void checkCatalogue(MenuState& state, Report& report, const CheckOptions& options)
-{
-    const QString disc = state.disc();
-    const QString path = platform::resolvePath(disc, QString::fromLatin1(menu::kCatalogueFile));
-    const QString file = discRelative(disc, path);
-    noteLetterCase(disc, QString::fromLatin1(menu::kCatalogueFile), path, report);
-    const QString menuSays = QStringLiteral("the menu ends with the box \"%1\": \"%2\"");
-    if (!QFileInfo(path).isFile()) {
-        report.error(file, QFileInfo::exists(path) ? 1 : 0, menuSays.arg(QLatin1String(menu::kFileNotFound), QLatin1String(menu::kCatalogueErrorText)));
-        return;
-    }
-    QByteArray bytes;
-    QString error;
-    if (!platform::readBoundedFile(path, platform::kMaxCatalogueBytes, bytes, error)) {
-        report.error(file, 1, menuSays.arg(error, QLatin1String(menu::kCatalogueErrorText)));
-        return;
-    }
-    const QString text = platform::decodeDiscText(bytes);
-    const LineIndex lines(text);
+namespace {
+
+// The catalogue as read, and where each of its fields stands.
+struct CatalogueText {
+    QString disc;
+    QString file; // as findings name it
+    QString text;
+    LineIndex lines{QString()};
     menu::CatalogueLists lists;
     menu::CatalogueTrace trace;
-    const bool read = menu::parseCatalogue(text, lists, error, &trace);
-    const qsizetype entries = lists.titles.size();
-    report.addFact(QStringLiteral("%1 title%2").arg(entries).arg(entries == 1 ? "" : "s"));
+    qsizetype entries = 0;
+    int fieldLine(qsizetype field) const { return lines.line(trace.fields[size_t(field)].begin); }
+};
 
-    // Quotes that are never closed swallow the rest of the file.
-    for (qsizetype f = 0; f < qsizetype(trace.fields.size()); ++f) {
-        const menu::CatalogueTrace::Field& field = trace.fields[f];
+// Quotes that are never closed swallow the rest of the file.
+void checkQuotes(const CatalogueText& c, Report& report)
+{
+    for (qsizetype f = 0; f < qsizetype(c.trace.fields.size()); ++f) {
+        const menu::CatalogueTrace::Field& field = c.trace.fields[size_t(f)];
         if (!field.unclosed)
             continue;
-        const int from = lines.line(field.begin);
-        const int to = lines.line(std::max<qsizetype>(field.begin, text.size() - 1));
-        report.warning(file, from,
+        const int from = c.lines.line(field.begin);
+        const int to = c.lines.line(std::max<qsizetype>(field.begin, c.text.size() - 1));
+        report.warning(c.file, from,
                        QStringLiteral("this quote is never closed: the %1 of entry %2 runs to the end of the file%3")
                            .arg(QLatin1String(kFieldNames[f % 4]))
                            .arg(f / 4 + 1)
                            .arg(to > from ? QStringLiteral(" (line %1), taking in every line below").arg(to)
                                           : QString()));
     }
+}
 
-    if (!read) {
-        // The text ended inside an entry. The fields of that last, incomplete entry say why.
-        const qsizetype complete = entries * 4;
-        const menu::CatalogueTrace::Field* first =
-            complete < qsizetype(trace.fields.size()) ? &trace.fields[complete] : nullptr;
-        const int line = first ? lines.line(first->begin) : lines.line(text.size());
-        QString why;
-        if (first && onlyFiller(QStringView(text).mid(first->begin)))
-            why = QStringLiteral("%1 after the last entry is read as the start of another entry")
-                      .arg(describeFiller(QStringView(text).mid(first->begin)));
-        else if (first)
-            why = QStringLiteral("entry %1 has only %2 of its 4 fields")
-                      .arg(entries + 1)
-                      .arg(qsizetype(trace.fields.size()) - complete);
-        else
-            why = QStringLiteral("the file ends inside an entry");
-        report.error(file, line,
-                     QStringLiteral("%1, and the menu ends with the box \"%2\": \"%3\"")
-                         .arg(why, error, QLatin1String(menu::kCatalogueErrorText)));
-    } else if (trace.end == menu::CatalogueTrace::End::EmptyField && !trace.fields.empty()) {
-        const menu::CatalogueTrace::Field& empty = trace.fields.back();
-        const QStringView rest = QStringView(text).mid(empty.end);
-        if (!onlyFiller(rest) || (trace.fields.size() % 4) != 1) {
-            const qsizetype index = qsizetype(trace.fields.size()) - 1;
-            const int line = lines.line(empty.begin);
-            const bool afterComma = empty.begin > 0 && text[empty.begin - 1] == u',';
-            const bool lineEnd = empty.begin < text.size() && (text[empty.begin] == u'\r' || text[empty.begin] == u'\n');
-            QString why;
-            if (afterComma && lineEnd)
-                why = QStringLiteral("the comma at the end of this line leaves an empty field after it");
-            else if (index % 4 == 0 && lineEnd)
-                why = QStringLiteral("this empty line is an empty field");
-            else
-                why = QStringLiteral("the %1 of entry %2 is empty").arg(QLatin1String(kFieldNames[index % 4])).arg(index / 4 + 1);
-            report.warning(file, line,
-                           QStringLiteral("%1, which ends the catalogue quietly: the menu shows %2 title%3 and "
-                                          "reads nothing below")
-                               .arg(why)
-                               .arg(entries)
-                               .arg(entries == 1 ? "" : "s"));
-        }
+// The text ended inside an entry: the fields of that last, incomplete entry say why.
+void checkPastEnd(const CatalogueText& c, const QString& error, Report& report)
+{
+    const qsizetype complete = c.entries * 4;
+    const QString& text = c.text;
+    const menu::CatalogueTrace::Field* first =
+        complete < qsizetype(c.trace.fields.size()) ? &c.trace.fields[size_t(complete)] : nullptr;
+    const int line = first ? c.lines.line(first->begin) : c.lines.line(text.size());
+    QString why;
+    if (first && onlyFiller(QStringView(text).mid(first->begin)))
+        why = QStringLiteral("%1 after the last entry is read as the start of another entry")
+                  .arg(describeFiller(QStringView(text).mid(first->begin)));
+    else if (first)
+        why = QStringLiteral("entry %1 has only %2 of its 4 fields")
+                  .arg(c.entries + 1)
+                  .arg(qsizetype(c.trace.fields.size()) - complete);
+    else
+        why = QStringLiteral("the file ends inside an entry");
+    report.error(c.file, line,
+                 QStringLiteral("%1, and the menu ends with the box \"%2\": \"%3\"")
+                     .arg(why, error, QLatin1String(menu::kCatalogueErrorText)));
+}
+
+// An empty field ends the catalogue quietly; the last entry's line end is no such field.
+void checkEmptyField(const CatalogueText& c, Report& report)
+{
+    const menu::CatalogueTrace::Field& empty = c.trace.fields.back();
+    const QString& text = c.text;
+    if (onlyFiller(QStringView(text).mid(empty.end)) && (c.trace.fields.size() % 4) == 1)
+        return;
+    const qsizetype index = qsizetype(c.trace.fields.size()) - 1;
+    const bool afterComma = empty.begin > 0 && text[empty.begin - 1] == u',';
+    const bool lineEnd = empty.begin < text.size() && (text[empty.begin] == u'\r' || text[empty.begin] == u'\n');
+    QString why;
+    if (afterComma && lineEnd)
+        why = QStringLiteral("the comma at the end of this line leaves an empty field after it");
+    else if (index % 4 == 0 && lineEnd)
+        why = QStringLiteral("this empty line is an empty field");
+    else
+        why = QStringLiteral("the %1 of entry %2 is empty").arg(QLatin1String(kFieldNames[index % 4])).arg(index / 4 + 1);
+    report.warning(c.file, c.lines.line(empty.begin),
+                   QStringLiteral("%1, which ends the catalogue quietly: the menu shows %2 title%3 and reads "
+                                  "nothing below")
+                       .arg(why)
+                       .arg(c.entries)
+                       .arg(c.entries == 1 ? "" : "s"));
+}
+
+// Fields carry no lines, but authors write an entry a line: a line of more or fewer fields shifts
+// every entry below it. Reported once, at that line; returns the first entry it spoils (all
+// entries when no line does).
+qsizetype checkShiftedLines(const CatalogueText& c, Report& report)
+{
+    qsizetype fields = qsizetype(c.trace.fields.size());
+    if (c.trace.end == menu::CatalogueTrace::End::EmptyField)
+        --fields;
+    std::vector<std::pair<int, qsizetype>> perLine; // line, index of its first field
+    for (qsizetype f = 0; f < fields; ++f) {
+        const int line = c.fieldLine(f);
+        if (perLine.empty() || perLine.back().first != line)
+            perLine.push_back({line, f});
     }
+    const auto countOf = [&](size_t i) { return (i + 1 < perLine.size() ? perLine[i + 1].second : fields) - perLine[i].second; };
+    bool linesOfFour = false;
+    for (size_t i = 0; i < perLine.size(); ++i)
+        linesOfFour = linesOfFour || countOf(i) == 4;
+    for (size_t i = 0; linesOfFour && i < perLine.size(); ++i) {
+        const qsizetype count = countOf(i);
+        if (count == 4 && perLine[i].second % 4 == 0)
+            continue;
+        if (i + 1 == perLine.size() && count < 4)
+            return c.entries; // the text ends inside this entry: said where the reading ends
+        QString why = QStringLiteral("line %1 has %2 field%3; an entry has 4, so the menu reads every entry below "
+                                     "it shifted by %4 field%5")
+                          .arg(perLine[i].first)
+                          .arg(count)
+                          .arg(count == 1 ? "" : "s")
+                          .arg(qAbs(4 - count))
+                          .arg(qAbs(4 - count) == 1 ? "" : "s");
+        if (count > 4)
+            why += QStringLiteral("; a title with a comma goes in double quotes (\"Docs, Samples and Extras\")");
+        report.error(c.file, perLine[i].first, why);
+        return perLine[i].second / 4;
+    }
+    return c.entries;
+}
+
+// A name that works on the author's machine only: absolute, on a drive, or climbing above the
+// disc's root with "..".
+QString leavesTheDisc(const QString& name)
+{
+    if (name.startsWith(u'\\') || name.startsWith(u'/'))
+        return QStringLiteral("is an absolute path");
+    if (name.size() >= 2 && name[1] == u':' && name[0].isLetter())
+        return QStringLiteral("names a drive");
+    int depth = 0;
+    for (const QString& part : name.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".."))
+            --depth;
+        else if (part != QLatin1String("."))
+            ++depth;
+        if (depth < 0)
+            return QStringLiteral("climbs above the disc's root with \"..\"");
+    }
+    return {};
+}
+
+void checkInfoFile(const QString& target, const QString& path, Report& report)
+{
+    QFile info(path);
+    QString why;
+    if (!platform::openForReading(info, why)) {
+        report.warning(target, 1, QStringLiteral("the info file cannot be read: %1").arg(why));
+        return;
+    }
+    const QByteArray bytes = info.read(platform::kMaxInfoBytes);
+    const QString utf16 = utf16Form(bytes);
+    if (!utf16.isEmpty()) {
+        report.warning(target, 1,
+                       QStringLiteral("the file is saved as %1: the viewer reads it byte by byte and shows a mark "
+                                      "between every two letters; save it as UTF-8")
+                           .arg(utf16));
+        return;
+    }
+    checkInfoText(target, bytes, report);
+    if (info.size() > bytes.size())
+        report.note(target, 1,
+                    QStringLiteral("the viewer shows only the first %1 bytes of this %2-byte file")
+                        .arg(bytes.size())
+                        .arg(info.size()));
+}
+
+struct EntryContext {
+    QString base;
+    QSize box;
+    CheckOptions options;
+    qint64 unpacked = 0;
+};
+
+void checkEntry(const CatalogueText& c, qsizetype e, EntryContext& context, Report& report)
+{
+    const QString names[] = {c.lists.packages[e], c.lists.infos[e], c.lists.pictures[e]};
+    const bool archive = menu::isArchivePackage(context.base, names[0]);
+    for (int field = 0; field < 3; ++field) {
+        const int line = c.fieldLine(e * 4 + field);
+        const QString leaves = leavesTheDisc(names[field]);
+        if (!leaves.isEmpty()) {
+            const QString message = QStringLiteral("the %1 %2 %3: it is found on this machine but not on the "
+                                                   "burnt disc; name it from the disc's root")
+                                        .arg(QLatin1String(kFieldNames[field]), code(names[field]), leaves);
+            if (field == 0)
+                report.error(c.file, line, message);
+            else
+                report.warning(c.file, line, message);
+            continue;
+        }
+        const Resolved r = resolve(context.base, names[field]);
+        if (!r.exists) {
+            if (field == 0)
+                report.error(c.file, line,
+                             QStringLiteral("the package file %1 is missing: the menu says \"%2\"")
+                                 .arg(code(names[field]),
+                                      archive ? menu::missingArchiveText(r.path)
+                                              : platform::startFailureText(QLatin1String(platform::kFileNotFound),
+                                                                           names[field])));
+            else
+                report.warning(c.file, line,
+                               QStringLiteral("the %1 %2 is missing: selecting %3 shows an error box")
+                                   .arg(QLatin1String(kFieldNames[field]), code(names[field]), code(c.lists.titles[e])));
+            continue;
+        }
+        noteCase(c.disc, c.file, line, names[field], r, report);
+        const QString target = discRelative(c.disc, r.path);
+        if (field == 1)
+            checkInfoFile(target, r.path, report);
+        else if (field == 2)
+            checkPicture(target, r.path, context.box, report);
+        else if (!archive)
+            checkProgram(target, r.path, names[0], report);
+        else if (context.options.archives)
+            checkArchive(target, r.path, report, context.unpacked);
+    }
+}
+
+// Two titles alike cannot be told apart in the list.
+void checkTitles(const CatalogueText& c, qsizetype entries, Report& report)
+{
+    QHash<QString, qsizetype> seen;
+    for (qsizetype e = 0; e < entries; ++e) {
+        const QString& title = c.lists.titles[e];
+        const auto first = seen.constFind(title);
+        if (first == seen.cend()) {
+            seen.insert(title, e);
+            continue;
+        }
+        report.warning(c.file, c.fieldLine(e * 4 + 3),
+                       QStringLiteral("the title %1 is the same as entry %2's (line %3): the user cannot tell them "
+                                      "apart")
+                           .arg(code(title))
+                           .arg(first.value() + 1)
+                           .arg(c.fieldLine(first.value() * 4 + 3)));
+    }
+}
+
+} // namespace
+
+void checkCatalogue(MenuState& state, Report& report, const CheckOptions& options)
+{
+    CatalogueText c;
+    c.disc = state.disc();
+    const QString path = platform::resolvePath(c.disc, QString::fromLatin1(menu::kCatalogueFile));
+    c.file = discRelative(c.disc, path);
+    noteLetterCase(c.disc, QString::fromLatin1(menu::kCatalogueFile), path, report);
+    const QString menuSays = QStringLiteral("the menu ends with the box \"%1\": \"%2\"");
+    if (!QFileInfo(path).isFile()) {
+        report.error(c.file, QFileInfo::exists(path) ? 1 : 0,
+                     menuSays.arg(QLatin1String(menu::kFileNotFound), QLatin1String(menu::kCatalogueErrorText)));
+        return;
+    }
+    QByteArray bytes;
+    QString error;
+    if (!platform::readBoundedFile(path, platform::kMaxCatalogueBytes, bytes, error)) {
+        report.error(c.file, 1, menuSays.arg(error, QLatin1String(menu::kCatalogueErrorText)));
+        return;
+    }
+    const QString utf16 = utf16Form(bytes);
+    if (!utf16.isEmpty()) {
+        report.error(c.file, 1,
+                     QStringLiteral("the file is saved as %1: the menu reads it byte by byte, so no name in it "
+                                    "leads to a file; save it as UTF-8")
+                         .arg(utf16));
+        return;
+    }
+    c.text = platform::decodeDiscText(bytes);
+    c.lines = LineIndex(c.text);
+    const bool read = menu::parseCatalogue(c.text, c.lists, error, &c.trace);
+    c.entries = c.lists.titles.size();
+    report.addFact(QStringLiteral("%1 title%2").arg(c.entries).arg(c.entries == 1 ? "" : "s"));
+
+    checkQuotes(c, report);
+    const qsizetype sound = checkShiftedLines(c, report);
+    if (sound == c.entries) {
+        if (!read)
+            checkPastEnd(c, error, report);
+        else if (c.trace.end == menu::CatalogueTrace::End::EmptyField && !c.trace.fields.empty())
+            checkEmptyField(c, report);
+    }
+    checkTitles(c, sound, report);
 
     // What each entry names, under the base folder.
-    const QString base = state.baseFolder();
     menu::MainFrm& mainFrm = state.forms().mainFrm();
-    const QSize box(mainFrm.Picture1.QWidget::width(), mainFrm.Picture1.QWidget::height());
-    qint64 unpacked = 0;
-    for (qsizetype e = 0; e < entries; ++e) {
-        const auto lineOf = [&](int field) { return lines.line(trace.fields[e * 4 + field].begin); };
-        const QString names[] = {lists.packages[e], lists.infos[e], lists.pictures[e]};
-        const bool archive = menu::isArchivePackage(base, names[0]);
-        for (int field = 0; field < 3; ++field) {
-            const Resolved r = resolve(base, names[field]);
-            const int line = lineOf(field);
-            if (!r.exists) {
-                const QString what = QLatin1String(kFieldNames[field]);
-                if (field == 0)
-                    report.error(file, line,
-                                 QStringLiteral("the package file %1 is missing: the menu says \"%2\"")
-                                     .arg(code(names[field]),
-                                          archive ? menu::missingArchiveText(r.path)
-                                                  : platform::startFailureText(QLatin1String(platform::kFileNotFound),
-                                                                               names[field])));
-                else
-                    report.warning(file, line,
-                                   QStringLiteral("the %1 %2 is missing: selecting %3 shows an error box")
-                                       .arg(what, code(names[field]), code(lists.titles[e])));
-                continue;
-            }
-            noteCase(disc, file, line, names[field], r, report);
-            const QString target = discRelative(disc, r.path);
-            if (field == 1) {
-                QFile info(r.path);
-                QString why;
-                if (!platform::openForReading(info, why)) {
-                    report.warning(target, 1, QStringLiteral("the info file cannot be read: %1").arg(why));
-                    continue;
-                }
-                const QByteArray bytes = info.read(platform::kMaxInfoBytes);
-                checkInfoText(target, bytes, report);
-                if (info.size() > bytes.size())
-                    report.note(target, 1,
-                                QStringLiteral("the viewer shows only the first %1 bytes of this %2-byte file")
-                                    .arg(bytes.size())
-                                    .arg(info.size()));
-            } else if (field == 2) {
-                checkPicture(target, r.path, box, report);
-            } else {
-                if (archive) {
-                    if (options.archives)
-                        checkArchive(target, r.path, report, unpacked);
-                } else {
-                    checkProgram(target, r.path, names[0], report);
-                }
-            }
-        }
-    }
-    if (unpacked > 0)
-        report.addFact(QStringLiteral("%1 unpacked").arg(megabytes(unpacked)));
+    EntryContext context{state.baseFolder(), QSize(mainFrm.Picture1.QWidget::width(), mainFrm.Picture1.QWidget::height()),
+                         options};
+    for (qsizetype e = 0; e < sound; ++e)
+        checkEntry(c, e, context, report);
+    if (context.unpacked > 0)
+        report.addFact(QStringLiteral("%1 unpacked").arg(megabytes(context.unpacked)));
 }
 
 QString discRelative(const QString& disc, const QString& path)

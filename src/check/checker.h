@@ -35,6 +35,10 @@ void noteLetterCase(const QString& disc, const QString& name, const QString& res
 // lacks its closing marker (PNG, JPEG, GIF). Empty when none is found.
 QString imageDamage(const QString& path);
 
+// "UTF-16 LE" or "UTF-16 BE" for text saved so (with or without its byte-order mark), as Windows
+// editors save "Unicode"; empty for text in bytes.
+QString utf16Form(const QByteArray& bytes);
+
 // The smallest number of single-letter edits that turn `a` into `b`.
 int editDistance(const QString& a, const QString& b);
 

@@ -184,6 +184,27 @@ void checkAutorun(const QString& path, Report& report)
 
 } // namespace
 
+QString utf16Form(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringLiteral("UTF-16 LE");
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringLiteral("UTF-16 BE");
+    // Without a mark: Latin text in UTF-16 has a zero byte beside nearly every letter, and text
+    // in bytes has none.
+    qsizetype zeros[2] = {0, 0};
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 4096) & ~qsizetype(1);
+    for (qsizetype i = 0; i < n; ++i)
+        zeros[i % 2] += bytes[i] == '\0';
+    if (n < 4)
+        return {};
+    if (zeros[1] * 3 > n / 2 && zeros[0] * 10 < n / 2)
+        return QStringLiteral("UTF-16 LE");
+    if (zeros[0] * 3 > n / 2 && zeros[1] * 10 < n / 2)
+        return QStringLiteral("UTF-16 BE");
+    return {};
+}
+
 QString imageDamage(const QString& path)
 {
     QFile file(path);

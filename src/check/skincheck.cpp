@@ -4,6 +4,7 @@
 #include "check/checker.h"
 #include "check/keytable.h"
 #include "check/menustate.h"
+#include "platform/budgets.h"
 
 #include "menu/mainfrm.h"
 #include "skin/skinkeys.h"
@@ -456,6 +457,20 @@ void checkSkin(MenuState& state, Report& report)
         return;
     }
     noteLetterCase(state.disc(), QStringLiteral("MENUDATA\\GFX\\MENUSKIN.INI"), state.skinPath(), report);
+    QByteArray bytes;
+    QString error;
+    if (platform::readBoundedFile(state.skinPath(), platform::kMaxSkinBytes, bytes, error)) {
+        const QString utf16 = utf16Form(bytes);
+        if (!utf16.isEmpty()) {
+            // Every line then holds a zero byte between its letters: none is a key, and each would
+            // be reported as a near miss of one.
+            report.warning(file, 1,
+                           QStringLiteral("the file is saved as %1: the menu reads it byte by byte and finds no key "
+                                          "in it, so the skin changes nothing; save it as UTF-8")
+                               .arg(utf16));
+            return;
+        }
+    }
     const QStringList& lines = state.skinLines();
     const QStringList families = QFontDatabase::families();
     std::map<const SkinKey*, int> firstLine;

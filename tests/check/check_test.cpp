@@ -92,6 +92,15 @@ QByteArray silentModule()
     return mod;
 }
 
+// Text as a Windows editor saves "Unicode": UTF-16, little-endian with its mark unless told.
+QByteArray utf16(const QByteArray& text, bool bigEndian = false, bool mark = true)
+{
+    QByteArray out = mark ? QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE") : QByteArray();
+    for (char c : text)
+        out += bigEndian ? QByteArray(1, '\0') + c : QByteArray(1, c) + '\0';
+    return out;
+}
+
 const QByteArray kReadme = "A small package for the checker's tests.\r\n";
 const QByteArray kEntry = "GAMES\\DEMO.ZIP,GAMES\\DEMO.NFO,GAMES\\DEMO.BMP,Demo\r\n";
 const QByteArray kSecond = "GAMES\\DEMO.ZIP,GAMES\\DEMO.NFO,GAMES\\DEMO.BMP,Demo two\r\n";
@@ -207,6 +216,27 @@ const Case kCases[] = {
      "MENUDATA/MENUDATA.INI: error: the menu ends with the box \"File not found\": \"The MENUDATA.INI file in not setup correctly.\"", 1},
     {"a catalogue found by its letter case", [](CleanDisc& d) { QFile::rename(d.file(QStringLiteral("MENUDATA/MENUDATA.INI")), d.file(QStringLiteral("MENUDATA/menudata.ini"))); },
      "MENUDATA/menudata.ini:1: note: the menu asks for `MENUDATA\\MENUDATA.INI` and finds this file only because letter case is ignored; fine for this menu, but the disc depends on it", 0},
+    // Where a line holds more or fewer fields than an entry: said once, at that line.
+    {"a line of three fields", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace("GAMES\\DEMO.BMP,", "") + kSecond); },
+     "MENUDATA/MENUDATA.INI:1: error: line 1 has 3 fields; an entry has 4, so the menu reads every entry below it shifted by 1 field", 1},
+    {"a title with a comma not in quotes", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace(",Demo", ",Demo, the game") + kSecond); },
+     "MENUDATA/MENUDATA.INI:1: error: line 1 has 5 fields; an entry has 4, so the menu reads every entry below it shifted by 1 field; a title with a comma goes in double quotes (\"Docs, Samples and Extras\")", 1},
+    // Text files saved as UTF-16: one finding, no storm after it.
+    {"a catalogue in UTF-16", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), utf16(kEntry)); },
+     "MENUDATA/MENUDATA.INI:1: error: the file is saved as UTF-16 LE: the menu reads it byte by byte, so no name in it leads to a file; save it as UTF-8", 1},
+    {"a skin in UTF-16", [](CleanDisc& d) { d.setSkin(utf16("maintitle=My Disc\r\nfontsize=big\r\nmainfrmwidht=9600\r\n")); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: the file is saved as UTF-16 LE: the menu reads it byte by byte and finds no key in it, so the skin changes nothing; save it as UTF-8", 0},
+    {"an info text in UTF-16 without its mark", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.NFO"), utf16("Demo: a small package.\r\n", true, false)); },
+     "GAMES/DEMO.NFO:1: warning: the file is saved as UTF-16 BE: the viewer reads it byte by byte and shows a mark between every two letters; save it as UTF-8", 0},
+    // Names that work on the author's machine and not on the burnt disc.
+    {"a package above the disc's root", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace("GAMES\\DEMO.ZIP", "GAMES\\..\\..\\DEMO.ZIP")); },
+     "MENUDATA/MENUDATA.INI:1: error: the package file `GAMES\\..\\..\\DEMO.ZIP` climbs above the disc's root with \"..\": it is found on this machine but not on the burnt disc; name it from the disc's root", 1},
+    {"a package by its absolute path", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace("GAMES\\DEMO.ZIP", "\\GAMES\\DEMO.ZIP")); },
+     "MENUDATA/MENUDATA.INI:1: error: the package file `\\GAMES\\DEMO.ZIP` is an absolute path: it is found on this machine but not on the burnt disc; name it from the disc's root", 1},
+    {"an info file on a drive", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace("GAMES\\DEMO.NFO", "C:\\GAMES\\DEMO.NFO")); },
+     "MENUDATA/MENUDATA.INI:1: warning: the info file `C:\\GAMES\\DEMO.NFO` names a drive: it is found on this machine but not on the burnt disc; name it from the disc's root", 0},
+    {"two titles alike", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), kEntry + kEntry); },
+     "MENUDATA/MENUDATA.INI:2: warning: the title `Demo` is the same as entry 1's (line 1): the user cannot tell them apart", 0},
     // What the entries name.
     {"a missing package", [](CleanDisc& d) { d.remove(QStringLiteral("GAMES/DEMO.ZIP")); },
      "MENUDATA/MENUDATA.INI:1: error: the package file `GAMES\\DEMO.ZIP` is missing: the menu says \"Error: Can't find %DISC%/GAMES/DEMO.ZIP\"", 1},
@@ -234,6 +264,8 @@ const Case kCases[] = {
     {"a bitmap found by its letter case", [](CleanDisc& d) { QFile::rename(d.file(QStringLiteral("MENUDATA/GFX/OK1.BMP")), d.file(QStringLiteral("MENUDATA/GFX/ok1.bmp"))); },
      "MENUDATA/GFX/ok1.bmp:1: note: the menu asks for `MENUDATA\\GFX\\OK1.BMP` and finds this file only because letter case is ignored; fine for this menu, but the disc depends on it", 0},
     // Packages.
+    {"an empty archive", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.ZIP"), zipOf({})); },
+     "GAMES/DEMO.ZIP:1: warning: the archive holds nothing: unpacking it writes no file", 0},
     {"a damaged archive", [](CleanDisc& d) { QByteArray z = test::readFile(d.file(QStringLiteral("GAMES/DEMO.ZIP"))); z[z.indexOf("small package")] = 'S'; d.write(QStringLiteral("GAMES/DEMO.ZIP"), z); },
      "GAMES/DEMO.ZIP:1: error: unpacking would fail at `demo/readme.txt`: {*}", 1},
     {"an entry that climbs out", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.ZIP"), zipOf({{"demo/readme.txt", kReadme, {}}, {"../outside.txt", kReadme, {}}})); },
