@@ -133,6 +133,21 @@ bool systemHasLibrary(const QString& name)
     return false;
 }
 
+bool translucent(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(row[x]) < 255)
+                return true;
+        }
+    }
+    return false;
+}
+
 // A highlighted image (EXIT2.BMP) is shown over its normal one (EXIT1.BMP), and a bar's fill
 // (PROGRESS2.BMP) over its track (PROGRESS1.BMP): of another size, the one below shows at the edges.
 void checkPairedImage(MenuState& state, const MenuState::Bitmap& bitmap, bool first, Report& report)
@@ -275,6 +290,10 @@ void checkBitmaps(MenuState& state, Report& report)
             checkPairedImage(state, bitmap, first, report);
             continue;
         }
+        if (first && translucent(bitmap.image))
+            report.warning(file, 1,
+                           QStringLiteral("the background has see-through pixels (an alpha channel): the menu draws "
+                                          "it over the window's grey, washed out; save it without transparency"));
         // A background is drawn unscaled from the window's top-left corner.
         const windowkit::SkinWindow& window = state.forms().form(bitmap.load->form);
         const QSize picture = bitmap.image.size();

@@ -6,6 +6,7 @@
 #include "check/menustate.h"
 #include "platform/budgets.h"
 
+#include "menu/catalogue.h"
 #include "menu/mainfrm.h"
 #include "skin/skinkeys.h"
 #include "skin/skinreader.h"
@@ -302,6 +303,51 @@ private:
     std::vector<Pending> m_pending;
 };
 
+// The line that sets a label's font size; -1 when that size is none (0 or less), which is a
+// finding of its own and not to be blamed again for what the default size then does.
+int sizedLine(const MenuState& state, FormId id, const QString& name, int index)
+{
+    const int line = state.lineThatSet(id, name, index, int(Property::FontSize));
+    if (line <= 0 || line > state.skinLines().size())
+        return line;
+    const QString& text = state.skinLines()[line - 1];
+    bool parsed = false;
+    const double size = text.mid(text.indexOf(u'=') + 1).trimmed().toDouble(&parsed);
+    return parsed && size <= 0 ? -1 : line;
+}
+
+// The action button's two captions have no useful design-time text: a skin that leaves one out
+// shows the text box's name on the button for every package of that kind.
+void checkPlaceholders(MenuState& state, const QString& file, Report& report)
+{
+    menu::MainFrm& mainFrm = state.forms().mainFrm();
+    bool archives = false, programs = false;
+    for (int i = 0; i < mainFrm.List2.listCount(); ++i) {
+        const bool archive = menu::isArchivePackage(state.baseFolder(), mainFrm.List2.listItem(i));
+        archives = archives || archive;
+        programs = programs || !archive;
+    }
+    const struct {
+        bool used;
+        const windowkit::TextBox& box;
+        const char* key;
+        const char* kind;
+    } captions[] = {{archives, mainFrm.UnpackButTxt, "unpackbutton=", "an archive"},
+                    {programs, mainFrm.SetupButTxt, "setupbutton=", "a program"}};
+    for (const auto& caption : captions) {
+        const char* design = nullptr;
+        for (const windowkit::ControlRow& row : layoutOf(FormId::MainFrm).controls) {
+            if (caption.box.name() == QLatin1String(row.name))
+                design = row.caption;
+        }
+        if (caption.used && design && caption.box.text() == QLatin1String(design))
+            report.warning(file, 0,
+                           QStringLiteral("the skin sets no %1: the action button reads \"%2\" whenever %3 is "
+                                          "selected")
+                               .arg(code(QLatin1String(caption.key)), caption.box.text(), QLatin1String(caption.kind)));
+    }
+}
+
 void checkCaptions(MenuState& state, const QString& file, Report& report)
 {
     LabelFindings findings;
@@ -325,8 +371,8 @@ void checkCaptions(MenuState& state, const QString& file, Report& report)
                 const int index = control->index();
                 int line = state.lineThatSet(id, name, index, int(Property::Height));
                 if (!line)
-                    line = state.lineThatSet(id, name, index, int(Property::FontSize));
-                if (line) {
+                    line = sizedLine(state, id, name, index);
+                if (line > 0) {
                     QString advice = QStringLiteral("choose a smaller font");
                     if (const SkinKey* heightKey = keyFor(id, name, index, Property::Height))
                         advice = QStringLiteral("make %1 at least %2")
@@ -351,13 +397,14 @@ void checkCaptions(MenuState& state, const QString& file, Report& report)
                     continue;
                 const QString name = control->name();
                 const int index = control->index();
-                int line = state.lineThatSet(id, name, index, int(Property::Caption));
+                // A width the skin sets is what clips a caption that fits the design's.
+                int line = state.lineThatSet(id, name, index, int(Property::Width));
                 if (!line)
-                    line = state.lineThatSet(id, name, index, int(Property::Width));
+                    line = state.lineThatSet(id, name, index, int(Property::Caption));
                 if (!line)
-                    line = state.lineThatSet(id, name, index, int(Property::FontSize));
-                if (!line)
-                    continue; // the design-time caption: nothing the author wrote
+                    line = sizedLine(state, id, name, index);
+                if (line <= 0)
+                    continue; // the design-time caption, or a size of 0 said on its own
                 QString advice = QStringLiteral("shorten it or choose a smaller font");
                 if (const SkinKey* widthKey = keyFor(id, name, index, Property::Width))
                     advice = QStringLiteral("make %1 at least %2")
@@ -504,6 +551,15 @@ void checkSkin(MenuState& state, Report& report)
                                               "reads %1; put the note on a line of its own")
                                    .arg(code(value)));
         }
+        if (!key->targets.empty() && key->targets.front().property == Property::FontSize) {
+            bool parsed = false;
+            const double size = line.mid(key->key.size()).trimmed().toDouble(&parsed);
+            if (parsed && size <= 0)
+                report.warning(file, number,
+                               QStringLiteral("a font size of %1 points: no font has it, so the menu draws these "
+                                              "texts in the system's default size; give a size such as 10")
+                                   .arg(line.mid(key->key.size()).trimmed()));
+        }
         const bool fontKey = key->value == ValueKind::Text && !key->targets.empty()
                              && key->targets.front().property == Property::FontName;
         if (fontKey) {
@@ -526,6 +582,7 @@ void checkSkin(MenuState& state, Report& report)
         }
     }
     checkCaptions(state, file, report);
+    checkPlaceholders(state, file, report);
     checkPlaces(state, file, report);
 }
 

@@ -109,8 +109,11 @@ const QByteArray kSecond = "GAMES\\DEMO.ZIP,GAMES\\DEMO.NFO,GAMES\\DEMO.BMP,Demo
 // title with its archive, info text and picture, the music, autorun.sh and the program.
 class CleanDisc : public FixtureDisc {
 public:
+    static constexpr char kCaptions[] = "unpackbutton=Unpack\r\nsetupbutton=Set up\r\n";
+
     CleanDisc() : FixtureDisc(kEntry)
     {
+        setSkin({});
         write(QStringLiteral("GAMES/DEMO.ZIP"), zipOf({{"demo/readme.txt", kReadme, {}}, {"demo/data.bin", QByteArray(4000, 'x'), {}}}));
         write(QStringLiteral("GAMES/DEMO.NFO"), "Demo: a small package.\r\n");
         write(QStringLiteral("GAMES/DEMO.BMP"), bmp(64, 48));
@@ -120,6 +123,8 @@ public:
         for (const char* name : {"autorun.sh", "tavimo"})
             QFile::setPermissions(path(QLatin1String(name)), QFile::permissions(path(QLatin1String(name))) | QFile::ExeOwner);
     }
+    // A skin the action button's two captions are added to, below its own lines.
+    void setSkin(const QByteArray& skin) const { FixtureDisc::setSkin(skin + kCaptions); }
     QString file(const QString& relative) const { return QDir(root()).filePath(relative); }
     // The title's package made the program GAMES/SETUP.SH holding `bytes`.
     void program(const QByteArray& bytes, bool executable = true)
@@ -252,7 +257,15 @@ const Case kCases[] = {
      "GAMES/DEMO.BMP:1: warning: the picture does not load; the menu says \"Can't load the picture file %DISC%/GAMES/DEMO.BMP: {*}\"", 0},
     {"a picture larger than its box", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.BMP"), bmp(200, 100)); },
      "GAMES/DEMO.BMP:1: warning: the picture is 200x100 px, larger than the picture box (129x153 px): the menu cuts it at the box's right and bottom edges", 0},
+    {"a font size of 0", [](CleanDisc& d) { d.setSkin("fontsize=0\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: a font size of 0 points: no font has it, so the menu draws these texts in the system's default size; give a size such as 10", 0},
+    {"a width that clips its caption", [](CleanDisc& d) { d.setSkin("exitbutton=Exit\r\nexitbuttonwidth=150\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:2: warning: the caption `Exit` is {*} px wide in {*}, wider than its label MainFrm.Exitlabel(0) of 10 px: the menu clips it; make `exitbuttonwidth=` at least {*}", 0},
+    {"no caption for the action button", [](CleanDisc& d) { d.FixtureDisc::setSkin("unpackbutton=Unpack\r\n"); d.program("#!/bin/sh\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI: warning: the skin sets no `setupbutton=`: the action button reads \"Text2\" whenever a program is selected", 0},
     // The bitmap set.
+    {"a background with see-through pixels", [](CleanDisc& d) { QImage image(673, 458, QImage::Format_ARGB32); image.fill(QColor(0x33, 0x66, 0x99, 128)); image.save(d.file(QStringLiteral("MENUDATA/GFX/MAIN.BMP")), "PNG"); },
+     "MENUDATA/GFX/MAIN.BMP:1: warning: the background has see-through pixels (an alpha channel): the menu draws it over the window's grey, washed out; save it without transparency", 0},
     {"a missing bitmap", [](CleanDisc& d) { d.remove(QStringLiteral("MENUDATA/GFX/EXIT1.BMP")); },
      "MENUDATA/GFX/EXIT1.BMP: error: the menu ends with \"Cannot load the bitmap MENUDATA\\GFX\\EXIT1.BMP (%DISC%/MENUDATA/GFX/EXIT1.BMP): {*}\"", 1},
     {"a truncated bitmap", [](CleanDisc& d) { const QByteArray b = test::readFile(d.file(QStringLiteral("MENUDATA/GFX/VIEWER.BMP"))); d.write(QStringLiteral("MENUDATA/GFX/VIEWER.BMP"), b.left(b.size() / 2)); },
