@@ -63,11 +63,18 @@ struct Shot {
     QImage image;
 };
 
+// Every window at one scale, so their sizes compare as on the screen: the largest fits a cell.
 QImage contactSheet(const std::vector<Shot>& shots)
 {
     constexpr int kCell = 340, kLabel = 20, kGap = 10, kColumns = 4;
+    QSize largest(1, 1);
+    for (const Shot& shot : shots)
+        largest = largest.expandedTo(shot.image.size());
+    const double scale = std::min(1.0, double(kCell) / std::max(largest.width(), largest.height()));
+    const QSize cell(int(largest.width() * scale + 0.5), int(largest.height() * scale + 0.5));
     const int rows = int((shots.size() + kColumns - 1) / kColumns);
-    QImage sheet(kColumns * (kCell + kGap) + kGap, rows * (kCell + kLabel + kGap) + kGap, QImage::Format_RGB32);
+    QImage sheet(kColumns * (cell.width() + kGap) + kGap, rows * (cell.height() + kLabel + kGap) + kGap,
+                 QImage::Format_RGB32);
     sheet.fill(QColor(0x30, 0x30, 0x30));
     QPainter painter(&sheet);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -76,11 +83,13 @@ QImage contactSheet(const std::vector<Shot>& shots)
     font.setPointSize(9);
     painter.setFont(font);
     for (size_t i = 0; i < shots.size(); ++i) {
-        const int x = kGap + int(i % kColumns) * (kCell + kGap);
-        const int y = kGap + int(i / kColumns) * (kCell + kLabel + kGap);
-        const QImage scaled = shots[i].image.scaled(kCell, kCell, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        painter.drawImage(x + (kCell - scaled.width()) / 2, y + (kCell - scaled.height()) / 2, scaled);
-        painter.drawText(QRect(x, y + kCell, kCell, kLabel), Qt::AlignCenter, shots[i].name);
+        const int x = kGap + int(i % kColumns) * (cell.width() + kGap);
+        const int y = kGap + int(i / kColumns) * (cell.height() + kLabel + kGap);
+        const QSize size(std::max(1, int(shots[i].image.width() * scale + 0.5)),
+                         std::max(1, int(shots[i].image.height() * scale + 0.5)));
+        const QImage scaled = shots[i].image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(x + (cell.width() - scaled.width()) / 2, y + (cell.height() - scaled.height()) / 2, scaled);
+        painter.drawText(QRect(x, y + cell.height(), cell.width(), kLabel), Qt::AlignCenter, shots[i].name);
     }
     return sheet;
 }

@@ -476,6 +476,24 @@ TEST(CheckerProgram, RendersEveryWindowAndAContactSheet)
     // A title selected shows its picture in the picture box.
     const QImage selected(QDir(out.path()).filePath(QStringLiteral("main-title-1.png")));
     EXPECT_EQ(selected.pixel(5040 / 15 + 10, 1320 / 15 + 10), QColor::fromRgb(0x336699).rgb());
+
+    // The contact sheet shows the pictures in the order written, four to a row, all at one
+    // scale: a small window stays small beside the main window.
+    const QImage sheet(QDir(out.path()).filePath(QStringLiteral("contact-sheet.png")));
+    QStringList shots = run.out.split(u'\n', Qt::SkipEmptyParts);
+    shots.removeLast();
+    QSize largest;
+    for (const QString& shot : shots)
+        largest = largest.expandedTo(QImage(shot).size());
+    const double scale = 340.0 / std::max(largest.width(), largest.height());
+    const int cellWidth = int(largest.width() * scale + 0.5), cellHeight = int(largest.height() * scale + 0.5);
+    for (int i = 0; i < shots.size(); ++i) {
+        const int x0 = 10 + (i % 4) * (cellWidth + 10), y = 10 + (i / 4) * (cellHeight + 30) + cellHeight / 2;
+        int drawn = 0;
+        for (int x = x0; x < x0 + cellWidth; ++x)
+            drawn += sheet.pixel(x, y) != qRgb(0x30, 0x30, 0x30);
+        EXPECT_NEAR(drawn, QImage(shots[i]).width() * scale, 2) << shots[i].toStdString();
+    }
 }
 
 // The README's key table is the code's: regenerate it with `tavimo-check --key-table`.
