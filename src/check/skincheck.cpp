@@ -129,7 +129,96 @@ QStringList otherWindowKeys(const QString& name)
     return found;
 }
 
-// What a line that matches no key was probably meant to be; empty when it does not look like a
+// A line that matches no key although it names one: the parts the advice is made of.
+struct MissedLine {
+    const QString& file;
+    int number;
+    QString name;        // lower case, blanks taken out
+    QString writtenName; // as written before the "="
+    QString value;       // after the "="
+    QString plainValue;  // without blanks around it
+    bool blanks;         // blanks around or inside the name, or before the value
+};
+
+// A whole-line key ("viewnfofontbold=true") written otherwise.
+void missedWholeLine(const MissedLine& m, Report& report)
+{
+    const QString wanted = m.plainValue.toLower();
+    if (wanted == QLatin1String("true") || wanted == QLatin1String("false"))
+        report.warning(m.file, m.number,
+                       QStringLiteral("the menu takes this key only exactly as %1, in lower case with nothing before "
+                                      "or after it, so this line changes nothing")
+                           .arg(code(m.name + u'=' + wanted)));
+    else
+        report.warning(m.file, m.number,
+                       QStringLiteral("%1 takes only %2 or %3, written exactly so; this line changes nothing")
+                           .arg(code(m.name + u'='), code(m.name + QStringLiteral("=true")),
+                                code(m.name + QStringLiteral("=false"))));
+}
+
+// A flag key ("fontbold=true") written otherwise, or given a value it does not take.
+void missedFlag(const MissedLine& m, const SkinKey& key, Report& report)
+{
+    const QString wanted = m.plainValue.toLower();
+    const QString flag = code(key.key);
+    if (wanted == keyValue(key))
+        report.warning(m.file, m.number,
+                       QStringLiteral("blanks around the key: the menu takes a key only at the very start of the line "
+                                      "and right before its \"=\", so this line changes nothing; did you mean %1?")
+                           .arg(flag));
+    else if (wanted == QLatin1String("false") || wanted == QLatin1String("no") || wanted == QLatin1String("0")
+             || wanted == QLatin1String("off"))
+        report.note(m.file, m.number,
+                    QStringLiteral("the menu knows only %1; this line changes nothing, which is what it asks for "
+                                   "(leave it out)")
+                        .arg(flag));
+    else
+        report.warning(m.file, m.number, QStringLiteral("the menu knows only %1; this line changes nothing").arg(flag));
+}
+
+// A key written with blanks or in another form than the menu takes.
+void missedKey(const MissedLine& m, const SkinKey& key, Report& report)
+{
+    QString suggestion = key.value == ValueKind::Text ? m.value : m.plainValue;
+    while (!suggestion.isEmpty() && isBlank(suggestion[0]))
+        suggestion.remove(0, 1);
+    const QString reason = m.blanks ? QStringLiteral("blanks around the key: the menu takes a key only at the very "
+                                                     "start of the line and right before its \"=\"")
+                                    : QStringLiteral("the key is not written as the menu knows it");
+    report.warning(m.file, m.number,
+                   QStringLiteral("%1, so this line changes nothing; did you mean %2?")
+                       .arg(reason, code(key.key + suggestion)));
+}
+
+// A name that is no key: a misspelling of one, another window's key, or nothing known.
+void missedName(const MissedLine& m, Report& report)
+{
+    const QString written = code(m.writtenName.trimmed());
+    int distance = 0;
+    if (const SkinKey* near = nearestKey(m.name, distance)) {
+        report.warning(m.file, m.number,
+                       QStringLiteral("%1 is no key, so this line changes nothing; did you mean %2?")
+                           .arg(written, code(keyName(*near))));
+        return;
+    }
+    // A setting of one window written with another window's name.
+    const QStringList elsewhere = otherWindowKeys(m.name);
+    if (!elsewhere.isEmpty()) {
+        QStringList named;
+        for (const QString& key : elsewhere)
+            named << code(key);
+        report.warning(m.file, m.number,
+                       QStringLiteral("%1 is no key, so this line changes nothing: that window has no such setting, "
+                                      "but %2 %3")
+                           .arg(written, named.join(QStringLiteral(", ")),
+                                elsewhere.size() == 1 ? QStringLiteral("does this for its own window")
+                                                      : QStringLiteral("do this for theirs")));
+        return;
+    }
+    report.note(m.file, m.number, QStringLiteral("%1 is no key the menu knows; this line changes nothing").arg(written));
+}
+
+// What a line that matches no key was probably meant to be; nothing when it does not look like a
 // key at all (notes, blank lines).
 void nearMiss(const QString& line, const QString& file, int lineNumber, Report& report)
 {
@@ -151,86 +240,26 @@ void nearMiss(const QString& line, const QString& file, int lineNumber, Report& 
     if (!isName(name))
         return;
     const QString value = line.mid(eq + 1);
-    const QString plainValue = value.trimmed();
-    const bool blanks = writtenName != writtenName.trimmed() || writtenName.trimmed() != withoutBlanks(writtenName)
-                        || (!value.isEmpty() && isBlank(value[0]));
-
-    const SkinKey* exact = nullptr;
+    const MissedLine m{file,
+                       lineNumber,
+                       name,
+                       writtenName,
+                       value,
+                       value.trimmed(),
+                       writtenName != writtenName.trimmed() || writtenName.trimmed() != withoutBlanks(writtenName)
+                           || (!value.isEmpty() && isBlank(value[0]))};
     for (const SkinKey& key : skin::skinKeys()) {
-        if (keyName(key) == name) {
-            exact = &key;
-            break;
-        }
-    }
-    if (exact && exact->match == MatchKind::WholeLine) {
-        const QString wanted = plainValue.toLower();
-        if (wanted == QLatin1String("true") || wanted == QLatin1String("false"))
-            report.warning(file, lineNumber,
-                           QStringLiteral("the menu takes this key only exactly as %1, in lower case with nothing "
-                                          "before or after it, so this line changes nothing")
-                               .arg(code(name + u'=' + wanted)));
+        if (keyName(key) != name)
+            continue;
+        if (key.match == MatchKind::WholeLine)
+            missedWholeLine(m, report);
+        else if (key.value == ValueKind::Flag)
+            missedFlag(m, key, report);
         else
-            report.warning(file, lineNumber,
-                           QStringLiteral("%1 takes only %2 or %3, written exactly so; this line changes nothing")
-                               .arg(code(name + u'='), code(name + QStringLiteral("=true")),
-                                    code(name + QStringLiteral("=false"))));
+            missedKey(m, key, report);
         return;
     }
-    if (exact && exact->value == ValueKind::Flag) {
-        const QString wanted = plainValue.toLower();
-        const QString flag = code(exact->key);
-        if (wanted == keyValue(*exact))
-            report.warning(file, lineNumber,
-                           QStringLiteral("blanks around the key: the menu takes a key only at the very start of "
-                                          "the line and right before its \"=\", so this line changes nothing; did "
-                                          "you mean %1?")
-                               .arg(flag));
-        else if (wanted == QLatin1String("false") || wanted == QLatin1String("no") || wanted == QLatin1String("0")
-                 || wanted == QLatin1String("off"))
-            report.note(file, lineNumber,
-                        QStringLiteral("the menu knows only %1; this line changes nothing, which is what it asks "
-                                       "for (leave it out)")
-                            .arg(flag));
-        else
-            report.warning(file, lineNumber,
-                           QStringLiteral("the menu knows only %1; this line changes nothing").arg(flag));
-        return;
-    }
-    if (exact) {
-        QString suggestion = exact->value == ValueKind::Text ? value : plainValue;
-        while (!suggestion.isEmpty() && isBlank(suggestion[0]))
-            suggestion.remove(0, 1);
-        const QString reason = blanks ? QStringLiteral("blanks around the key: the menu takes a key only at the "
-                                                       "very start of the line and right before its \"=\"")
-                                      : QStringLiteral("the key is not written as the menu knows it");
-        report.warning(file, lineNumber,
-                       QStringLiteral("%1, so this line changes nothing; did you mean %2?")
-                           .arg(reason, code(exact->key + suggestion)));
-        return;
-    }
-    int distance = 0;
-    if (const SkinKey* near = nearestKey(name, distance)) {
-        report.warning(file, lineNumber,
-                       QStringLiteral("%1 is no key, so this line changes nothing; did you mean %2?")
-                           .arg(code(writtenName.trimmed()), code(keyName(*near))));
-        return;
-    }
-    // A setting of one window written with another window's name.
-    const QStringList elsewhere = otherWindowKeys(name);
-    if (!elsewhere.isEmpty()) {
-        QStringList named;
-        for (const QString& key : elsewhere)
-            named << code(key);
-        report.warning(file, lineNumber,
-                       QStringLiteral("%1 is no key, so this line changes nothing: that window has no such setting, "
-                                      "but %2 %3")
-                           .arg(code(writtenName.trimmed()), named.join(QStringLiteral(", ")),
-                                elsewhere.size() == 1 ? QStringLiteral("does this for its own window")
-                                                      : QStringLiteral("do this for theirs")));
-        return;
-    }
-    report.note(file, lineNumber,
-                QStringLiteral("%1 is no key the menu knows; this line changes nothing").arg(code(writtenName.trimmed())));
+    missedName(m, report);
 }
 
 constexpr FormId kForms[] = {FormId::MainFrm,   FormId::InitFrm,    FormId::ViewNfoFrm,
@@ -494,6 +523,50 @@ void checkPlaces(MenuState& state, const QString& file, Report& report)
 
 } // namespace
 
+// What a line that a key takes does besides setting its value.
+void checkKeyLine(const SkinKey* key, const QString& line, const QString& file, int number,
+                  const QStringList& families, Report& report)
+{
+    if (key->value == ValueKind::Text) {
+        const QString value = line.mid(key->key.size());
+        const qsizetype note = value.indexOf(QLatin1String(" ;"));
+        if (note >= 0)
+            report.warning(file, number,
+                           QStringLiteral("the menu takes the rest of the line as the value, notes included: it "
+                                          "reads %1; put the note on a line of its own")
+                               .arg(code(value)));
+    }
+    if (!key->targets.empty() && key->targets.front().property == Property::FontSize) {
+        bool parsed = false;
+        const double size = line.mid(key->key.size()).trimmed().toDouble(&parsed);
+        if (parsed && size <= 0)
+            report.warning(file, number,
+                           QStringLiteral("a font size of %1 points: no font has it, so the menu draws these "
+                                          "texts in the system's default size; give a size such as 10")
+                               .arg(line.mid(key->key.size()).trimmed()));
+    }
+    const bool fontKey = key->value == ValueKind::Text && !key->targets.empty()
+                         && key->targets.front().property == Property::FontName;
+    if (fontKey) {
+        const QString family = line.mid(key->key.size());
+        bool found = false;
+        for (const QString& f : families)
+            found = found || f.compare(family, Qt::CaseInsensitive) == 0;
+        bool foundTrimmed = false;
+        for (const QString& f : families)
+            foundTrimmed = foundTrimmed || f.compare(family.trimmed(), Qt::CaseInsensitive) == 0;
+        if (!found)
+            report.warning(file, number,
+                           QStringLiteral("the font %1 is neither installed nor in MENUDATA/FONTS: the menu "
+                                          "draws these texts in another face, with other widths%2")
+                               .arg(code(family),
+                                    foundTrimmed ? QStringLiteral(" (the menu keeps the blanks around the "
+                                                                  "name; %1 without them is there)")
+                                                       .arg(code(family.trimmed()))
+                                                 : QString()));
+    }
+}
+
 void checkSkin(MenuState& state, Report& report)
 {
     const QString file = discRelative(state.disc(), state.skinPath());
@@ -542,44 +615,7 @@ void checkSkin(MenuState& state, Report& report)
                            QStringLiteral("%1 is set again (first on line %2); this later line wins")
                                .arg(code(key->key))
                                .arg(first->second));
-        if (key->value == ValueKind::Text) {
-            const QString value = line.mid(key->key.size());
-            const qsizetype note = value.indexOf(QLatin1String(" ;"));
-            if (note >= 0)
-                report.warning(file, number,
-                               QStringLiteral("the menu takes the rest of the line as the value, notes included: it "
-                                              "reads %1; put the note on a line of its own")
-                                   .arg(code(value)));
-        }
-        if (!key->targets.empty() && key->targets.front().property == Property::FontSize) {
-            bool parsed = false;
-            const double size = line.mid(key->key.size()).trimmed().toDouble(&parsed);
-            if (parsed && size <= 0)
-                report.warning(file, number,
-                               QStringLiteral("a font size of %1 points: no font has it, so the menu draws these "
-                                              "texts in the system's default size; give a size such as 10")
-                                   .arg(line.mid(key->key.size()).trimmed()));
-        }
-        const bool fontKey = key->value == ValueKind::Text && !key->targets.empty()
-                             && key->targets.front().property == Property::FontName;
-        if (fontKey) {
-            const QString family = line.mid(key->key.size());
-            bool found = false;
-            for (const QString& f : families)
-                found = found || f.compare(family, Qt::CaseInsensitive) == 0;
-            bool foundTrimmed = false;
-            for (const QString& f : families)
-                foundTrimmed = foundTrimmed || f.compare(family.trimmed(), Qt::CaseInsensitive) == 0;
-            if (!found)
-                report.warning(file, number,
-                               QStringLiteral("the font %1 is neither installed nor in MENUDATA/FONTS: the menu "
-                                              "draws these texts in another face, with other widths%2")
-                                   .arg(code(family),
-                                        foundTrimmed ? QStringLiteral(" (the menu keeps the blanks around the "
-                                                                      "name; %1 without them is there)")
-                                                           .arg(code(family.trimmed()))
-                                                     : QString()));
-        }
+        checkKeyLine(key, line, file, number, families, report);
     }
     checkCaptions(state, file, report);
     checkPlaceholders(state, file, report);
