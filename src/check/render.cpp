@@ -96,6 +96,77 @@ QImage contactSheet(const std::vector<Shot>& shots)
 
 } // namespace
 
+namespace {
+
+// The pictures taken so far, each as the window paints itself.
+struct Camera {
+    std::vector<Shot> shots;
+    void grab(windowkit::SkinWindow& window, const QString& name)
+    {
+        settle();
+        window.refresh();
+        shots.push_back({name, window.grab().toImage()});
+    }
+};
+
+void shootMainAndViewer(Forms& forms, Camera& camera)
+{
+    menu::MainFrm& mainFrm = forms.mainFrm();
+    mainFrm.centre();
+    mainFrm.show();
+    mainFrm.activateWindow();
+    camera.grab(mainFrm, QStringLiteral("main"));
+
+    menu::ViewNfoFrm& viewer = forms.viewNfoFrm();
+    for (int i = 0; i < mainFrm.List1.listCount(); ++i) {
+        mainFrm.List1.setListIndex(i);
+        camera.grab(mainFrm, QStringLiteral("main-title-%1").arg(i + 1));
+        viewer.centre();
+        viewer.show();
+        camera.grab(viewer, QStringLiteral("viewer-%1").arg(i + 1));
+        viewer.hide();
+    }
+    mainFrm.List1.setListIndex(0);
+}
+
+void shootBrowser(Forms& forms, Camera& camera)
+{
+    unpack::BrowseFrm& browser = forms.browseFrm();
+    browser.centre();
+    browser.show();
+    camera.grab(browser, QStringLiteral("browser"));
+
+    unpack::MakeDirFrm& makeDir = forms.makeDirFrm();
+    makeDir.centre();
+    makeDir.show();
+    camera.grab(makeDir, QStringLiteral("new-folder"));
+    makeDir.hide();
+    browser.hide();
+}
+
+// The progress window as the run opens it, then half way through the archive `archivePath`.
+void shootProgress(Forms& forms, const QString& archivePath, const QString& archiveName, Camera& camera)
+{
+    unpack::UnzipFrm& progress = forms.unzipFrm();
+    progress.Picture3.setWidth(0);
+    progress.Picture4.setWidth(0);
+    progress.StatusLabel.setCaption(QStringLiteral("Please wait..."));
+    progress.centre();
+    progress.show();
+    camera.grab(progress, QStringLiteral("progress-start"));
+    QString record;
+    if (!archiveName.isEmpty())
+        record = halfWayRecord(archivePath);
+    if (record.isEmpty())
+        record = QStringLiteral("UNZIP|%1|1|FILE|2|1000|50|EXTRACTING||2000|1000|").arg(archiveName);
+    progress.Text1.setText(record);
+    progress.Timer1_Timer();
+    camera.grab(progress, QStringLiteral("progress-half"));
+    progress.hide();
+}
+
+} // namespace
+
 QStringList renderDisc(const QString& disc, const QString& outFolder, QString& error)
 {
     QStringList written;
@@ -110,49 +181,10 @@ QStringList renderDisc(const QString& disc, const QString& outFolder, QString& e
     MenuState state(disc);
     Forms& forms = state.forms();
     menu::MainFrm& mainFrm = forms.mainFrm();
-    std::vector<Shot> shots;
-    const auto grab = [&](windowkit::SkinWindow& window, const QString& name) {
-        settle();
-        window.refresh();
-        shots.push_back({name, window.grab().toImage()});
-    };
+    Camera camera;
+    shootMainAndViewer(forms, camera);
+    shootBrowser(forms, camera);
 
-    mainFrm.centre();
-    mainFrm.show();
-    mainFrm.activateWindow();
-    grab(mainFrm, QStringLiteral("main"));
-
-    menu::ViewNfoFrm& viewer = forms.viewNfoFrm();
-    for (int i = 0; i < mainFrm.List1.listCount(); ++i) {
-        mainFrm.List1.setListIndex(i);
-        grab(mainFrm, QStringLiteral("main-title-%1").arg(i + 1));
-        viewer.centre();
-        viewer.show();
-        grab(viewer, QStringLiteral("viewer-%1").arg(i + 1));
-        viewer.hide();
-    }
-    mainFrm.List1.setListIndex(0);
-
-    unpack::BrowseFrm& browser = forms.browseFrm();
-    browser.centre();
-    browser.show();
-    grab(browser, QStringLiteral("browser"));
-
-    unpack::MakeDirFrm& makeDir = forms.makeDirFrm();
-    makeDir.centre();
-    makeDir.show();
-    grab(makeDir, QStringLiteral("new-folder"));
-    makeDir.hide();
-    browser.hide();
-
-    // The progress window as the run opens it, then half way through the first archive.
-    unpack::UnzipFrm& progress = forms.unzipFrm();
-    progress.Picture3.setWidth(0);
-    progress.Picture4.setWidth(0);
-    progress.StatusLabel.setCaption(QStringLiteral("Please wait..."));
-    progress.centre();
-    progress.show();
-    grab(progress, QStringLiteral("progress-start"));
     QString firstArchive, firstProgram;
     for (int i = 0; i < mainFrm.List2.listCount(); ++i) {
         const QString package = mainFrm.List2.listItem(i);
@@ -161,26 +193,18 @@ QStringList renderDisc(const QString& disc, const QString& outFolder, QString& e
         if (slot.isEmpty() && i < mainFrm.List1.listCount())
             slot = package;
     }
-    QString record;
-    if (!firstArchive.isEmpty())
-        record = halfWayRecord(platform::resolvePath(state.baseFolder(), firstArchive));
-    if (record.isEmpty())
-        record = QStringLiteral("UNZIP|%1|1|FILE|2|1000|50|EXTRACTING||2000|1000|").arg(firstArchive);
-    progress.Text1.setText(record);
-    progress.Timer1_Timer();
-    grab(progress, QStringLiteral("progress-half"));
-    progress.hide();
+    shootProgress(forms, platform::resolvePath(state.baseFolder(), firstArchive), firstArchive, camera);
 
     if (!firstProgram.isEmpty()) {
         menu::InitFrm& message = forms.initFrm();
         message.showMessage(menu::executingText(mainFrm.Text1.text(), firstProgram));
-        grab(message, QStringLiteral("message"));
+        camera.grab(message, QStringLiteral("message"));
         message.hide();
     }
     mainFrm.hide();
 
     const QDir out(outFolder);
-    for (const Shot& shot : shots) {
+    for (const Shot& shot : camera.shots) {
         const QString path = out.filePath(shot.name + QStringLiteral(".png"));
         if (!shot.image.save(path, "PNG")) {
             error = QStringLiteral("%1: cannot write the picture").arg(path);
@@ -189,7 +213,7 @@ QStringList renderDisc(const QString& disc, const QString& outFolder, QString& e
         written << path;
     }
     const QString sheet = out.filePath(QStringLiteral("contact-sheet.png"));
-    if (!contactSheet(shots).save(sheet, "PNG")) {
+    if (!contactSheet(camera.shots).save(sheet, "PNG")) {
         error = QStringLiteral("%1: cannot write the picture").arg(sheet);
         return written;
     }
