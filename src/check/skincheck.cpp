@@ -521,6 +521,81 @@ void checkPlaces(MenuState& state, const QString& file, Report& report)
     }
 }
 
+// The first line of the skin that moved or sized the control; 0 when none did.
+int placingLine(const MenuState& state, FormId id, const windowkit::Control& control)
+{
+    int line = 0;
+    for (Property p : {Property::Left, Property::Top, Property::Width, Property::Height})
+        line = std::max(line, state.lineThatSet(id, control.name(), control.index(), int(p)));
+    return line;
+}
+
+// Where the control stood as the window was designed: its own size for an image, which takes
+// its bitmap's.
+QRect designRect(const windowkit::WindowLayout& layout, const windowkit::Control& control)
+{
+    for (const windowkit::ControlRow& row : layout.controls) {
+        if (control.name() != QLatin1String(row.name) || control.index() != row.index)
+            continue;
+        const QSize size = control.kind() == windowkit::ControlKind::Image
+                               ? control.widget()->size()
+                               : QSize(windowkit::twipsToPixels(row.width), windowkit::twipsToPixels(row.height));
+        return QRect(QPoint(windowkit::twipsToPixels(row.left), windowkit::twipsToPixels(row.top)), size);
+    }
+    return {};
+}
+
+// One thing drawn in layers: a button's images (Exit1, Exit2), a bar's track and fill (Picture1,
+// Picture3).
+bool sameStem(const windowkit::Control& a, const windowkit::Control& b)
+{
+    const auto stem = [](const QString& name) {
+        qsizetype end = name.size();
+        while (end > 0 && name[end - 1].isDigit())
+            --end;
+        return name.left(end).toLower();
+    };
+    return stem(a.name()) == stem(b.name());
+}
+
+// Two controls the skin moved onto each other: one hides part of the other. Controls that lie
+// on each other by design or in layers, and captions (laid over their images on purpose), are
+// not counted.
+void checkOverlaps(MenuState& state, const QString& file, Report& report)
+{
+    for (FormId id : kForms) {
+        windowkit::SkinWindow& window = state.forms().form(id);
+        const windowkit::WindowLayout& layout = layoutOf(id);
+        std::vector<windowkit::Control*> parts;
+        for (windowkit::Control* control : window.controls()) {
+            const windowkit::ControlKind kind = control->kind();
+            if (kind != windowkit::ControlKind::Label && kind != windowkit::ControlKind::Timer
+                && control->widget()->isVisibleTo(&window) && !control->widget()->geometry().isEmpty())
+                parts.push_back(control);
+        }
+        std::map<int, bool> reported;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                const QRect a = parts[i]->widget()->geometry(), b = parts[j]->widget()->geometry();
+                const int line = std::max(placingLine(state, id, *parts[i]), placingLine(state, id, *parts[j]));
+                if (!line || reported[line] || !a.intersects(b) || sameStem(*parts[i], *parts[j])
+                    || designRect(layout, *parts[i]).intersects(designRect(layout, *parts[j])))
+                    continue;
+                reported[line] = true;
+                const QRect both = a.intersected(b);
+                report.warning(file, line,
+                               QStringLiteral("%1.%2 and %1.%3 overlap (%4..%5 x %6..%7 px): one hides part of the "
+                                              "other")
+                                   .arg(window.formName(), parts[i]->name(), parts[j]->name())
+                                   .arg(both.left())
+                                   .arg(both.right() + 1)
+                                   .arg(both.top())
+                                   .arg(both.bottom() + 1));
+            }
+        }
+    }
+}
+
 } // namespace
 
 // What a line that a key takes does besides setting its value.
@@ -620,6 +695,7 @@ void checkSkin(MenuState& state, Report& report)
     checkCaptions(state, file, report);
     checkPlaceholders(state, file, report);
     checkPlaces(state, file, report);
+    checkOverlaps(state, file, report);
 }
 
 int editDistance(const QString& a, const QString& b)

@@ -198,6 +198,8 @@ const Case kCases[] = {
      "MENUDATA/GFX/MENUSKIN.INI:1: warning: the caption `Leave this disc now` is {*} px wide in {*}, wider than its label MainFrm.Exitlabel(0) of 73 px: the menu clips it; make `exitbuttonwidth=` at least {*}", 0},
     {"a button outside its window", [](CleanDisc& d) { d.setSkin("mainfrmexitbuttonleft=20000\r\n"); },
      "MENUDATA/GFX/MENUSKIN.INI:1: warning: MainFrm.Exit2 lies outside its window: it covers 1333..1351 x 328..346 px of a 673x458 px window, and the menu cuts it at the edge", 0},
+    {"a picture box moved over the title list", [](CleanDisc& d) { d.setSkin("mainfrmpictleft=2400\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:1: warning: MainFrm.{*} and MainFrm.{*} overlap (160..233 x 88..232 px): one hides part of the other", 0},
     {"another window's key", [](CleanDisc& d) { d.setSkin("makedirdrivetop=600\r\n"); },
      "MENUDATA/GFX/MENUSKIN.INI:1: warning: `makedirdrivetop` is no key, so this line changes nothing: that window has no such setting, but `browserdrivetop` does this for its own window", 0},
     {"captions taller than their labels", [](CleanDisc& d) { d.setSkin("buttonheight=90\r\n"); },
