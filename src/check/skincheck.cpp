@@ -455,6 +455,18 @@ void checkCaptions(MenuState& state, const QString& file, Report& report)
     findings.report(file, report);
 }
 
+// Where a label's text is drawn: from its box's top (centred or from its left), as wide and high
+// as one line of the text, cut by the box.
+QRect textRect(const windowkit::Control& control)
+{
+    const QRect box = control.widget()->geometry();
+    const QFontMetrics metrics(control.widget()->font());
+    const int w = std::min(metrics.horizontalAdvance(control.caption()), box.width());
+    const int h = std::min(metrics.height(), box.height());
+    const bool centred = static_cast<QLabel*>(control.widget())->alignment() & Qt::AlignHCenter;
+    return QRect(centred ? box.center().x() - w / 2 : box.left(), box.top(), w, h);
+}
+
 // Hidden holders of data (lists, text boxes) and the timer are never seen.
 bool seen(const windowkit::WindowLayout& layout, const windowkit::Control& control)
 {
@@ -480,14 +492,9 @@ void checkPlaces(MenuState& state, const QString& file, Report& report)
             QRect rect = control->widget()->geometry();
             if (control->kind() == windowkit::ControlKind::Label) {
                 // A label shows only its text; the rest of its box is transparent.
-                const QString text = control->caption();
-                if (text.isEmpty())
+                if (control->caption().isEmpty())
                     continue;
-                const QFontMetrics metrics(control->widget()->font());
-                const int w = std::min(metrics.horizontalAdvance(text), rect.width());
-                const int h = std::min(metrics.height(), rect.height());
-                const bool centred = static_cast<QLabel*>(control->widget())->alignment() & Qt::AlignHCenter;
-                rect = QRect(centred ? rect.center().x() - w / 2 : rect.left(), rect.top(), w, h);
+                rect = textRect(*control);
             }
             if (rect.isEmpty() || inside.contains(rect))
                 continue;
@@ -596,6 +603,50 @@ void checkOverlaps(MenuState& state, const QString& file, Report& report)
     }
 }
 
+// A caption's face in nearly the colour of the background bitmap under it can hardly be read.
+void checkContrast(MenuState& state, const QString& file, Report& report)
+{
+    std::map<int, bool> reported;
+    for (const MenuState::Bitmap& bitmap : state.bitmaps()) {
+        if (*bitmap.load->control || bitmap.image.isNull())
+            continue;
+        const FormId id = bitmap.load->form;
+        windowkit::SkinWindow& window = state.forms().form(id);
+        for (windowkit::Control* control : window.controls()) {
+            if (control->kind() != windowkit::ControlKind::Label || control->index() != 0
+                || control->caption().isEmpty() || runtimeText(id, control->name()) || !control->foreColor()
+                || *control->foreColor() < 0 || !control->widget()->isVisibleTo(&window))
+                continue;
+            const int line = std::max(state.lineThatSet(id, control->name(), 0, int(Property::ForeColor)),
+                                      placingLine(state, id, *control));
+            const QRect under = textRect(*control).intersected(bitmap.image.rect());
+            if (!line || reported[line] || under.isEmpty())
+                continue;
+            qint64 sum[3] = {0, 0, 0};
+            for (int y = under.top(); y <= under.bottom(); ++y) {
+                for (int x = under.left(); x <= under.right(); ++x) {
+                    const QRgb p = bitmap.image.pixel(x, y);
+                    sum[0] += qRed(p), sum[1] += qGreen(p), sum[2] += qBlue(p);
+                }
+            }
+            const qint64 n = qint64(under.width()) * under.height();
+            const std::int32_t bgr = *control->foreColor();
+            const QColor text(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+            const QColor back(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n));
+            if (qAbs(text.red() - back.red()) + qAbs(text.green() - back.green()) + qAbs(text.blue() - back.blue()) > 60)
+                continue;
+            reported[line] = true;
+            const auto hex = [](const QColor& c) {
+                return QStringLiteral("%1").arg((c.blue() << 16) | (c.green() << 8) | c.red(), 6, 16, QLatin1Char('0')).toUpper();
+            };
+            report.warning(file, line,
+                           QStringLiteral("the caption of %1.%2(0) is drawn in %3 over a background of about %4 "
+                                          "(BBGGRR): nearly the same colour, so it can hardly be read")
+                               .arg(window.formName(), control->name(), hex(text), hex(back)));
+        }
+    }
+}
+
 } // namespace
 
 // What a line that a key takes does besides setting its value.
@@ -696,6 +747,7 @@ void checkSkin(MenuState& state, Report& report)
     checkPlaceholders(state, file, report);
     checkPlaces(state, file, report);
     checkOverlaps(state, file, report);
+    checkContrast(state, file, report);
 }
 
 int editDistance(const QString& a, const QString& b)
