@@ -3,6 +3,7 @@
 #pragma once
 
 #include "check/report.h"
+#include "startup/forms.h"
 
 #include <QString>
 
@@ -38,6 +39,11 @@ QString imageDamage(const QString& path);
 // "UTF-16 LE" or "UTF-16 BE" for text saved so (with or without its byte-order mark), as Windows
 // editors save "Unicode"; empty for text in bytes.
 QString utf16Form(const QByteArray& bytes);
+
+// Whether the skin set the window's width or height (`property`, a skin::Property) to what reads
+// as pixels where twips are meant; the second form asks for either.
+bool sizeInPixels(MenuState& state, FormId id, int property);
+bool sizeInPixels(MenuState& state, FormId id);
 
 // The smallest number of single-letter edits that turn `a` into `b`.
 int editDistance(const QString& a, const QString& b);

@@ -298,7 +298,7 @@ void checkBitmaps(MenuState& state, Report& report)
         const windowkit::SkinWindow& window = state.forms().form(bitmap.load->form);
         const QSize picture = bitmap.image.size();
         const QSize size = window.size();
-        if (picture == size)
+        if (picture == size || sizeInPixels(state, bitmap.load->form))
             continue;
         const bool small = picture.width() < size.width() || picture.height() < size.height();
         report.warning(file, 1,

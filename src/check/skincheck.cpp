@@ -479,9 +479,36 @@ bool seen(const windowkit::WindowLayout& layout, const windowkit::Control& contr
     return true;
 }
 
+// A window's width or height the skin set to what reads as pixels: far smaller than the window's
+// design, and about its size at 15 twips to the pixel. Reported at its line, once; the controls
+// that then lie outside it and the background that no longer fits are not reported again.
+void checkPixelSizes(MenuState& state, const QString& file, Report& report)
+{
+    for (FormId id : kForms) {
+        const windowkit::SkinWindow& window = state.forms().form(id);
+        for (Property p : {Property::Width, Property::Height}) {
+            const int line = state.lineThatSet(id, QString(), -1, int(p));
+            const int pixels = p == Property::Width ? window.width() : window.height();
+            if (!line || !sizeInPixels(state, id, int(p)))
+                continue;
+            const QString& text = state.skinLines()[line - 1];
+            const QString value = text.mid(text.indexOf(u'=') + 1).trimmed();
+            report.warning(file, line,
+                           QStringLiteral("%1 makes the window %2 px %3: a size in pixels? Sizes are in twips, 15 to "
+                                          "the pixel (×15: %4)")
+                               .arg(code(text.left(text.indexOf(u'=') + 1).toLower() + value))
+                               .arg(pixels)
+                               .arg(p == Property::Width ? QStringLiteral("wide") : QStringLiteral("high"))
+                               .arg(qRound(value.toDouble() * 15)));
+        }
+    }
+}
+
 void checkPlaces(MenuState& state, const QString& file, Report& report)
 {
     for (FormId id : kForms) {
+        if (sizeInPixels(state, id))
+            continue;
         windowkit::SkinWindow& window = state.forms().form(id);
         const QRect inside(0, 0, window.width(), window.height());
         const windowkit::WindowLayout& layout = layoutOf(id);
@@ -745,9 +772,26 @@ void checkSkin(MenuState& state, Report& report)
     }
     checkCaptions(state, file, report);
     checkPlaceholders(state, file, report);
+    checkPixelSizes(state, file, report);
     checkPlaces(state, file, report);
     checkOverlaps(state, file, report);
     checkContrast(state, file, report);
+}
+
+bool sizeInPixels(MenuState& state, FormId id, int property)
+{
+    const windowkit::SkinWindow& window = state.forms().form(id);
+    const bool width = property == int(Property::Width);
+    const int pixels = width ? window.width() : window.height();
+    const int design = windowkit::twipsToPixels(width ? layoutOf(id).width : layoutOf(id).height);
+    // Far smaller than designed, and of about the designed size read as pixels.
+    return state.lineThatSet(id, QString(), -1, property) && pixels * 4 < design && pixels * 15 * 2 >= design
+           && pixels * 15 <= design * 2;
+}
+
+bool sizeInPixels(MenuState& state, FormId id)
+{
+    return sizeInPixels(state, id, int(Property::Width)) || sizeInPixels(state, id, int(Property::Height));
 }
 
 int editDistance(const QString& a, const QString& b)

@@ -200,6 +200,8 @@ const Case kCases[] = {
      "MENUDATA/GFX/MENUSKIN.INI:1: warning: MainFrm.Exit2 lies outside its window: it covers 1333..1351 x 328..346 px of a 673x458 px window, and the menu cuts it at the edge", 0},
     {"captions in the background's colour", [](CleanDisc& d) { const QColor c = QImage(d.file(QStringLiteral("MENUDATA/GFX/MAIN.BMP"))).pixelColor(0, 0); d.setSkin(QStringLiteral("forecolor=%1\r\n").arg((c.blue() << 16) | (c.green() << 8) | c.red(), 6, 16, QLatin1Char('0')).toLatin1()); },
      "MENUDATA/GFX/MENUSKIN.INI:1: warning: the caption of {*}(0) is drawn in {*} over a background of about {*} (BBGGRR): nearly the same colour, so it can hardly be read", 0},
+    {"a window size in pixels", [](CleanDisc& d) { d.setSkin("; main window\r\nmainfrmwidth=673\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:2: warning: `mainfrmwidth=673` makes the window 45 px wide: a size in pixels? Sizes are in twips, 15 to the pixel (\u00D715: 10095)", 0},
     {"a picture box moved over the title list", [](CleanDisc& d) { d.setSkin("mainfrmpictleft=2400\r\n"); },
      "MENUDATA/GFX/MENUSKIN.INI:1: warning: MainFrm.{*} and MainFrm.{*} overlap (160..233 x 88..232 px): one hides part of the other", 0},
     {"another window's key", [](CleanDisc& d) { d.setSkin("makedirdrivetop=600\r\n"); },
