@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QRawFont>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -100,6 +102,28 @@ void noteCase(const QString& disc, const QString& catalogue, int line, const QSt
                     QStringLiteral("%1 is found only because letter case is ignored (on the disc: %2); fine for "
                                    "this menu, but the disc depends on it")
                         .arg(code(name), code(discRelative(disc, r.path))));
+}
+
+// The first character of `text` that neither a standard system's fonts (Latin, Greek, Cyrillic,
+// punctuation, symbols, box drawing: what DejaVu and Liberation hold) nor one of the disc's own
+// fonts has, as "`X` (U+XXXX)"; empty when every one is covered. Such a character shows as a box.
+QString uncoveredCharacter(const QString& text, const QStringList& discFamilies)
+{
+    std::vector<QRawFont> fonts;
+    for (const QString& family : discFamilies)
+        fonts.push_back(QRawFont::fromFont(QFont(family)));
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x0530 || (c >= 0x1E00 && c < 0x1F00) || (c >= 0x2000 && c < 0x27C0) || (c >= 0xFB00 && c < 0xFB07)
+            || c == 0xFEFF || c == 0xFFFD)
+            continue;
+        bool covered = false;
+        for (const QRawFont& font : fonts)
+            covered = covered || (font.isValid() && font.supportsCharacter(uint(c)));
+        if (!covered)
+            return QStringLiteral("%1 (U+%2)")
+                .arg(code(QString::fromUcs4(&c, 1)), QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+    }
+    return {};
 }
 
 // Info files are shown as UTF-8 when they begin with a UTF-8 byte-order mark or are valid UTF-8,
@@ -382,7 +406,7 @@ QString leavesTheDisc(const QString& name)
     return {};
 }
 
-void checkInfoFile(const QString& target, const QString& path, Report& report)
+void checkInfoFile(const QString& target, const QString& path, const QStringList& discFamilies, Report& report)
 {
     QFile info(path);
     QString why;
@@ -400,6 +424,15 @@ void checkInfoFile(const QString& target, const QString& path, Report& report)
         return;
     }
     checkInfoText(target, bytes, report);
+    const QString decoded = platform::decodeInfoText(bytes);
+    const QString missing = uncoveredCharacter(decoded, discFamilies);
+    if (!missing.isEmpty()) {
+        const qsizetype at = decoded.indexOf(missing.mid(1, missing.indexOf(u'`', 1) - 1));
+        report.warning(target, int(decoded.left(std::max<qsizetype>(at, 0)).count(u'\n')) + 1,
+                       QStringLiteral("%1 is in no font of a standard system nor of the disc: the viewer shows a "
+                                      "box for it; put a font that has it in MENUDATA/FONTS")
+                           .arg(missing));
+    }
     if (info.size() > bytes.size())
         report.note(target, 1,
                     QStringLiteral("the viewer shows only the first %1 bytes of this %2-byte file")
@@ -411,6 +444,7 @@ struct EntryContext {
     QString base;
     QSize box;
     CheckOptions options;
+    QStringList discFonts;
     qint64 unpacked = 0;
 };
 
@@ -449,7 +483,7 @@ void checkEntry(const CatalogueText& c, qsizetype e, EntryContext& context, Repo
         noteCase(c.disc, c.file, line, names[field], r, report);
         const QString target = discRelative(c.disc, r.path);
         if (field == 1)
-            checkInfoFile(target, r.path, report);
+            checkInfoFile(target, r.path, context.discFonts, report);
         else if (field == 2)
             checkPicture(target, r.path, context.box, report);
         else if (!archive)
@@ -476,6 +510,20 @@ void checkTitles(const CatalogueText& c, qsizetype entries, Report& report)
                            .arg(code(title))
                            .arg(first.value() + 1)
                            .arg(c.fieldLine(first.value() * 4 + 3)));
+    }
+}
+
+// Titles are drawn in the list's font: a character no font has is a box there.
+void checkTitleCharacters(const CatalogueText& c, qsizetype entries, const QStringList& discFamilies, Report& report)
+{
+    for (qsizetype e = 0; e < entries; ++e) {
+        const QString missing = uncoveredCharacter(c.lists.titles[e], discFamilies);
+        if (!missing.isEmpty())
+            report.warning(c.file, c.fieldLine(e * 4 + 3),
+                           QStringLiteral("the title %1 holds %2, which is in no font of a standard system nor of "
+                                          "the disc: the list shows a box for it; put a font that has it in "
+                                          "MENUDATA/FONTS")
+                               .arg(code(c.lists.titles[e]), missing));
     }
 }
 
@@ -527,7 +575,8 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
     // What each entry names, under the base folder.
     menu::MainFrm& mainFrm = state.forms().mainFrm();
     EntryContext context{state.baseFolder(), QSize(mainFrm.Picture1.QWidget::width(), mainFrm.Picture1.QWidget::height()),
-                         options};
+                         options, state.discFonts()};
+    checkTitleCharacters(c, sound, context.discFonts, report);
     for (qsizetype e = 0; e < sound; ++e)
         checkEntry(c, e, context, report);
     if (context.unpacked > 0)

@@ -20,9 +20,28 @@ QString severityName(Severity severity)
     return {};
 }
 
+namespace {
+
+// Text from the disc is quoted in findings: a control character (a zero byte of a UTF-16 file, a
+// line end inside a name) is shown as its code, so every finding stays one readable line.
+QString visible(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 void Report::add(const QString& file, int line, Severity severity, const QString& message)
 {
-    m_findings.push_back({file, std::max(line, 0), severity, message});
+    m_findings.push_back({visible(file), std::max(line, 0), severity, visible(message)});
 }
 
 void Report::orderFrom(size_t first)

@@ -251,6 +251,8 @@ const Case kCases[] = {
     // What the entries name.
     {"a missing package", [](CleanDisc& d) { d.remove(QStringLiteral("GAMES/DEMO.ZIP")); },
      "MENUDATA/MENUDATA.INI:1: error: the package file `GAMES\\DEMO.ZIP` is missing: the menu says \"Error: Can't find %DISC%/GAMES/DEMO.ZIP\"", 1},
+    {"a name with a zero byte", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace("DEMO.ZIP", QByteArray("DE\0MO.ZIP", 9))); },
+     "MENUDATA/MENUDATA.INI:1: error: the package file `GAMES\\DE\\x00MO.ZIP` is missing: the menu says \"Error: Can't find %DISC%/GAMES/DE\\x00MO.ZIP\"", 1},
     {"a missing info file", [](CleanDisc& d) { d.remove(QStringLiteral("GAMES/DEMO.NFO")); },
      "MENUDATA/MENUDATA.INI:1: warning: the info file `GAMES\\DEMO.NFO` is missing: selecting `Demo` shows an error box", 0},
     {"a name found by its letter case", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace("DEMO.NFO", "demo.nfo")); },
@@ -259,6 +261,10 @@ const Case kCases[] = {
      "GAMES/DEMO.NFO:1: warning: the file begins with a UTF-8 byte-order mark but is no valid UTF-8: the viewer shows replacement marks", 0},
     {"an info file in Windows-1252", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.NFO"), "Demo\r\nCaf\xE9s of M\xFCnchen\r\n"); },
      "GAMES/DEMO.NFO:2: warning: the text is neither UTF-8 nor CP437 art but another code page (Windows-1252?): the viewer shows `Caf\xC3\xA9s` as `Caf\xCE\x98s`; save it as UTF-8 with a byte-order mark", 0},
+    {"a title no font has", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace(",Demo", ",Demo \xE3\x83\x87\xE3\x83\xA2")); },
+     "MENUDATA/MENUDATA.INI:1: warning: the title `Demo \xE3\x83\x87\xE3\x83\xA2` holds `\xE3\x83\x87` (U+30C7), which is in no font of a standard system nor of the disc: the list shows a box for it; put a font that has it in MENUDATA/FONTS", 0},
+    {"an info text no font has", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.NFO"), "Demo\r\n\xE3\x83\x87\xE3\x83\xA2\r\n"); },
+     "GAMES/DEMO.NFO:2: warning: `\xE3\x83\x87` (U+30C7) is in no font of a standard system nor of the disc: the viewer shows a box for it; put a font that has it in MENUDATA/FONTS", 0},
     {"a picture that does not load", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.BMP"), "not a picture"); },
      "GAMES/DEMO.BMP:1: warning: the picture does not load; the menu says \"Can't load the picture file %DISC%/GAMES/DEMO.BMP: {*}\"", 0},
     {"a picture larger than its box", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.BMP"), bmp(200, 100)); },
@@ -366,7 +372,8 @@ TEST(Checker, InfoTextsTheViewerReadsRightGiveNothing)
 {
     for (const QByteArray& text : {QByteArray("Demo\r\nCaf\xC3\xA9 edition\r\n"),
                                    QByteArray("\xEF\xBB\xBF" "Demo\r\nCaf\xC3\xA9 edition\r\n"),
-                                   QByteArray("\xC9\xCD\xCD\xBB\r\n\xBA Demo \xBA\r\n\xC8\xCD\xCD\xBC\r\n")}) {
+                                   QByteArray("\xC9\xCD\xCD\xBB\r\n\xBA Demo \xBA\r\n\xC8\xCD\xCD\xBC\r\n"),
+                                   QByteArray("\xD0\x94\xD0\xB5\xD0\xBC\xD0\xBE \xCE\x94\xCE\xB5\xCE\xBC\xCE\xBF\r\n")}) {
         CleanDisc disc;
         disc.write(QStringLiteral("GAMES/DEMO.NFO"), text);
         const Report report = checkDisc(disc.root());
