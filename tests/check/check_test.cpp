@@ -469,6 +469,24 @@ TEST(CheckerProgram, JsonCarriesTheSameFindings)
     EXPECT_EQ(finding[QStringLiteral("line")].toInt(), 1);
     EXPECT_EQ(finding[QStringLiteral("severity")].toString(), QStringLiteral("warning"));
     EXPECT_EQ(root[QStringLiteral("warnings")].toInt(), 1);
+
+    // Finding for finding the text's lines, a file that is not there without a line in both.
+    disc.remove(QStringLiteral("autorun.sh"));
+    const QJsonArray findings = QJsonDocument::fromJson(runChecker({QStringLiteral("--json"), disc.root()}).out.toUtf8())
+                                    .object()[QStringLiteral("findings")]
+                                    .toArray();
+    QStringList fromJson;
+    for (const QJsonValue& value : findings) {
+        const QJsonObject f = value.toObject();
+        const QString where = f[QStringLiteral("line")].isNull()
+                                  ? f[QStringLiteral("file")].toString()
+                                  : QStringLiteral("%1:%2").arg(f[QStringLiteral("file")].toString()).arg(f[QStringLiteral("line")].toInt());
+        fromJson << QStringLiteral("%1: %2: %3").arg(where, f[QStringLiteral("severity")].toString(), f[QStringLiteral("message")].toString());
+    }
+    QStringList text = runChecker({disc.root()}).out.split(u'\n', Qt::SkipEmptyParts);
+    text.removeLast();
+    EXPECT_EQ(fromJson, text);
+    EXPECT_THAT(text.join(u'\n').toStdString(), ::testing::HasSubstr("autorun.sh: warning: "));
 }
 
 TEST(CheckerProgram, RendersEveryWindowAndAContactSheet)
