@@ -415,14 +415,10 @@ void checkInfoFile(const QString& target, const QString& path, const QStringList
         return;
     }
     const QByteArray bytes = info.read(platform::kMaxInfoBytes);
-    const QString utf16 = utf16Form(bytes);
-    if (!utf16.isEmpty()) {
-        report.warning(target, 1,
-                       QStringLiteral("the file is saved as %1: the viewer reads it byte by byte and shows a mark "
-                                      "between every two letters; save it as UTF-8")
-                           .arg(utf16));
+    if (reportedAsUtf16(bytes, target, Severity::Warning,
+                        QStringLiteral("the viewer reads it byte by byte and shows a mark between every two letters"),
+                        report))
         return;
-    }
     checkInfoText(target, bytes, report);
     const QString decoded = platform::decodeInfoText(bytes);
     const QString missing = uncoveredCharacter(decoded, discFamilies);
@@ -548,14 +544,9 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
         report.error(c.file, 1, menuSays.arg(error, QLatin1String(menu::kCatalogueErrorText)));
         return;
     }
-    const QString utf16 = utf16Form(bytes);
-    if (!utf16.isEmpty()) {
-        report.error(c.file, 1,
-                     QStringLiteral("the file is saved as %1: the menu reads it byte by byte, so no name in it "
-                                    "leads to a file; save it as UTF-8")
-                         .arg(utf16));
+    if (reportedAsUtf16(bytes, c.file, Severity::Error,
+                        QStringLiteral("the menu reads it byte by byte, so no name in it leads to a file"), report))
         return;
-    }
     c.text = platform::decodeDiscText(bytes);
     c.lines = LineIndex(c.text);
     const bool read = menu::parseCatalogue(c.text, c.lists, error, &c.trace);

@@ -220,6 +220,17 @@ QString utf16Form(const QByteArray& bytes)
     return {};
 }
 
+bool reportedAsUtf16(const QByteArray& bytes, const QString& file, Severity severity, const QString& consequence,
+                     Report& report)
+{
+    const QString form = utf16Form(bytes);
+    if (form.isEmpty())
+        return false;
+    report.add(file, 1, severity,
+               QStringLiteral("the file is saved as %1: %2; save it as UTF-8").arg(form, consequence));
+    return true;
+}
+
 QString imageDamage(const QString& path)
 {
     QFile file(path);

@@ -732,18 +732,14 @@ void checkSkin(MenuState& state, Report& report)
     noteLetterCase(state.disc(), QStringLiteral("MENUDATA\\GFX\\MENUSKIN.INI"), state.skinPath(), report);
     QByteArray bytes;
     QString error;
-    if (platform::readBoundedFile(state.skinPath(), platform::kMaxSkinBytes, bytes, error)) {
-        const QString utf16 = utf16Form(bytes);
-        if (!utf16.isEmpty()) {
-            // Every line then holds a zero byte between its letters: none is a key, and each would
-            // be reported as a near miss of one.
-            report.warning(file, 1,
-                           QStringLiteral("the file is saved as %1: the menu reads it byte by byte and finds no key "
-                                          "in it, so the skin changes nothing; save it as UTF-8")
-                               .arg(utf16));
-            return;
-        }
-    }
+    // Every line of a UTF-16 file holds a zero byte between its letters: none is a key, and each
+    // would be reported as a near miss of one.
+    if (platform::readBoundedFile(state.skinPath(), platform::kMaxSkinBytes, bytes, error)
+        && reportedAsUtf16(bytes, file, Severity::Warning,
+                           QStringLiteral("the menu reads it byte by byte and finds no key in it, so the skin "
+                                          "changes nothing"),
+                           report))
+        return;
     const QStringList& lines = state.skinLines();
     const QStringList families = QFontDatabase::families();
     std::map<const SkinKey*, int> firstLine;
