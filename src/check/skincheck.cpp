@@ -435,9 +435,15 @@ void checkCaptions(MenuState& state, const QString& file, Report& report)
                 if (line <= 0)
                     continue; // the design-time caption, or a size of 0 said on its own
                 QString advice = QStringLiteral("shorten it or choose a smaller font");
-                if (const SkinKey* widthKey = keyFor(id, name, index, Property::Width))
+                if (const SkinKey* widthKey = keyFor(id, name, index, Property::Width)) {
                     advice = QStringLiteral("make %1 at least %2")
                                  .arg(code(widthKey->key), QString::number(int(windowkit::pixelsToTwips(textWidth))));
+                    // A width the caption would fit read as pixels was probably meant so.
+                    const QString& set = state.skinLines()[line - 1];
+                    const int written = set.mid(set.indexOf(u'=') + 1).trimmed().toInt();
+                    if (line == state.lineThatSet(id, name, index, int(Property::Width)) && written >= textWidth)
+                        advice += QStringLiteral(" (a size in pixels? Sizes are in twips, ×15: %1)").arg(written * 15);
+                }
                 findings.add(line, 0,
                                QStringLiteral("the caption %1 is %2 px wide in %3, wider than its label %4.%5(%6) "
                                               "of %7 px: the menu clips it; %8")

@@ -269,6 +269,8 @@ const Case kCases[] = {
      "GAMES/DEMO.BMP:1: warning: the picture does not load; the menu says \"Can't load the picture file %DISC%/GAMES/DEMO.BMP: {*}\"", 0},
     {"a picture larger than its box", [](CleanDisc& d) { d.write(QStringLiteral("GAMES/DEMO.BMP"), bmp(200, 100)); },
      "GAMES/DEMO.BMP:1: warning: the picture is 200x100 px, larger than the picture box (129x153 px): the menu cuts it at the box's right and bottom edges", 0},
+    {"a label width in pixels", [](CleanDisc& d) { d.setSkin("exitbutton=Exit\r\nexitbuttonwidth=60\r\n"); },
+     "MENUDATA/GFX/MENUSKIN.INI:2: warning: the caption `Exit` is {*} px wide in {*}, wider than its label MainFrm.Exitlabel(0) of 4 px: the menu clips it; make `exitbuttonwidth=` at least {*} (a size in pixels? Sizes are in twips, \u00D715: 900)", 0},
     {"a font size of 0", [](CleanDisc& d) { d.setSkin("fontsize=0\r\n"); },
      "MENUDATA/GFX/MENUSKIN.INI:1: warning: a font size of 0 points: no font has it, so the menu draws these texts in the system's default size; give a size such as 10", 0},
     {"a width that clips its caption", [](CleanDisc& d) { d.setSkin("exitbutton=Exit\r\nexitbuttonwidth=150\r\n"); },
