@@ -737,10 +737,10 @@ void checkSkin(MenuState& state, Report& report)
     }
     noteLetterCase(state.disc(), QStringLiteral("MENUDATA\\GFX\\MENUSKIN.INI"), state.skinPath(), report);
     QByteArray bytes;
-    QString error;
+    QString readError;
     // Every line of a UTF-16 file holds a zero byte between its letters: none is a key, and each
     // would be reported as a near miss of one.
-    if (platform::readBoundedFile(state.skinPath(), platform::kMaxSkinBytes, bytes, error)
+    if (platform::readBoundedFile(state.skinPath(), platform::kMaxSkinBytes, bytes, readError)
         && reportedAsUtf16(bytes, file, Severity::Warning,
                            QStringLiteral("the menu reads it byte by byte and finds no key in it, so the skin "
                                           "changes nothing"),

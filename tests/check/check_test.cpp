@@ -353,9 +353,9 @@ TEST_P(BrokenDisc, GivesExactlyItsFinding)
     EXPECT_EQ(report.exitStatus(), c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mistakes, BrokenDisc, ::testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Mistakes, BrokenDisc, ::testing::ValuesIn(kCases), [](const auto& test) {
     std::string name;
-    for (const char* p = info.param.name; *p; ++p)
+    for (const char* p = test.param.name; *p; ++p)
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 });

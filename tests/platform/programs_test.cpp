@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, InterpreterLine, ::testing::Values(
     LineCase{"empty_line",          "#!\n/bin/sh\n",                     {}},
     LineCase{"not_a_script",        "\x7f" "ELF\x02\x01",                {}},
     LineCase{"empty_file",          "",                                  {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 // A script without execute permission runs through its interpreter with its own path as the
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, ScriptWithoutExecuteBit,
                          ::testing::Values(ScriptCase{"interpreter", "#!/bin/sh"},
                                            ScriptCase{"interpreter_with_argument", "#!/usr/bin/env sh"},
                                            ScriptCase{"windows_line_end", "#!/bin/sh\r"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // What cannot be started says why, in the title and in the text alike.
 TEST(Programs, WhatCannotStartSaysWhy)
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, StartRules, ::testing::Values(
     RuleCase{"unusual_interpreter",             "#!/opt/tools/bin/tclsh\n", true, kAny,  "Interpreter /opt/tools/bin/tclsh is not on a standard system"},
     RuleCase{"program_without_execute_bit",     "\x7F" "ELF\x02\x01\x01", false, kAny, "Not an executable program"},
     RuleCase{"text_with_execute_bit",           "echo hi\n",               true,  kAny,  "Not an executable program"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 // A name on the medium that is a named pipe or a device is refused before anything opens it: a
