@@ -178,8 +178,8 @@ void checkPicture(const QString& file, const QString& path, const QSize& box, Re
     const QImage image = platform::loadImage(path, error, platform::kMaxPicturePixels);
     if (image.isNull()) {
         report.warning(file, 1,
-                       QStringLiteral("the picture does not load; the menu says \"Can't load the picture file %1: %2\"")
-                           .arg(path, error));
+                       QStringLiteral("the picture does not load; the menu says \"%1\"")
+                           .arg(menu::pictureErrorText(path, error)));
         return;
     }
     const QString damage = imageDamage(path);
@@ -411,7 +411,8 @@ void checkInfoFile(const QString& target, const QString& path, const QStringList
     QFile info(path);
     QString why;
     if (!platform::openForReading(info, why)) {
-        report.warning(target, 1, QStringLiteral("the info file cannot be read: %1").arg(why));
+        report.warning(target, 1, QStringLiteral("the info file cannot be read; the menu says \"%1\"")
+                                      .arg(menu::infoErrorText(path, why)));
         return;
     }
     const QByteArray bytes = info.read(platform::kMaxInfoBytes);

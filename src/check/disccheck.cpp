@@ -2,6 +2,7 @@
 #include "check/checker.h"
 #include "check/menustate.h"
 
+#include "music/backgroundmusic.h"
 #include "musiclib/engine.h"
 #include "platform/budgets.h"
 #include "platform/paths.h"
@@ -334,8 +335,9 @@ void checkMusic(const QString& disc, Report& report)
     const std::int32_t module = engine.load(name.constData());
     if (module == 0) {
         report.warning(file, QFileInfo::exists(path) ? 1 : 0,
-                       QStringLiteral("the music does not load: the menu shows the box \"Music Init Error!\" and "
-                                      "runs without music"));
+                       QStringLiteral("the music does not load: the menu shows the box \"%1\" and runs without "
+                                      "music")
+                           .arg(QLatin1String(music::kMusicErrorTitle)));
         return;
     }
     // As the menu sets it up: 50 channels at 300 percent.

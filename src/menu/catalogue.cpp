@@ -152,4 +152,14 @@ QString executingText(const QString& baseFolder, const QString& package)
     return QStringLiteral("Executing ") + baseFolder + QDir::toNativeSeparators(name);
 }
 
+QString infoErrorText(const QString& path, const QString& error)
+{
+    return QStringLiteral("Can't read the info file %1: %2").arg(path, error);
+}
+
+QString pictureErrorText(const QString& path, const QString& error)
+{
+    return QStringLiteral("Can't load the picture file %1: %2").arg(path, error);
+}
+
 } // namespace tavimo::menu

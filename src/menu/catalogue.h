@@ -39,6 +39,9 @@ QString packagePath(const QString& baseFolder, const QString& package);
 // program when it is to start.
 QString missingArchiveText(const QString& archivePath);
 QString executingText(const QString& baseFolder, const QString& package);
+// What the menu says about a title's info or picture file it cannot read (the system's `error`).
+QString infoErrorText(const QString& path, const QString& error);
+QString pictureErrorText(const QString& path, const QString& error);
 
 // Reads one field after another from decoded catalogue text.
 class FieldReader {

@@ -96,7 +96,7 @@ void MainFrm::selectionStep()
         viewer.Text1.setText(text);
     } else {
         viewer.Text1.setText(QString());
-        platform::dialogs().critical(error, QStringLiteral("Can't read the info file %1: %2").arg(infoPath, error));
+        platform::dialogs().critical(error, infoErrorText(infoPath, error));
     }
 
     const QString picturePath = platform::resolvePath(baseFolder, List4.currentText());
@@ -106,8 +106,7 @@ void MainFrm::selectionStep()
         Picture1.setPicture(picture);
     } else {
         Picture1.clearPicture();
-        platform::dialogs().critical(error,
-                                     QStringLiteral("Can't load the picture file %1: %2").arg(picturePath, error));
+        platform::dialogs().critical(error, pictureErrorText(picturePath, error));
     }
 }
 
