@@ -5,6 +5,7 @@
 #include "menu/mainfrm.h"
 #include "menu/viewnfofrm.h"
 #include "music/backgroundmusic.h"
+#include "platform/budgets.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
@@ -21,19 +22,13 @@ namespace tavimo::menu {
 
 namespace {
 
-// Info texts are notes of a few kilobytes. Selecting a title loads its text into the viewer, and
-// the viewer lays out about a megabyte a second where a text has no line ends, so a far larger
-// file would freeze the menu at every selection (and at gigabytes exhaust memory): only its
-// beginning is shown.
-constexpr qint64 kMaxInfoBytes = qint64(1) << 20;
-
-// Reads at most kMaxInfoBytes; `size` is the whole file's. False with the system's reason.
+// Reads at most platform::kMaxInfoBytes; `size` is the whole file's. False with the system's reason.
 bool readInfoFile(const QString& path, QByteArray& bytes, qint64& size, QString& error)
 {
     QFile file(path);
     if (!platform::openForReading(file, error))
         return false;
-    bytes = file.read(kMaxInfoBytes);
+    bytes = file.read(platform::kMaxInfoBytes);
     if (file.error() != QFileDevice::NoError) {
         error = file.errorString();
         return false;
@@ -80,9 +75,7 @@ void MainFrm::selectionStep()
     List4.setListIndex(index);
 
     const QString folder = baseFolder();
-    // Upper case maps each character on its own to one or more, so the last three of the whole
-    // name in upper case come from its last few characters: a name of megabytes costs nothing.
-    const bool archive = (folder + packageFile()).right(4).toUpper().right(3) == QLatin1String("ZIP");
+    const bool archive = isArchivePackage(folder, packageFile());
     UnpackLabel.setCaption(archive ? UnpackButTxt.text() : SetupButTxt.text());
 
     // An info or picture file that cannot be read is reported and left empty; the menu goes on,
@@ -101,8 +94,7 @@ void MainFrm::selectionStep()
         viewer.Text1.setText(text);
     } else {
         viewer.Text1.setText(QString());
-        platform::dialogs().critical(platform::nameAsText(error), QStringLiteral("Can't read the info file %1: %2")
-                                                                       .arg(platform::nameAsText(infoPath), platform::nameAsText(error)));
+        platform::dialogs().critical(platform::nameAsText(error), infoErrorText(infoPath, error));
     }
 
     const QString picturePath = platform::resolvePath(folder, List4.currentText());
@@ -112,9 +104,7 @@ void MainFrm::selectionStep()
         Picture1.setPicture(picture);
     } else {
         Picture1.clearPicture();
-        platform::dialogs().critical(platform::nameAsText(error),
-                                     QStringLiteral("Can't load the picture file %1: %2")
-                                         .arg(platform::nameAsText(picturePath), platform::nameAsText(error)));
+        platform::dialogs().critical(platform::nameAsText(error), pictureErrorText(picturePath, error));
     }
 }
 
@@ -140,11 +130,11 @@ void MainFrm::actionCommand()
 
     const QString folder = baseFolder();
     const QString package = packageFile();
-    m_forms.as<InitFrm>(FormId::InitFrm).showMessage(QStringLiteral("Executing ") + platform::nameAsText(folder + package));
+    m_forms.as<InitFrm>(FormId::InitFrm).showMessage(executingText(folder, package));
 
     // Started without a shell: blanks and shell characters in the name are just characters.
     QString error;
-    if (!platform::programLauncher().start(platform::resolvePath(folder, package),
+    if (!platform::programLauncher().start(packagePath(folder, package),
                                            m_forms.services().currentFolder, error))
         platform::dialogs().critical(platform::nameAsText(error),
                                      platform::startFailureText(platform::nameAsText(error), platform::nameAsText(package)));

@@ -71,4 +71,8 @@ private:
     FormDirectory& m_forms;
 };
 
+// What the menu says when the chosen package's archive is not there once the folder is chosen;
+// the name is shown as text.
+QString missingArchiveText(const QString& archivePath);
+
 } // namespace tavimo::unpack

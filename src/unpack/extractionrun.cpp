@@ -92,6 +92,11 @@ ExistingAnswer askAboutExistingFiles(std::int64_t existing, const QString& chose
 
 } // namespace
 
+QString missingArchiveText(const QString& archivePath)
+{
+    return QStringLiteral("Error: Can't find ") + platform::nameAsText(archivePath);
+}
+
 void BrowseFrm::okCommand()
 {
     // With a drive error the path labels hold the error's text, not a folder to extract into.
@@ -111,7 +116,7 @@ void BrowseFrm::okCommand()
 
     const QString archive = platform::resolvePath(m_forms.baseFolder(), m_forms.packageFile());
     if (!isNormalFile(archive)) {
-        m_forms.showMessage(QStringLiteral("Error: Can't find ") + platform::nameAsText(archive));
+        m_forms.showMessage(missingArchiveText(archive));
         return;
     }
 

@@ -65,7 +65,7 @@ TEST(LabelBudget, LabelsShowLongTextsCutAndKeepTheirCaptions)
         const windowkit::Label& label;
         QString caption;
     } labels[] = {
-        {"message", menu.message().Label1[0], QStringLiteral("Executing ") + menu.baseFolder() + program},
+        {"message", menu.message().Label1[0], QStringLiteral("Executing ") + menu.baseFolder() + QString(program).replace(u'\\', u'/')},
         // The hidden text box that keeps the setup caption holds at most 32767 characters.
         {"action button", main.UnpackLabel[0], main.SetupButTxt.text()},
         {"title", main.Titlebar[1], QStringLiteral("Title ") + QString(1000000, QLatin1Char('t')) + QStringLiteral(" end")},

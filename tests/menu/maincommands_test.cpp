@@ -173,7 +173,7 @@ TEST_P(SelectionAndAction, CaptionDecidesBetweenBrowserAndProgram)
         EXPECT_TRUE(menu.launcher.starts.empty());
     } else {
         EXPECT_TRUE(menu.dialogs.modals.empty());
-        const QString executing = QStringLiteral("Executing ") + menu.baseFolder() + QString::fromLatin1(c.package);
+        const QString executing = QStringLiteral("Executing ") + menu.baseFolder() + QString::fromLatin1(c.package).replace(u'\\', u'/');
         EXPECT_TRUE(menu.message().isVisible());
         EXPECT_EQ(menu.message().Label1[0].caption(), executing);
         EXPECT_EQ(menu.message().Label1[1].caption(), executing);
@@ -274,7 +274,7 @@ TEST_P(MissingProgram, NamesTheCataloguesOwnNameAndGoesOn)
     EXPECT_EQ(menu.dialogs.boxes[0].title, QString::fromLatin1(c.title));
     EXPECT_EQ(menu.dialogs.boxes[0].text, QString::fromLatin1(c.text) + QString::fromLatin1(c.package));
     EXPECT_EQ(menu.message().Label1[0].caption(),
-              QStringLiteral("Executing ") + menu.baseFolder() + QString::fromLatin1(c.package));
+              QStringLiteral("Executing ") + menu.baseFolder() + QString::fromLatin1(c.package).replace(u'\\', u'/'));
     EXPECT_EQ(main.List1.listIndex(), 0);
 }
 

@@ -187,7 +187,7 @@ TEST(MessageWindow, HidesWhenABoxOfTheSameCommandTakesTheFocus)
     QTest::qWait(50);
     EXPECT_FALSE(message.isVisible()) << "the message came back after the box";
     EXPECT_NE(QApplication::activeWindow(), &message);
-    EXPECT_EQ(message.Label1[0].caption(), QStringLiteral("Executing ") + menu.baseFolder() + QStringLiteral("TOOLS\\SETUP.EXE"));
+    EXPECT_EQ(message.Label1[0].caption(), QStringLiteral("Executing ") + menu.baseFolder() + QStringLiteral("TOOLS/SETUP.EXE"));
 }
 
 struct ShorteningCase {
