@@ -252,7 +252,7 @@ const Case kCases[] = {
     {"a missing package", [](CleanDisc& d) { d.remove(QStringLiteral("GAMES/DEMO.ZIP")); },
      "MENUDATA/MENUDATA.INI:1: error: the package file `GAMES\\DEMO.ZIP` is missing: the menu says \"Error: Can't find %DISC%/GAMES/DEMO.ZIP\"", 1},
     {"a name with a zero byte", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace("DEMO.ZIP", QByteArray("DE\0MO.ZIP", 9))); },
-     "MENUDATA/MENUDATA.INI:1: error: the package file `GAMES\\DE\\x00MO.ZIP` is missing: the menu says \"Error: Can't find %DISC%/GAMES/DE\\x00MO.ZIP\"", 1},
+     "MENUDATA/MENUDATA.INI:1: error: the package file `GAMES\\DE\\x00MO.ZIP` is missing: the menu says \"Error: Can't find %DISC%/GAMES/DE\\u0000MO.ZIP\"", 1},
     {"a missing info file", [](CleanDisc& d) { d.remove(QStringLiteral("GAMES/DEMO.NFO")); },
      "MENUDATA/MENUDATA.INI:1: warning: the info file `GAMES\\DEMO.NFO` is missing: selecting `Demo` shows an error box", 0},
     {"a name found by its letter case", [](CleanDisc& d) { d.write(QStringLiteral("MENUDATA/MENUDATA.INI"), QByteArray(kEntry).replace("DEMO.NFO", "demo.nfo")); },
