@@ -30,7 +30,10 @@ bar2_y=$((uy + $(skin_px unzipprogress2top)))
 fill=$(e2e_pixels "$E2E_GFX/PROGRESS2.BMP" 3 8)
 track_end=$(e2e_pixels "$E2E_GFX/PROGRESS1.BMP" 510 8)
 moving=
-for ((i = 0; i < 40; i++)); do
+# The count of existing files comes first, and a slow build takes longer over it: a bound, not a
+# number of looks.
+deadline=$((SECONDS + 5 * E2E_WAIT_SCALE))
+while ((SECONDS <= deadline)); do
     shot=$(e2e_shot progress)
     mapfile -t got < <(e2e_pixels "$shot" $((bar2_x + 3)) $((bar2_y + 8)) $((bar2_x + 510)) $((bar2_y + 8)))
     if e2e_near "$fill" "${got[0]}" 4 && e2e_near "$track_end" "${got[1]}" 4; then
