@@ -624,63 +624,79 @@ private:
             const EntryPlan plan = vet(reader, entry);
             if (!plan.refusal.isEmpty())
                 return stop(UnzipOutcome::Result::Failed, plan.refusal);
-            const bool hasData = !plan.skip && kindOf(entry) == EntryKind::File && !archive_entry_hardlink(entry);
-            if (hasData) {
-                if (const std::optional<QString> unsupported = unsupportedHere(reader))
-                    return stop(UnzipOutcome::Result::Failed, *unsupported);
-            }
-
-            Command begin;
-            begin.kind = Command::Kind::Begin;
-            begin.index = index;
-            begin.name = status_.entryName;
-            begin.declared = declaredSize(entry);
-            begin.create = !plan.skip;
-            if (begin.create)
-                begin.meta = metaOf(entry, plan);
-            if (hasData && writerChecksCrc_) {
-                const EntryRecord* d = record(index);
-                // Each entry had its record in the header pass; without one now, the archive
-                // has changed since, and nothing would check the entry's data.
-                if (!d)
-                    return stop(UnzipOutcome::Result::Failed,
-                                QStringLiteral("the archive is damaged (its entries differ from its directory)"));
-                begin.checkCrc = libarchiveDecodes(d->method);
-                begin.crc = d->crc;
-            }
-            const int64_t declared = begin.declared;
-            if (hasData && declared >= 0 && declared <= int64_t(kWholeEntrySize)) {
-                // A small entry goes over as one message, data and end included.
-                begin.whole = true;
-                const DataEnd dataEnd = readWhole(reader, pipe, declared, &begin.data, &begin.reason);
-                begin.dataEnd = dataEnd;
-                if (!pipe.push(std::move(begin)) || dataEnd != DataEnd::Complete)
-                    return;
-                continue;
-            }
-            if (!pipe.push(std::move(begin)))
+            QString failure;
+            if (!feedEntry(reader, entry, plan, index, pipe, &failure)) {
+                if (!failure.isEmpty())
+                    stop(UnzipOutcome::Result::Failed, failure);
                 return;
-            Command end;
-            end.kind = Command::Kind::End;
-            if (hasData) {
-                bool writerGone = false;
-                const Take send = [&](const char* bytes, size_t size, int64_t offset) {
-                    Command data;
-                    data.kind = Command::Kind::Data;
-                    data.data = pipe.buffer(size);
-                    std::memcpy(data.data.bytes.get(), bytes, size);
-                    data.offset = offset;
-                    writerGone = !pipe.push(std::move(data));
-                    return !writerGone;
-                };
-                end.dataEnd = readData(reader, declared, send, &end.reason);
-                if (writerGone)
-                    return;
             }
-            const bool complete = end.dataEnd == DataEnd::Complete;
-            if (!pipe.push(std::move(end)) || !complete)
-                return;
         }
+    }
+
+    // One entry to the writer: its header, then its data. False when the run ends here, with
+    // failure set where the writer has yet to learn why.
+    bool feedEntry(archive* reader, archive_entry* entry, const EntryPlan& plan, int index, Pipe& pipe, QString* failure)
+    {
+        const bool hasData = !plan.skip && kindOf(entry) == EntryKind::File && !archive_entry_hardlink(entry);
+        if (hasData) {
+            if (const std::optional<QString> unsupported = unsupportedHere(reader)) {
+                *failure = *unsupported;
+                return false;
+            }
+        }
+        Command begin;
+        begin.kind = Command::Kind::Begin;
+        begin.index = index;
+        begin.name = status_.entryName;
+        begin.declared = declaredSize(entry);
+        begin.create = !plan.skip;
+        if (begin.create)
+            begin.meta = metaOf(entry, plan);
+        if (hasData && writerChecksCrc_) {
+            const EntryRecord* d = record(index);
+            // Each entry had its record in the header pass; without one now, the archive has
+            // changed since, and nothing would check the entry's data.
+            if (!d) {
+                *failure = QStringLiteral("the archive is damaged (its entries differ from its directory)");
+                return false;
+            }
+            begin.checkCrc = libarchiveDecodes(d->method);
+            begin.crc = d->crc;
+        }
+        const int64_t declared = begin.declared;
+        if (hasData && declared >= 0 && declared <= int64_t(kWholeEntrySize)) {
+            // A small entry goes over as one message, data and end included.
+            begin.whole = true;
+            const DataEnd dataEnd = readWhole(reader, pipe, declared, &begin.data, &begin.reason);
+            begin.dataEnd = dataEnd;
+            return pipe.push(std::move(begin)) && dataEnd == DataEnd::Complete;
+        }
+        if (!pipe.push(std::move(begin)))
+            return false;
+        Command end;
+        end.kind = Command::Kind::End;
+        if (hasData && !sendData(reader, pipe, declared, &end))
+            return false;
+        const bool complete = end.dataEnd == DataEnd::Complete;
+        return pipe.push(std::move(end)) && complete;
+    }
+
+    // A larger entry's data, block by block, each a message to the writer; end learns how the data
+    // ended. False when the writer has stopped taking data.
+    bool sendData(archive* reader, Pipe& pipe, int64_t declared, Command* end)
+    {
+        bool writerGone = false;
+        const Take send = [&](const char* bytes, size_t size, int64_t offset) {
+            Command data;
+            data.kind = Command::Kind::Data;
+            data.data = pipe.buffer(size);
+            std::memcpy(data.data.bytes.get(), bytes, size);
+            data.offset = offset;
+            writerGone = !pipe.push(std::move(data));
+            return !writerGone;
+        };
+        end->dataEnd = readData(reader, declared, send, &end->reason);
+        return !writerGone;
     }
 
     // A small entry's data in one buffer of its declared size, read and checked as any other.
