@@ -3,6 +3,7 @@
 #include "unziplib/extraction.h"
 
 #include "unziplib/archivesource.h"
+#include "unziplib/directorymatch.h"
 #include "unziplib/entrydata.h"
 #include "unziplib/entryname.h"
 #include "unziplib/entryplan.h"
@@ -258,15 +259,8 @@ private:
                 return std::nullopt;
             return name;
         }
-        if (!rawNames_) {
-            std::vector<std::string> names;
-            const std::optional<std::vector<DirectoryEntry>> records = readCentralDirectory(archivePath_, &names);
-            rawNames_.emplace();
-            if (records && names.size() == records->size()) {
-                for (const DirectoryEntry* d : inArchiveOrder(*records))
-                    rawNames_->push_back(std::move(names[d->index]));
-            }
-        }
+        if (!rawNames_)
+            rawNames_ = directoryNames(archivePath_);
         if (currentIndex_ < 1 || size_t(currentIndex_) > rawNames_->size())
             return std::nullopt;
         return (*rawNames_)[size_t(currentIndex_) - 1];
@@ -393,46 +387,28 @@ private:
     // directory declares shorter than it is. Entries it cannot be matched with go without.
     bool readDirectory()
     {
-        records_.clear();
         directoryChecksums_ = false;
         // What the survey kept for matching is not needed past here; so for many entries, only
         // the compact records stay.
-        std::vector<Stored> stored;
+        std::vector<StoredEntry> stored;
         stored.swap(stored_);
-        records_.assign(stored.size(), {});
-        if (streaming_)
+        if (streaming_) {
+            records_.assign(stored.size(), {});
             return true;
-        std::optional<std::vector<DirectoryEntry>> records = readCentralDirectory(archivePath_);
-        if (!records)
-            return true;
-        const std::vector<const DirectoryEntry*> order = inArchiveOrder(*records);
-        if (order.size() != stored.size())
-            return true;
-        bool allAgree = true;
-        for (size_t i = 0; i < order.size(); ++i) {
-            const DirectoryEntry& d = *order[i];
-            const bool sameName = d.nameHash == stored[i].nameHash;
-            const bool sameSize = stored[i].size < 0 || uint64_t(stored[i].size) == d.size;
-            if (sameName || sameSize)
-                records_[i] = {d.flags, d.method, d.crc, true, d.size, d.index, d.compressedSize, d.localHeaderOffset};
-            allAgree = allAgree && sameName && sameSize;
         }
+        DirectoryMatch match = matchDirectory(archivePath_, stored);
+        records_ = std::move(match.records);
         // Checking the data against the directory's checksums on the writing thread takes a share
         // of the work off the reading one, which inflates; only where each entry surely has its
         // own record.
-        directoryChecksums_ = allAgree;
+        directoryChecksums_ = match.allAgree;
         // Entries libarchive cannot decode are refused before anything is written, unless a
         // decoder of our own takes them.
         for (size_t i = 0; i < records_.size(); ++i) {
             const EntryRecord& d = records_[i];
             if (d.known && !libarchiveDecodes(d.method) && !settings_.legacySupported(d.method) && stored[i].size != 0) {
-                std::vector<std::string> names;
-                const std::optional<std::vector<DirectoryEntry>> again = readCentralDirectory(archivePath_, &names);
-                if (again && names.size() == again->size()) {
-                    const std::vector<const DirectoryEntry*> named = inArchiveOrder(*again);
-                    if (i < named.size())
-                        status_.entryName = QString::fromStdString(decodeEntryName(names[named[i]->index]));
-                }
+                if (const std::vector<std::string> names = directoryNames(archivePath_); i < names.size())
+                    status_.entryName = QString::fromStdString(decodeEntryName(names[i]));
                 return fail(unsupportedMethod(d.method));
             }
         }
@@ -725,12 +701,7 @@ private:
     bool directoryChecksums_ = false;  // every entry matched its own record of the directory
     bool writerChecksCrc_ = false;     // in the data pass, instead of libarchive
     bool recovered_ = false;  // because the directory could not be read
-    struct Stored
-    {
-        uint64_t nameHash;
-        int64_t size;
-    };
-    std::vector<Stored> stored_;  // each entry's stored name and declared size, in archive order
+    std::vector<StoredEntry> stored_;  // each entry's stored name and declared size, in archive order
     std::vector<EntryRecord> records_;  // the directory's record of each entry, in archive order
     DataReader data_;
     int currentIndex_ = 0;  // the entry the data pass is at, 1-based
