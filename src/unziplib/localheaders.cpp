@@ -1,8 +1,6 @@
 // Walking the local headers: see localheaders.h.
 #include "unziplib/localheaders.h"
 
-#include "unziplib/runsupport.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,7 +43,20 @@ public:
     // All size bytes at offset, or false.
     bool readAt(uint64_t offset, void* out, size_t size) const
     {
-        return offset <= length_ && size <= length_ - offset && readFully(fd_, offset, out, size);
+        if (offset > length_ || size > length_ - offset)
+            return false;
+        auto* to = static_cast<uint8_t*>(out);
+        while (size > 0) {
+            const ssize_t n = ::pread(fd_, to, size, off_t(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            to += n;
+            offset += uint64_t(n);
+            size -= size_t(n);
+        }
+        return true;
     }
 
     uint32_t signatureAt(uint64_t offset) const

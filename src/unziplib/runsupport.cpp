@@ -41,22 +41,6 @@ QString describe(archive* a)
     return text;
 }
 
-bool readFully(int fd, uint64_t offset, void* out, size_t size)
-{
-    auto* to = static_cast<char*>(out);
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, to, size, off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        to += n;
-        offset += uint64_t(n);
-        size -= size_t(n);
-    }
-    return true;
-}
-
 bool pathExists(const std::string& path)
 {
     struct stat st;

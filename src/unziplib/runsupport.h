@@ -39,9 +39,6 @@ QString describe(archive* a);
 
 bool pathExists(const std::string& path);
 
-// All size bytes of the file at offset into out; false when it ends before or cannot be read.
-bool readFully(int fd, uint64_t offset, void* out, size_t size);
-
 // What the entry is, as the plan of an entry knows kinds.
 EntryKind kindOf(archive_entry* entry);
 

@@ -1,8 +1,6 @@
 // The central directory's records and raw entry reads; see zipdirectory.h.
 #include "unziplib/zipdirectory.h"
 
-#include "unziplib/runsupport.h"
-
 #include <zip.h>
 #include <isa-l/crc.h>
 
@@ -34,7 +32,19 @@ struct File
         if (fd >= 0)
             ::close(fd);
     }
-    bool readAt(uint64_t offset, void* buffer, size_t size) const { return readFully(fd, offset, buffer, size); }
+    bool readAt(uint64_t offset, void* buffer, size_t size) const
+    {
+        auto* out = static_cast<uint8_t*>(buffer);
+        while (size > 0) {
+            const ssize_t n = ::pread(fd, out, size, off_t(offset));
+            if (n <= 0)
+                return false;
+            out += n;
+            offset += uint64_t(n);
+            size -= size_t(n);
+        }
+        return true;
+    }
 };
 
 }  // namespace
