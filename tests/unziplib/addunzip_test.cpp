@@ -644,6 +644,7 @@ TEST_F(AddUnzip, CountOfADamagedArchiveDecodesNoData)
         int64_t count;
     } cases[] = {
         {"its descriptor after it", described(ZipMember::Descriptor::Written), 1},
+        {"its ZIP64 descriptor after it", described(ZipMember::Descriptor::Zip64), 1},
         {"no descriptor to be found", described(ZipMember::Descriptor::Missing), kUnzipCountUnknown},
     };
     for (const auto& c : cases) {
