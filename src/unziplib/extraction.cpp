@@ -5,6 +5,7 @@
 #include "unziplib/entryname.h"
 #include "unziplib/entryplan.h"
 #include "unziplib/fastinflate.h"
+#include "unziplib/filesystem.h"
 #include "unziplib/entrywriter.h"
 #include "unziplib/runsupport.h"
 #include "unziplib/statusrecord.h"
@@ -16,11 +17,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -61,8 +57,10 @@ bool makeFolders(const std::string& path, int* error)
         if (i < path.size() && path[i] != '/')
             continue;
         const std::string prefix = path.substr(0, i);
-        if (!pathExists(prefix) && ::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
-            *error = errno;
+        if (pathExists(prefix))
+            continue;
+        if (const int made = makeFolder(prefix); made != 0 && made != EEXIST) {
+            *error = made;
             return false;
         }
     }
@@ -109,6 +107,7 @@ struct Source
 {
     int fd = -1;
     int64_t length = 0;
+    int64_t position = 0;
     const std::atomic<bool>* abort = nullptr;
     std::vector<char> buffer;
     std::function<void(int64_t)> onRead;
@@ -122,15 +121,13 @@ la_ssize_t readSource(archive* a, void* data, const void** block)
         archive_set_error(a, ECANCELED, "cancelled");
         return -1;
     }
-    ssize_t n;
-    do {
-        n = ::read(source->fd, source->buffer.data(), source->buffer.size());
-    } while (n < 0 && errno == EINTR);
+    const int64_t n = readAt(source->fd, source->buffer.data(), source->buffer.size(), source->position);
     if (n < 0) {
         archive_set_error(a, errno, "cannot read the archive");
         return -1;
     }
     *block = source->buffer.data();
+    source->position += n;
     source->bytesRead += n;
     if (source->onRead)
         source->onRead(source->bytesRead);
@@ -139,8 +136,12 @@ la_ssize_t readSource(archive* a, void* data, const void** block)
 
 la_int64_t seekSource(archive*, void* data, la_int64_t offset, int whence)
 {
-    const off_t at = ::lseek(static_cast<Source*>(data)->fd, off_t(offset), whence);
-    return at < 0 ? ARCHIVE_FATAL : la_int64_t(at);
+    auto* source = static_cast<Source*>(data);
+    const int64_t at = offset + (whence == SEEK_CUR ? source->position : whence == SEEK_END ? source->length : 0);
+    if (at < 0)
+        return ARCHIVE_FATAL;
+    source->position = at;
+    return la_int64_t(at);
 }
 
 la_int64_t skipSource(archive*, void* data, la_int64_t request)
@@ -148,18 +149,16 @@ la_int64_t skipSource(archive*, void* data, la_int64_t request)
     auto* source = static_cast<Source*>(data);
     if (source->abort->load())
         return 0;  // the next read reports the abort
-    const off_t at = ::lseek(source->fd, 0, SEEK_CUR);
-    if (at < 0)
-        return 0;
-    const la_int64_t step = std::min<la_int64_t>(request, std::max<la_int64_t>(source->length - at, 0));
-    return ::lseek(source->fd, off_t(at + step), SEEK_SET) < 0 ? 0 : step;
+    const la_int64_t step = std::min<la_int64_t>(request, std::max<la_int64_t>(source->length - source->position, 0));
+    source->position += step;
+    return step;
 }
 
 int closeSource(archive*, void* data)
 {
     auto* source = static_cast<Source*>(data);
     if (source->fd >= 0)
-        ::close(source->fd);
+        closeFile(source->fd);
     delete source;
     return ARCHIVE_OK;
 }
@@ -225,12 +224,12 @@ constexpr unsigned kEncrypted = 0x0001, kStrongEncryption = 0x0040, kMaskedHeade
 // local header; strongOnly leaves out entries encrypted the traditional way.
 bool firstHeaderEncrypted(const std::string& path, bool strongOnly = false)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openForReading(path);
     if (fd < 0)
         return false;
     unsigned char header[8];
-    const bool read = ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header);
-    ::close(fd);
+    const bool read = readAt(fd, header, sizeof header, 0) == int64_t(sizeof header);
+    closeFile(fd);
     if (!read || header[0] != 'P' || header[1] != 'K' || header[2] != 3 || header[3] != 4)
         return false;
     const unsigned flags = header[6] | (header[7] << 8);
@@ -313,13 +312,10 @@ private:
             return fail(QStringLiteral("cannot create the target folder %1: %2").arg(local(folder), systemError(error)));
         // Canonical: the disk writer refuses to write through any link on an entry's path, and the
         // folder the user picked may well be reached through one.
-        char* canonical = ::realpath(folder.c_str(), nullptr);
-        if (!canonical)
+        root_ = canonicalPath(folder);
+        if (root_.empty())
             return fail(QStringLiteral("cannot use the target folder %1: %2").arg(local(folder), systemError(errno)));
-        root_ = canonical;
-        std::free(canonical);
-        struct stat st;
-        if (::stat(root_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (!isFolder(root_))
             return fail(QStringLiteral("the target %1 is not a folder").arg(local(root_)));
         return true;
     }
@@ -343,15 +339,14 @@ private:
             const int pass = blockSize == kSurveyBlockSize ? 1 : 2;
             source->onRead = [this, pass](int64_t bytes) { settings_.onRead(pass, bytes); };
         }
-        source->fd = ::open(archivePath_.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st;
-        if (source->fd < 0 || ::fstat(source->fd, &st) != 0) {
+        source->fd = openForReading(archivePath_);
+        source->length = source->fd < 0 ? -1 : fileLength(source->fd);
+        if (source->length < 0) {
             const int error = errno;
             closeSource(nullptr, source);
             fail(QStringLiteral("cannot open the archive %1: %2").arg(local(archivePath_), systemError(error)));
             return {};
         }
-        source->length = st.st_size;
         source_ = source;
         archive_read_set_callback_data(reader.get(), source);
         archive_read_set_read_callback(reader.get(), readSource);
@@ -443,8 +438,7 @@ private:
             }
         }
         for (const std::string& folder : plan.climbedFolders) {
-            struct stat st;
-            const bool onDisk = !settings_.verifyOnly && ::lstat((root_ + '/' + folder).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+            const bool onDisk = !settings_.verifyOnly && isLink(root_ + '/' + folder);
             if (links_.count(folder) || onDisk) {
                 plan.refusal = QStringLiteral("refused for safety: the link climbs back out of \"%1\", which is itself a link")
                                    .arg(QString::fromStdString(folder));
@@ -618,10 +612,10 @@ private:
 
     bool checkFreeSpace()
     {
-        struct statvfs fs;
-        if (status_.totalBytes <= 0 || ::statvfs(root_.c_str(), &fs) != 0)
+        int64_t bytesFree = 0;
+        if (status_.totalBytes <= 0 || !freeBytes(root_, &bytesFree))
             return true;
-        const auto available = static_cast<long double>(fs.f_bavail) * static_cast<long double>(fs.f_frsize);
+        const auto available = static_cast<long double>(bytesFree);
         if (static_cast<long double>(status_.totalBytes) <= available)
             return true;
         status_.entryName.clear();
@@ -851,7 +845,7 @@ private:
     {
         auto le16 = [](const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); };
         uint8_t header[30];
-        if (::pread(source_->fd, header, sizeof header, off_t(d.localHeaderOffset)) != ssize_t(sizeof header)
+        if (readAt(source_->fd, header, sizeof header, int64_t(d.localHeaderOffset)) != int64_t(sizeof header)
             || std::memcmp(header, "PK\x03\x04", 4) != 0) {
             *error = "its local header cannot be read";
             return RawReader::End::Failed;
@@ -865,10 +859,7 @@ private:
         std::vector<uint8_t> block(kDataBlockSize);
         for (uint64_t at = 0; at < d.compressedSize;) {
             const size_t want = size_t(std::min<uint64_t>(block.size(), d.compressedSize - at));
-            ssize_t n;
-            do {
-                n = ::pread(source_->fd, block.data(), want, off_t(start + at));
-            } while (n < 0 && errno == EINTR);
+            const int64_t n = readAt(source_->fd, block.data(), want, int64_t(start + at));
             if (n <= 0) {
                 *error = n < 0 ? systemError(errno).toStdString() : std::string("the archive ends early");
                 return RawReader::End::Failed;

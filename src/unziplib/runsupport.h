@@ -5,11 +5,10 @@
 #include "unziplib/addunzip.h"
 #include "unziplib/entryplan.h"
 #include "unziplib/extraction.h"
+#include "unziplib/filesystem.h"
 #include "unziplib/statusrecord.h"
 
 #include <QString>
-
-#include <locale.h>
 
 #include <memory>
 #include <string>
@@ -30,8 +29,6 @@ QString systemError(int error);
 
 // libarchive's last message for a, with the system's reason when its message leaves that out.
 QString describe(archive* a);
-
-bool pathExists(const std::string& path);
 
 // What the entry is, as the plan of an entry knows kinds.
 EntryKind kindOf(archive_entry* entry);
@@ -62,8 +59,9 @@ public:
     Utf8Thread& operator=(const Utf8Thread&) = delete;
 
 private:
-    locale_t locale_ = locale_t(nullptr);
-    locale_t previous_ = locale_t(nullptr);
+    // The system's own locale handles (posix/ and windows/ say what they hold).
+    void* locale_ = nullptr;
+    void* previous_ = nullptr;
 };
 
 }  // namespace tavimo::unziplib

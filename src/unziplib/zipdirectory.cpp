@@ -1,12 +1,11 @@
 // The central directory's records and raw entry reads; see zipdirectory.h.
 #include "unziplib/zipdirectory.h"
 
+#include "unziplib/filesystem.h"
+
 #include <zip.h>
 #include <isa-l/crc.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -30,13 +29,13 @@ struct File
     ~File()
     {
         if (fd >= 0)
-            ::close(fd);
+            closeFile(fd);
     }
     bool readAt(uint64_t offset, void* buffer, size_t size) const
     {
         auto* out = static_cast<uint8_t*>(buffer);
         while (size > 0) {
-            const ssize_t n = ::pread(fd, out, size, off_t(offset));
+            const int64_t n = unziplib::readAt(fd, out, size, int64_t(offset));
             if (n <= 0)
                 return false;
             out += n;
@@ -59,11 +58,11 @@ uint64_t nameHash(std::string_view stored)
 std::optional<std::vector<DirectoryEntry>> readCentralDirectory(const std::string& path, std::vector<std::string>* names)
 {
     File file;
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || st.st_size < 22)
+    file.fd = openForReading(path);
+    const int64_t fileSize = file.fd < 0 ? -1 : fileLength(file.fd);
+    if (fileSize < 22)
         return std::nullopt;
-    const uint64_t length = uint64_t(st.st_size);
+    const uint64_t length = uint64_t(fileSize);
 
     // The end record sits within the last 64 KiB + 22 bytes (its comment is at most 65535 bytes).
     const uint64_t tailSize = std::min<uint64_t>(length, 65535 + 22);

@@ -3,6 +3,7 @@
 
 #include "windowkit/units.h"
 
+#include "platform/drives.h"
 #include "platform/textfit.h"
 
 #include <QCollator>
@@ -436,21 +437,10 @@ QString errorText(std::errc code)
     return QString::fromLocal8Bit(std::make_error_code(code).message());
 }
 
-QStringList mountedRoots()
-{
-    QStringList roots;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        // Containers bind single files into place; only a folder can be a drive.
-        if (volume.isValid() && QFileInfo(volume.rootPath()).isDir())
-            roots << volume.rootPath();
-    }
-    return roots;
-}
-
 } // namespace
 
 DriveList::DriveList(QWidget* parent, const QString& name)
-    : QComboBox(parent), Control(this, ControlKind::DriveList, name, -1), m_volumeSource(mountedRoots)
+    : QComboBox(parent), Control(this, ControlKind::DriveList, name, -1), m_volumeSource(platform::driveRoots)
 {
     takePointer(this);
     refreshDrives();
@@ -465,7 +455,7 @@ DriveList::DriveList(QWidget* parent, const QString& name)
 
 void DriveList::setVolumeSource(std::function<QStringList()> source)
 {
-    m_volumeSource = source ? std::move(source) : std::function<QStringList()>(mountedRoots);
+    m_volumeSource = source ? std::move(source) : std::function<QStringList()>(platform::driveRoots);
     refreshDrives();
 }
 
@@ -478,7 +468,7 @@ void DriveList::refreshDrives()
         if (!roots.contains(native))
             roots << native;
     }
-    const QString system = QDir::toNativeSeparators(QDir::rootPath());
+    const QString system = platform::systemDrive();
     roots.removeAll(system);
     QCollator collator;
     collator.setNumericMode(true);
@@ -489,9 +479,7 @@ void DriveList::refreshDrives()
         roots << m_drive;
     clear();
     for (const QString& root : roots) {
-        const QString label = QStorageInfo(root).rootPath() == QDir::fromNativeSeparators(root)
-                                  ? QStorageInfo(root).displayName()
-                                  : QString();
+        const QString label = platform::driveLabel(root);
         const bool named = !label.isEmpty() && label != root && label != QDir(root).dirName();
         addItem(named ? QStringLiteral("%1 [%2]").arg(root, label) : root, root);
     }

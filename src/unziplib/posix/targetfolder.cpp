@@ -117,6 +117,14 @@ std::string TargetFolder::leafOf(const std::string& relative)
     return slash == std::string::npos ? relative : relative.substr(slash + 1);
 }
 
+TargetFolder::Existing TargetFolder::existingAt(int dir, const std::string& leaf)
+{
+    struct stat st;
+    if (::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Existing::Nothing;
+    return S_ISDIR(st.st_mode) ? Existing::Folder : Existing::Other;
+}
+
 QString TargetFolder::gone() const
 {
     struct stat st;
