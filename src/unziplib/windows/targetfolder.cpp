@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -295,6 +296,13 @@ int TargetFolder::folder(const std::string& relative, bool create, QString* why,
 
 int TargetFolder::parentOf(const std::string& relative, bool create, QString* why)
 {
+    // Every name on the way, the last one too, before any folder is made for it.
+    for (size_t start = 0; start <= relative.size();) {
+        const size_t end = std::min(relative.find('/', start), relative.size());
+        if (!vet(*this, relative.substr(start, end - start), relative, why))
+            return -1;
+        start = end + 1;
+    }
     const size_t slash = relative.rfind('/');
     return folder(slash == std::string::npos ? std::string() : relative.substr(0, slash), create, why, false);
 }
