@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/signals.h"
+#include "platform/style.h"
 
 #include <exception>
 
@@ -10,6 +11,7 @@ namespace tavimo::platform {
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     surviveWriteSignals();
+    useSkinStyle();
     setApplicationName(QStringLiteral("Tavimo"));
     setQuitOnLastWindowClosed(false);
 }
