@@ -3,7 +3,7 @@
 # typed into the browser, run on a folder holding only a copy of the disc and tavimo.exe, in the
 # run's shared Wine prefix on a private X server.
 #
-#   e2e.sh TAVIMO_EXE        (TAVIMO_SAMPLE_DISC, WINEPREFIX, TAVIMO_E2E_SHOTS from CTest)
+#   e2e.sh TAVIMO_EXE MARKER_EXE        (TAVIMO_SAMPLE_DISC, WINEPREFIX, TAVIMO_E2E_SHOTS from CTest)
 set -euo pipefail
 exe=${1:?tavimo.exe}
 disc=${TAVIMO_SAMPLE_DISC:?TAVIMO_SAMPLE_DISC must name the sample disc of the Linux build}
@@ -16,6 +16,7 @@ trap 'rm -rf -- "$work"' EXIT
 mkdir -p "$work/disc"
 cp -a "$disc/MENUDATA" "$disc/PACKAGES" "$disc/SETUP" "$work/disc/"
 cp "$exe" "$work/disc/tavimo.exe"
+export TAVIMO_MARKER_PROGRAM=${2:?the test program that leaves a note}
 export TAVIMO_DISC=$work/disc
 export PATH=/usr/lib/wine:$PATH WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 # The music goes the way it goes on Windows, through SDL's WASAPI back end into Wine's audio stack,
@@ -25,7 +26,7 @@ export TAVIMO_E2E_AUDIO=$work/audio.raw
 # The X11 platform the Linux cases name means nothing to the Windows program.
 export TAVIMO_E2E_PROGRAM="env QT_QPA_PLATFORM=windows SDL_AUDIODRIVER=wasapi ALSA_CONFIG_PATH=$work/asound.conf /usr/lib/wine/wine64 ./tavimo.exe"
 failed=()
-for case in startup selection exit extract; do
+for case in startup selection exit extract setup; do
     echo "== $case under Wine"
     script=$here/../e2e/$case.sh
     [[ -f $here/$case.sh ]] && script=$here/$case.sh
