@@ -103,7 +103,8 @@ void MainFrm::selectionStep()
         viewer.Text1.setText(text);
     } else {
         viewer.Text1.setText(QString());
-        platform::dialogs().critical(error, QStringLiteral("Can't read the info file %1: %2").arg(infoPath, error));
+        platform::dialogs().critical(platform::nameAsText(error), QStringLiteral("Can't read the info file %1: %2")
+                                                                       .arg(platform::nameAsText(infoPath), platform::nameAsText(error)));
     }
 
     const QString picturePath = platform::resolvePath(baseFolder, List4.currentText());
@@ -113,8 +114,9 @@ void MainFrm::selectionStep()
         Picture1.setPicture(picture);
     } else {
         Picture1.clearPicture();
-        platform::dialogs().critical(error,
-                                     QStringLiteral("Can't load the picture file %1: %2").arg(picturePath, error));
+        platform::dialogs().critical(platform::nameAsText(error),
+                                     QStringLiteral("Can't load the picture file %1: %2")
+                                         .arg(platform::nameAsText(picturePath), platform::nameAsText(error)));
     }
 }
 
@@ -140,13 +142,14 @@ void MainFrm::actionCommand()
 
     const QString baseFolder = Text1.text();
     const QString package = List2.currentText();
-    m_forms.initFrm().showMessage(QStringLiteral("Executing ") + baseFolder + package);
+    m_forms.initFrm().showMessage(QStringLiteral("Executing ") + platform::nameAsText(baseFolder + package));
 
     // Started without a shell: blanks and shell characters in the name are just characters.
     QString error;
     if (!platform::programLauncher().start(platform::resolvePath(baseFolder, package),
                                            m_forms.services().currentFolder, error))
-        platform::dialogs().critical(error, platform::startFailureText(error, package));
+        platform::dialogs().critical(platform::nameAsText(error),
+                                     platform::startFailureText(platform::nameAsText(error), platform::nameAsText(package)));
 }
 
 void MainFrm::exitCommand()

@@ -4,6 +4,7 @@
 #include "menu/mainfrm.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/textfit.h"
 #include "startup/forms.h"
 #include "unpack/browsefrm.h"
@@ -39,10 +40,12 @@ private:
 
 QString failureText(const QString& archive, const QString& folder, const UnzipRunOutcome& outcome)
 {
-    QString text = QStringLiteral("The extraction of %1 into %2 failed").arg(archive, folder);
+    QString text = QStringLiteral("The extraction of %1 into %2 failed")
+                       .arg(platform::nameAsText(archive), platform::nameAsText(folder));
     if (!outcome.entry.isEmpty())
-        text += QStringLiteral(" at %1").arg(outcome.entry);
-    text += outcome.reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": %1.").arg(outcome.reason);
+        text += QStringLiteral(" at %1").arg(platform::nameAsText(outcome.entry));
+    // The reason quotes names of the archive too.
+    text += outcome.reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": %1.").arg(platform::nameAsText(outcome.reason));
     text += QStringLiteral("\n\nThe files extracted before the failure were kept.");
     return text;
 }
@@ -54,7 +57,7 @@ QString finishedText(const UnzipRunOutcome& outcome, const QString& folder)
     const std::int64_t files = outcome.filesWritten;
     QString text = QStringLiteral("Unpacked %1 %2 into %3")
                        .arg(files)
-                       .arg(files == 1 ? QStringLiteral("file") : QStringLiteral("files"), folder);
+                       .arg(files == 1 ? QStringLiteral("file") : QStringLiteral("files"), platform::nameAsText(folder));
     if (outcome.directoryRecovered)
         text += QStringLiteral("\nThe archive's directory was damaged, but all its entries were recovered.");
     return text;
@@ -64,8 +67,9 @@ enum class ExistingAnswer { Replace, Keep, Cancel };
 
 // Asked once, before anything is written: a package unpacked into a folder that already holds
 // files of the same names (the home folder, say) must not replace them without a word.
-ExistingAnswer askAboutExistingFiles(std::int64_t existing, const QString& folder)
+ExistingAnswer askAboutExistingFiles(std::int64_t existing, const QString& chosenFolder)
 {
+    const QString folder = platform::nameAsText(chosenFolder);
     QString text;
     if (existing == kUnzipCountUnknown)
         text = QStringLiteral("Files of this package may already exist in %1: the archive's directory is damaged, so "
@@ -110,7 +114,7 @@ void BrowseFrm::okCommand()
     menu::MainFrm& mainFrm = m_forms.mainFrm();
     const QString archive = platform::resolvePath(mainFrm.Text1.text(), mainFrm.List2.currentText());
     if (!isNormalFile(archive)) {
-        m_forms.initFrm().showMessage(QStringLiteral("Error: Can't find ") + archive);
+        m_forms.initFrm().showMessage(QStringLiteral("Error: Can't find ") + platform::nameAsText(archive));
         return;
     }
 
@@ -137,13 +141,15 @@ void BrowseFrm::okCommand()
     if (existing == kUnzipCountAborted || unzipFrm.Timer1.interval() == 0)
         return;
     std::int16_t overwrite = kUnzipReplaceExisting;
-    switch (askAboutExistingFiles(existing, folder)) {
-    case ExistingAnswer::Replace: break;
-    case ExistingAnswer::Keep: overwrite = kUnzipKeepExisting; break;
-    case ExistingAnswer::Cancel:
+    if (existing > 0 || existing == kUnzipCountUnknown) {
+        // The question comes alone: nothing runs while it waits for its answer.
         unzipFrm.hide();
-        unzipFrm.Timer1.setInterval(0);
-        return;
+        switch (askAboutExistingFiles(existing, folder)) {
+        case ExistingAnswer::Replace: break;
+        case ExistingAnswer::Keep: overwrite = kUnzipKeepExisting; break;
+        case ExistingAnswer::Cancel: unzipFrm.Timer1.setInterval(0); return;
+        }
+        unzipFrm.showModeless();
     }
 
     UnzipRunOutcome outcome;
@@ -171,7 +177,7 @@ void UnzipFrm::Timer1_Timer()
     // The status names the entry, whose name in an archive can be 64 KB long; the label is laid
     // out at every tick.
     if (apply.statusText)
-        StatusLabel.setCaption(platform::elideMiddle(*apply.statusText, platform::kMaxLabelChars));
+        StatusLabel.setCaption(platform::elideMiddle(platform::nameAsText(*apply.statusText), platform::kMaxLabelChars));
     if (apply.firstFillPercent)
         Picture3.setWidth(*apply.firstFillPercent * Picture1.Control::width() / 100.0);
     if (apply.secondTotalText)

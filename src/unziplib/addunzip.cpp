@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -133,6 +134,23 @@ UnzipOutcome runGuarded(const ExtractionSettings& settings, const std::atomic<bo
     }
 }
 
+// Runs work on a thread of its own while loop handles the calling thread's events, until it is
+// done. The loop only ends early when the application is quitting: the work is then asked to stop
+// and waited for.
+void onWorker(QEventLoop& loop, std::atomic<bool>& abortRequested, const std::function<void()>& work)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec();
+    if (!done)
+        abortRequested = true;
+    worker.join();
+}
+
 }  // namespace
 
 int16_t addUNZIP_ArchiveName(const char* archivePath)
@@ -206,18 +224,10 @@ int32_t addUNZIP()
         QTimer delivery;
         QObject::connect(&delivery, &QTimer::timeout, [&poster] { poster.deliver(); });
         delivery.start(kDeliveryIntervalMs);
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
+        onWorker(loop, s.abortRequested, [&] {
             outcome = runGuarded(settings, s.abortRequested,
                                  [&poster](const QString& record, bool keep) { poster.post(record, keep); });
-            done = true;
-            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
         });
-        loop.exec();
-        // The loop only ends early when the application is quitting: stop the run and wait here.
-        if (!done)
-            s.abortRequested = true;
-        worker.join();
         delivery.stop();
         poster.deliver();
     }
@@ -260,20 +270,13 @@ int64_t addUNZIP_CountExisting()
     ExistingCount count;
     {
         QEventLoop loop;
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
+        onWorker(loop, s.abortRequested, [&] {
             try {
                 count = countExisting(settings, s.abortRequested);
             } catch (const std::exception&) {
                 count = {};
             }
-            done = true;
-            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
         });
-        loop.exec();
-        if (!done)
-            s.abortRequested = true;
-        worker.join();
     }
     s.running = false;
     return answer(count);

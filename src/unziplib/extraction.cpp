@@ -2,11 +2,14 @@
 // entry to the writing side (entrywriter.h).
 #include "unziplib/extraction.h"
 
+#include "unziplib/archivesource.h"
+#include "unziplib/directorymatch.h"
+#include "unziplib/entrydata.h"
 #include "unziplib/entryname.h"
 #include "unziplib/entryplan.h"
-#include "unziplib/fastinflate.h"
-#include "unziplib/filesystem.h"
+#include "unziplib/entryvetting.h"
 #include "unziplib/entrywriter.h"
+#include "unziplib/reasons.h"
 #include "unziplib/runsupport.h"
 #include "unziplib/statusrecord.h"
 #include "unziplib/targetfolder.h"
@@ -18,6 +21,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -27,7 +31,6 @@
 #include <memory>
 #include <optional>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 namespace tavimo::unziplib {
@@ -38,9 +41,6 @@ namespace {
 // whole archive through memory. The data pass reads front to back in large blocks, small enough
 // that a slow drive still lets an abort through quickly.
 constexpr size_t kSurveyBlockSize = 16 * 1024;
-constexpr size_t kDataBlockSize = 256 * 1024;
-// Deflated entries from this size on are inflated by ISA-L (fastinflate.h).
-constexpr size_t kFastInflateSize = 256 * 1024;
 // Entries up to this size are handed to the writer as one message.
 constexpr size_t kWholeEntrySize = 64 * 1024;
 
@@ -101,160 +101,11 @@ EntryMeta metaOf(archive_entry* entry, const EntryPlan& plan)
     return meta;
 }
 
-// The archive as libarchive reads it, through callbacks that see an abort: a reader that skips or
-// inflates through a long entry calls back for every block, so the abort stops it within a block.
-struct Source
-{
-    int fd = -1;
-    int64_t length = 0;
-    int64_t position = 0;
-    const std::atomic<bool>* abort = nullptr;
-    std::vector<char> buffer;
-    std::function<void(int64_t)> onRead;
-    int64_t bytesRead = 0;
-};
-
-la_ssize_t readSource(archive* a, void* data, const void** block)
-{
-    auto* source = static_cast<Source*>(data);
-    if (source->abort->load()) {
-        archive_set_error(a, ECANCELED, "cancelled");
-        return -1;
-    }
-    const int64_t n = readAt(source->fd, source->buffer.data(), source->buffer.size(), source->position);
-    if (n < 0) {
-        archive_set_error(a, errno, "cannot read the archive");
-        return -1;
-    }
-    *block = source->buffer.data();
-    source->position += n;
-    source->bytesRead += n;
-    if (source->onRead)
-        source->onRead(source->bytesRead);
-    return n;
-}
-
-la_int64_t seekSource(archive*, void* data, la_int64_t offset, int whence)
-{
-    auto* source = static_cast<Source*>(data);
-    const int64_t at = offset + (whence == SEEK_CUR ? source->position : whence == SEEK_END ? source->length : 0);
-    if (at < 0)
-        return ARCHIVE_FATAL;
-    source->position = at;
-    return la_int64_t(at);
-}
-
-la_int64_t skipSource(archive*, void* data, la_int64_t request)
-{
-    auto* source = static_cast<Source*>(data);
-    if (source->abort->load())
-        return 0;  // the next read reports the abort
-    const la_int64_t step = std::min<la_int64_t>(request, std::max<la_int64_t>(source->length - source->position, 0));
-    source->position += step;
-    return step;
-}
-
-int closeSource(archive*, void* data)
-{
-    auto* source = static_cast<Source*>(data);
-    if (source->fd >= 0)
-        closeFile(source->fd);
-    delete source;
-    return ARCHIVE_OK;
-}
-
-// The methods libarchive decodes itself (99 is AES encryption, reported as such).
-bool libarchiveDecodes(int method)
-{
-    switch (method) {
-    case 0: case 8: case 12: case 14: case 93: case 95: case 98: case 99: return true;
-    default: return false;
-    }
-}
-
-// The method of the current entry from libarchive's format name, "ZIP 2.0 (deflation)", for an
-// archive read without its directory; -1 when it names none.
-int methodFromFormatName(const char* format)
-{
-    static const struct
-    {
-        const char* name;
-        int method;
-    } names[] = {{"(uncompressed)", 0}, {"(shrinking)", 1},   {"(reduced-1)", 2},         {"(reduced-2)", 3},
-                 {"(reduced-3)", 4},    {"(reduced-4)", 5},   {"(imploded)", 6},          {"(deflation)", 8},
-                 {"(deflation-64-bit)", 9}, {"(ibm-terse)", 10}, {"(bzip)", 12},          {"(lzma)", 14},
-                 {"(zstd)", 93},        {"(xz)", 95},         {"(jpeg)", 96},             {"(wav-pack)", 97},
-                 {"(ppmd-1)", 98},      {"(aes)", 99}};
-    const std::string text = orEmpty(format);
-    for (const auto& n : names) {
-        if (text.size() >= std::strlen(n.name) && text.compare(text.size() - std::strlen(n.name), std::string::npos, n.name) == 0)
-            return n.method;
-    }
-    return -1;
-}
-
-QString unsupportedMethod(int method)
-{
-    return QStringLiteral("uses the compression method %1, which this menu cannot unpack")
-        .arg(QString::fromStdString(ziplegacy::methodName(uint16_t(method))));
-}
-
-// The words for what libarchive's message says of an entry's data, for "the entry is damaged (…)";
-// the library's own text only where no plain words fit, and after them.
-QString dataDamage(archive* reader)
-{
-    const QString message = QString::fromLocal8Bit(orEmpty(archive_error_string(reader)));
-    if (message.contains(QLatin1String("CRC"), Qt::CaseInsensitive))
-        return QStringLiteral("its data fails its checksum, CRC-32");
-    // zlib's "no progress possible" (-5) comes when the compressed data runs out.
-    if (message.contains(QLatin1String("Truncated"), Qt::CaseInsensitive) || message.contains(QLatin1String("Premature"))
-        || message.contains(QLatin1String("(-5)")))
-        return QStringLiteral("its data ends early");
-    if (message.isEmpty())
-        return QStringLiteral("its data cannot be decoded");
-    return QStringLiteral("its data cannot be decoded: %1").arg(describe(reader));
-}
-
-// The flag bits of encryption: 0 (any), 6 (strong encryption) and 13 (the local headers' values
-// masked, as where the directory itself is encrypted).
-constexpr unsigned kEncrypted = 0x0001, kStrongEncryption = 0x0040, kMaskedHeaders = 0x2000;
-
-// Strong encryption hides the local headers' values (flag bit 13) and may encrypt the directory,
-// which libarchive then fails to read without a word, or reads as empty. Tells from the first
-// local header; strongOnly leaves out entries encrypted the traditional way.
-bool firstHeaderEncrypted(const std::string& path, bool strongOnly = false)
-{
-    const int fd = openForReading(path);
-    if (fd < 0)
-        return false;
-    unsigned char header[8];
-    const bool read = readAt(fd, header, sizeof header, 0) == int64_t(sizeof header);
-    closeFile(fd);
-    if (!read || header[0] != 'P' || header[1] != 'K' || header[2] != 3 || header[3] != 4)
-        return false;
-    const unsigned flags = header[6] | (header[7] << 8);
-    return flags & (strongOnly ? kStrongEncryption | kMaskedHeaders : kEncrypted | kMaskedHeaders);
-}
-
-// What the run keeps of an entry's record in the directory, for every entry; small, as archives
-// can have hundreds of thousands.
-struct EntryRecord
-{
-    uint16_t flags = 0;
-    uint16_t method = 0;
-    uint32_t crc = 0;
-    bool known = false;  // the entry was matched with a record
-    uint64_t size = 0;
-    uint64_t index = 0;  // in the directory, as libzip counts
-    uint64_t compressedSize = 0;
-    uint64_t localHeaderOffset = 0;
-};
-
 class Run
 {
 public:
     Run(const ExtractionSettings& settings, const std::atomic<bool>& abortRequested, const RecordSink& sink)
-        : settings_(settings), abort_(abortRequested), sink_(sink)
+        : settings_(settings), abort_(abortRequested), sink_(sink), vetter_(settings), data_(settings, abortRequested)
     {
         status_.archivePath = local(settings.archivePath);
     }
@@ -294,8 +145,10 @@ private:
         if (settings_.archivePath.empty())
             return fail(QStringLiteral("no archive was named"));
         archivePath_ = matchExisting(settings_.archivePath);
+        data_.setArchive(archivePath_);
         // Nothing is written in a check, so no folder can be the target of a link.
         root_ = "/";
+        vetter_.setTarget(root_, false, longestName(""));
         return true;
     }
 
@@ -317,6 +170,7 @@ private:
             return fail(QStringLiteral("cannot use the target folder %1: %2").arg(local(folder), systemError(errno)));
         if (!isFolder(root_))
             return fail(QStringLiteral("the target %1 is not a folder").arg(local(root_)));
+        vetter_.setTarget(root_, settings_.foldsCase ? *settings_.foldsCase : foldsLetterCase(root_), longestName(root_));
         return true;
     }
 
@@ -377,92 +231,42 @@ private:
             return Header::Read;
         if (const char* name = archive_entry_pathname(*entry))
             status_.entryName = QString::fromStdString(decodeEntryName(name));
-        *why = headerDamage(reader);
+        *why = headerDamage(reader, archivePath_, streaming_);
         return Header::Damaged;
     }
 
-    QString headerDamage(archive* reader)
+    // The stored bytes of the current entry's name where libarchive gives none (a name flagged as
+    // UTF-8 that is not): from the directory, by the entry's place in the archive, or from its
+    // local header where the archive is read by those.
+    std::optional<std::string> rawName(archive* reader)
     {
-        const QString message = QString::fromLocal8Bit(orEmpty(archive_error_string(reader)));
-        if (message.contains(QLatin1String("ncrypt")) || (message.isEmpty() && firstHeaderEncrypted(archivePath_)))
-            return QStringLiteral("the archive is encrypted");
-        if (!streaming_)
-            return QStringLiteral("the archive is damaged (its directory cannot be read)");
-        if (message.contains(QLatin1String("Truncated"), Qt::CaseInsensitive) || message.contains(QLatin1String("Premature")))
-            return QStringLiteral("the archive is damaged (it ends early)");
-        if (message.isEmpty())
-            return QStringLiteral("the archive is damaged (an entry's header cannot be read)");
-        return QStringLiteral("the archive is damaged (an entry's header cannot be read: %1)").arg(describe(reader));
+        if (streaming_) {
+            const la_int64_t at = archive_read_header_position(reader);
+            uint8_t header[30];
+            if (at < 0 || readAt(source_->fd, header, sizeof header, int64_t(at)) != int64_t(sizeof header)
+                || std::memcmp(header, "PK\x03\x04", 4) != 0)
+                return std::nullopt;
+            std::string name(size_t(header[26] | (header[27] << 8)), '\0');
+            if (readAt(source_->fd, name.data(), name.size(), int64_t(at + 30)) != int64_t(name.size()))
+                return std::nullopt;
+            return name;
+        }
+        if (!rawNames_)
+            rawNames_ = directoryNames(archivePath_);
+        if (currentIndex_ < 1 || size_t(currentIndex_) > rawNames_->size())
+            return std::nullopt;
+        return (*rawNames_)[size_t(currentIndex_) - 1];
     }
 
-    // The checks both passes make; links_ holds the links of the archive met so far. Sets
+    // The checks both passes make (entryvetting.h), on the entry's name as stored. Sets
     // status_.entryName; a refusal is a reason in the plan.
-    EntryPlan vet(archive_entry* entry)
+    EntryPlan vet(archive* reader, archive_entry* entry)
     {
-        EntryPlan plan;
-        // The name as text first: a byte 0x5C inside a two-byte character is no separator.
-        const char* stored = archive_entry_pathname(entry);
-        const std::string name = decodeEntryName(orEmpty(stored));
-        status_.entryName = QString::fromStdString(name);
-        if (!stored) {
-            plan.refusal = QStringLiteral("the entry's name cannot be read");
-            return plan;
-        }
-        if (archive_entry_is_encrypted(entry)) {
-            plan.refusal = QStringLiteral("the archive is encrypted");
-            return plan;
-        }
-        const EntryKind kind = kindOf(entry);
-        const char* hardlink = archive_entry_hardlink(entry);
-        plan = planEntry(name, kind, decodeEntryName(orEmpty(archive_entry_symlink(entry))),
-                         hardlink ? decodeEntryName(hardlink) : std::string(), settings_.restoreStructure);
-        if (!plan.refusal.isEmpty()) {
-            plan.refusal = QStringLiteral("refused for safety: %1").arg(plan.refusal);
-            return plan;
-        }
-        if (plan.skip)
-            return plan;
-        // Longer paths make the disk writer change the process's current folder to reach them.
-        if (root_.size() + 1 + plan.relativePath.size() >= PATH_MAX
-            || root_.size() + 1 + plan.hardlinkTarget.size() >= PATH_MAX) {
-            plan.refusal = QStringLiteral("the entry's path is too long");
-            return plan;
-        }
-        for (size_t slash = plan.relativePath.find('/'); slash != std::string::npos;
-             slash = plan.relativePath.find('/', slash + 1)) {
-            const std::string above = plan.relativePath.substr(0, slash);
-            if (links_.count(above)) {
-                plan.refusal = QStringLiteral("refused for safety: the entry would be written through the link \"%1\"")
-                                   .arg(local(above));
-                return plan;
-            }
-        }
-        for (const std::string& folder : plan.climbedFolders) {
-            const bool onDisk = !settings_.verifyOnly && isLink(root_ + '/' + folder);
-            if (links_.count(folder) || onDisk) {
-                plan.refusal = QStringLiteral("refused for safety: the link climbs back out of \"%1\", which is itself a link")
-                                   .arg(QString::fromStdString(folder));
-                return plan;
-            }
-        }
-        // A hard link to a link of the archive is that link under a second name.
-        const bool isLink = kind == EntryKind::Symlink || (!plan.hardlinkTarget.empty() && links_.count(plan.hardlinkTarget));
-        // The check above holds only while the folders that earlier links climb out of stay real
-        // folders: a link written in the place of one, after them, would turn their ".." into a
-        // way out whatever they said, so the order of entries must not matter.
-        if (isLink && climbed_.count(plan.relativePath)) {
-            plan.refusal = QStringLiteral("refused for safety: an earlier link climbs back out of \"%1\", which this entry makes a link")
-                               .arg(QString::fromStdString(plan.relativePath));
-            return plan;
-        }
-        for (std::string& folder : plan.climbedFolders)
-            climbed_.insert(std::move(folder));
-        plan.climbedFolders.clear();
-        if (isLink)
-            links_.insert(plan.relativePath);
-        else
-            links_.erase(plan.relativePath);
-        return plan;
+        // A name flagged as UTF-8 that is not is read in the code page of the other names, as
+        // Info-ZIP reads it.
+        const char* given = archive_entry_pathname(entry);
+        const std::optional<std::string> stored = given ? std::optional<std::string>(given) : rawName(reader);
+        return vetter_.vet(entry, stored, &status_.entryName);
     }
 
     enum class Pass { Done, Ended, Damaged };
@@ -478,8 +282,7 @@ private:
         ArchiveReader reader = openArchive(kSurveyBlockSize);
         if (!reader)
             return Pass::Ended;
-        links_.clear();
-        climbed_.clear();
+        vetter_.startPass(true);
         archive_entry* entry = nullptr;
         while (true) {
             if (abort_.load())
@@ -489,14 +292,16 @@ private:
             case Header::Damaged: return abort_.load() ? (cancelled(), Pass::Ended) : Pass::Damaged;
             case Header::Read: break;
             }
-            ++status_.entryCount;
-            const EntryPlan plan = vet(entry);
+            if (++status_.entryCount > kMaxEntries)
+                return fail(tooManyEntries()), Pass::Ended;
+            currentIndex_ = status_.entryCount;
+            const EntryPlan plan = vet(reader.get(), entry);
             if (!plan.refusal.isEmpty())
                 return fail(plan.refusal), Pass::Ended;
             stored_.push_back({nameHash(orEmpty(archive_entry_pathname(entry))), declaredSize(entry)});
             const int method = streaming_ ? methodFromFormatName(archive_format_name(reader.get())) : -1;
             if (method >= 0 && !libarchiveDecodes(method))
-                return fail(unsupportedMethod(method)), Pass::Ended;
+                return fail(methodRefusal(method)), Pass::Ended;
             const int64_t size = declaredSize(entry);
             // Declared sizes are the archive's word and may add up beyond 64 bits; held at the
             // largest value, the total still fails the free-space check instead of wrapping past it.
@@ -514,9 +319,19 @@ private:
 
     bool survey()
     {
+        const bool surveyed = surveyBothWays();
+        vetter_.endSurvey();
+        return surveyed;
+    }
+
+    bool surveyBothWays()
+    {
         // Neither reader can make anything of such an archive, and one of them reads it as empty.
         if (firstHeaderEncrypted(archivePath_, true))
             return fail(QStringLiteral("the archive is encrypted"));
+        // Before the seeking reader takes in the whole directory.
+        if (const std::optional<uint64_t> declared = declaredEntryCount(archivePath_); declared && *declared > uint64_t(kMaxEntries))
+            return fail(tooManyEntries());
         QString why;
         bool inData = false;
         switch (surveyOnce(&why, &inData)) {
@@ -564,46 +379,28 @@ private:
     // directory declares shorter than it is. Entries it cannot be matched with go without.
     bool readDirectory()
     {
-        records_.clear();
         directoryChecksums_ = false;
         // What the survey kept for matching is not needed past here; so for many entries, only
         // the compact records stay.
-        std::vector<Stored> stored;
+        std::vector<StoredEntry> stored;
         stored.swap(stored_);
-        records_.assign(stored.size(), {});
-        if (streaming_)
+        if (streaming_) {
+            records_.assign(stored.size(), {});
             return true;
-        std::optional<std::vector<DirectoryEntry>> records = readCentralDirectory(archivePath_);
-        if (!records)
-            return true;
-        const std::vector<const DirectoryEntry*> order = inArchiveOrder(*records);
-        if (order.size() != stored.size())
-            return true;
-        bool allAgree = true;
-        for (size_t i = 0; i < order.size(); ++i) {
-            const DirectoryEntry& d = *order[i];
-            const bool sameName = d.nameHash == stored[i].nameHash;
-            const bool sameSize = stored[i].size < 0 || uint64_t(stored[i].size) == d.size;
-            if (sameName || sameSize)
-                records_[i] = {d.flags, d.method, d.crc, true, d.size, d.index, d.compressedSize, d.localHeaderOffset};
-            allAgree = allAgree && sameName && sameSize;
         }
+        DirectoryMatch match = matchDirectory(archivePath_, stored);
+        records_ = std::move(match.records);
         // Checking the data against the directory's checksums on the writing thread takes a share
         // of the work off the reading one, which inflates; only where each entry surely has its
         // own record.
-        directoryChecksums_ = allAgree;
+        directoryChecksums_ = match.allAgree;
         // Entries libarchive cannot decode are refused before anything is written, unless a
         // decoder of our own takes them.
         for (size_t i = 0; i < records_.size(); ++i) {
             const EntryRecord& d = records_[i];
             if (d.known && !libarchiveDecodes(d.method) && !settings_.legacySupported(d.method) && stored[i].size != 0) {
-                std::vector<std::string> names;
-                const std::optional<std::vector<DirectoryEntry>> again = readCentralDirectory(archivePath_, &names);
-                if (again && names.size() == again->size()) {
-                    const std::vector<const DirectoryEntry*> named = inArchiveOrder(*again);
-                    if (i < named.size())
-                        status_.entryName = QString::fromStdString(decodeEntryName(names[named[i]->index]));
-                }
+                if (const std::vector<std::string> names = directoryNames(archivePath_); i < names.size())
+                    status_.entryName = QString::fromStdString(decodeEntryName(names[i]));
                 return fail(unsupportedMethod(d.method));
             }
         }
@@ -633,7 +430,7 @@ private:
             return;
         TargetFolder target;
         QString why;
-        if (!target.open(root_, &why)) {
+        if (!target.open(root_, &why, true)) {
             fail(why);
             return;
         }
@@ -668,8 +465,7 @@ private:
         ArchiveReader reader = openArchive(kDataBlockSize);
         if (!reader)
             return;
-        links_.clear();
-        climbed_.clear();
+        vetter_.startPass(false);
         archive_entry* entry = nullptr;
         status_.entryIndex = 0;
         while (true) {
@@ -693,7 +489,7 @@ private:
             }
             ++status_.entryIndex;
             currentIndex_ = status_.entryIndex;
-            const EntryPlan plan = vet(entry);
+            const EntryPlan plan = vet(reader.get(), entry);
             if (!plan.refusal.isEmpty()) {
                 fail(plan.refusal);
                 return;
@@ -725,6 +521,17 @@ private:
                    : nullptr;
     }
 
+    // Why an entry in a method libarchive does not decode cannot be unpacked: a decoder of our own
+    // takes its raw data by the directory, which an archive read by its local headers lacks.
+    QString methodRefusal(int method) const
+    {
+        if (streaming_ && settings_.legacySupported(uint16_t(method)))
+            return QStringLiteral("the archive's directory is damaged, and an entry in the compression method %1 cannot be "
+                                  "recovered without it")
+                .arg(QString::fromStdString(ziplegacy::methodName(uint16_t(method))));
+        return unsupportedMethod(method);
+    }
+
     // Why the current entry cannot be unpacked at all, before anything of it is created.
     std::optional<QString> unsupportedHere(archive* reader)
     {
@@ -735,213 +542,20 @@ private:
         // Raw data comes by the directory; read without it, the entry's data cannot be found.
         if (d && settings_.legacySupported(d->method))
             return std::nullopt;
-        return unsupportedMethod(method);
+        return methodRefusal(method);
     }
 
-    // The current entry's data, block by block to take, cut at the declared size; data is read
-    // even when none is declared: more than declared must not pass unnoticed. take returns false
-    // when nobody takes data any more (Aborted is returned then, the writer knows why it stopped).
-    using Take = std::function<bool(const char* bytes, size_t size, int64_t offset)>;
+    using Take = DataReader::Take;
+    // The current entry's data, block by block to take (entrydata.h).
     DataEnd readData(archive* reader, int64_t declared, const Take& take, QString* why)
     {
-        const EntryRecord* d = record(currentIndex_);
-        if (d && !libarchiveDecodes(d->method))
-            return readLegacy(*d, declared, take, why);
-        if (d && d->method == 8 && (d->flags & 1) == 0 && writerChecksCrc_ && declared >= int64_t(kFastInflateSize)
-            && settings_.fastInflate)
-            return readDeflated(*d, declared, take, why);
-        int64_t sent = 0;
-        uint32_t crc = 0;
-        while (true) {
-            const void* block = nullptr;
-            size_t size = 0;
-            la_int64_t offset = 0;
-            const int r = archive_read_data_block(reader, &block, &size, &offset);
-            if (r == ARCHIVE_EOF)
-                break;
-            if (abort_.load())
-                return DataEnd::Aborted;
-            if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
-                *why = dataDamage(reader);
-                return DataEnd::Corrupt;
-            }
-            bool tooLong = false;
-            if (declared >= 0 && offset + int64_t(size) > declared) {
-                size = offset < declared ? size_t(declared - offset) : 0;
-                tooLong = true;
-            }
-            if (size > 0) {
-                if (!take(static_cast<const char*>(block), size, offset))
-                    return DataEnd::Aborted;
-                if (d && !writerChecksCrc_)
-                    crc = crc32(crc, {static_cast<const uint8_t*>(block), size});
-                sent = std::max<int64_t>(sent, offset + int64_t(size));
-            }
-            if (tooLong)
-                return DataEnd::TooLong;
-            // The reader warns on the last block when the checksum or the sizes do not match.
-            if (r == ARCHIVE_WARN) {
-                // Bytes after the compressed data, within the size the directory gives it, do no
-                // harm when the data itself is whole: its size and checksum are as declared.
-                const bool onlyTrailing = d && std::strstr(orEmpty(archive_error_string(reader)), "compressed data is wrong size")
-                    && sent == declared && uint64_t(sent) == d->size && (writerChecksCrc_ || crc == d->crc);
-                if (onlyTrailing)
-                    return DataEnd::Complete;
-                if (declared >= 0 && sent < declared) {
-                    // The data ended at its last block, short of its declared size.
-                    *why = QStringLiteral("its data ends after %1 of %2 bytes").arg(sent).arg(declared);
-                    return DataEnd::Corrupt;
-                }
-                *why = dataDamage(reader);
-                return DataEnd::Corrupt;
-            }
-            if (abort_.load())
-                return DataEnd::Aborted;
-        }
-        if (declared >= 0 && sent < declared) {
-            *why = QStringLiteral("its data ends after %1 of %2 bytes").arg(sent).arg(declared);
-            return DataEnd::Corrupt;
-        }
-        return DataEnd::Complete;
-    }
-
-    // An entry in a method libarchive does not decode: its raw bytes through libzip into a
-    // decoder of our own, with the same cuts and checks as any other entry.
-    DataEnd readLegacy(const EntryRecord& d, int64_t declared, const Take& take, QString* why)
-    {
-        std::unique_ptr<ziplegacy::Decoder> decoder = settings_.makeLegacyDecoder(d.method, d.flags, d.size);
-        if (!decoder) {
-            *why = unsupportedMethod(d.method);
-            return DataEnd::Corrupt;
-        }
-        if (!raw_) {
-            std::string error;
-            raw_ = RawReader::open(archivePath_, &error);
-            if (!raw_) {
-                *why = QStringLiteral("its data cannot be found: %1").arg(QString::fromStdString(error));
-                return DataEnd::Corrupt;
-            }
-        }
-        const RawFeed feed = [&](const RawTake& input, std::string* error) {
-            return raw_->read(d.index, kDataBlockSize, input, error);
-        };
-        return decodeRaw(*decoder, feed, d, declared, take, why, true);
-    }
-
-    // A large deflated entry: its compressed bytes straight from the archive file into ISA-L,
-    // while libarchive skips the entry. Only where the writer checks the checksum.
-    DataEnd readDeflated(const EntryRecord& d, int64_t declared, const Take& take, QString* why)
-    {
-        const std::unique_ptr<ziplegacy::Decoder> decoder = makeFastInflate();
-        const RawFeed feed = [&](const RawTake& input, std::string* error) { return readCompressed(d, input, error); };
-        return decodeRaw(*decoder, feed, d, declared, take, why, false);
-    }
-
-    using RawTake = std::function<bool(std::span<const uint8_t>)>;
-    using RawFeed = std::function<RawReader::End(const RawTake&, std::string*)>;
-
-    // The entry's compressed bytes, found through its local header, in blocks to input.
-    RawReader::End readCompressed(const EntryRecord& d, const RawTake& input, std::string* error)
-    {
-        auto le16 = [](const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); };
-        uint8_t header[30];
-        if (readAt(source_->fd, header, sizeof header, int64_t(d.localHeaderOffset)) != int64_t(sizeof header)
-            || std::memcmp(header, "PK\x03\x04", 4) != 0) {
-            *error = "its local header cannot be read";
-            return RawReader::End::Failed;
-        }
-        const uint64_t length = uint64_t(source_->length);
-        const uint64_t start = d.localHeaderOffset + 30 + le16(header + 26) + le16(header + 28);
-        if (start > length || d.compressedSize > length - start) {
-            *error = "it reaches past the end of the archive";
-            return RawReader::End::Failed;
-        }
-        std::vector<uint8_t> block(kDataBlockSize);
-        for (uint64_t at = 0; at < d.compressedSize;) {
-            const size_t want = size_t(std::min<uint64_t>(block.size(), d.compressedSize - at));
-            const int64_t n = readAt(source_->fd, block.data(), want, int64_t(start + at));
-            if (n <= 0) {
-                *error = n < 0 ? systemError(errno).toStdString() : std::string("the archive ends early");
-                return RawReader::End::Failed;
-            }
-            at += uint64_t(n);
-            source_->bytesRead += n;
-            if (source_->onRead)
-                source_->onRead(source_->bytesRead);
-            if (!input({block.data(), size_t(n)}))
-                return RawReader::End::Stopped;
-        }
-        return RawReader::End::Complete;
-    }
-
-    // Raw bytes from feed through decoder to take, cut at the declared size. A legacy entry's
-    // checksum is checked here; the fast inflater's is left to the writer.
-    DataEnd decodeRaw(ziplegacy::Decoder& decoder, const RawFeed& feed, const EntryRecord& d, int64_t declared,
-                      const Take& take, QString* why, bool legacy)
-    {
-        int64_t sent = 0;
-        uint32_t crc = 0;
-        bool tooLong = false;
-        bool stopped = false;
-        const ziplegacy::Output output = [&](std::span<const uint8_t> block) {
-            if (abort_.load())
-                return false;
-            size_t size = block.size();
-            if (declared >= 0 && sent + int64_t(size) > declared) {
-                size = size_t(declared - sent);
-                tooLong = true;
-            }
-            if (size > 0) {
-                if (!take(reinterpret_cast<const char*>(block.data()), size, sent)) {
-                    stopped = true;
-                    return false;
-                }
-                if (legacy)
-                    crc = crc32(crc, block.first(size));
-                sent += int64_t(size);
-            }
-            return !tooLong;
-        };
-        ziplegacy::Status status = ziplegacy::Status::NeedInput;
-        std::string error;
-        const RawReader::End end = feed([&](std::span<const uint8_t> input) {
-            status = decoder.decode(input, false, output);
-            return status == ziplegacy::Status::NeedInput && !abort_.load();
-        }, &error);
-        if (end == RawReader::End::Complete && status == ziplegacy::Status::NeedInput)
-            status = decoder.decode({}, true, output);
-        if (abort_.load() || stopped)
-            return DataEnd::Aborted;
-        if (tooLong)
-            return DataEnd::TooLong;
-        if (end == RawReader::End::Failed) {
-            *why = QStringLiteral("its data cannot be read: %1").arg(QString::fromStdString(error));
-            return DataEnd::Corrupt;
-        }
-        if (status == ziplegacy::Status::Damaged) {
-            if (legacy)
-                *why = QStringLiteral("its %1 data cannot be decoded: %2")
-                           .arg(QString::fromStdString(ziplegacy::methodName(d.method)), QString::fromStdString(decoder.error()));
-            else
-                *why = QString::fromStdString(decoder.error());
-            return DataEnd::Corrupt;
-        }
-        if (declared >= 0 && sent < declared) {
-            *why = QStringLiteral("its data ends after %1 of %2 bytes").arg(sent).arg(declared);
-            return DataEnd::Corrupt;
-        }
-        if (legacy && crc != d.crc) {
-            *why = QStringLiteral("its data fails its checksum, CRC-32");
-            return DataEnd::Corrupt;
-        }
-        return DataEnd::Complete;
+        return data_.read(reader, record(currentIndex_), source_, writerChecksCrc_, declared, take, why);
     }
 
     // The second pass: every entry, in archive order, to the writer.
     void feed(archive* reader, Pipe& pipe)
     {
-        links_.clear();
-        climbed_.clear();
+        vetter_.startPass(false);
         archive_entry* entry = nullptr;
         int index = 0;
         auto stop = [&](UnzipOutcome::Result result, const QString& reason) {
@@ -975,66 +589,82 @@ private:
             }
             ++index;
             currentIndex_ = index;
-            const EntryPlan plan = vet(entry);
+            const EntryPlan plan = vet(reader, entry);
             if (!plan.refusal.isEmpty())
                 return stop(UnzipOutcome::Result::Failed, plan.refusal);
-            const bool hasData = !plan.skip && kindOf(entry) == EntryKind::File && !archive_entry_hardlink(entry);
-            if (hasData) {
-                if (const std::optional<QString> unsupported = unsupportedHere(reader))
-                    return stop(UnzipOutcome::Result::Failed, *unsupported);
-            }
-
-            Command begin;
-            begin.kind = Command::Kind::Begin;
-            begin.index = index;
-            begin.name = status_.entryName;
-            begin.declared = declaredSize(entry);
-            begin.create = !plan.skip;
-            if (begin.create)
-                begin.meta = metaOf(entry, plan);
-            if (hasData && writerChecksCrc_) {
-                const EntryRecord* d = record(index);
-                // Each entry had its record in the header pass; without one now, the archive
-                // has changed since, and nothing would check the entry's data.
-                if (!d)
-                    return stop(UnzipOutcome::Result::Failed,
-                                QStringLiteral("the archive is damaged (its entries differ from its directory)"));
-                begin.checkCrc = libarchiveDecodes(d->method);
-                begin.crc = d->crc;
-            }
-            const int64_t declared = begin.declared;
-            if (hasData && declared >= 0 && declared <= int64_t(kWholeEntrySize)) {
-                // A small entry goes over as one message, data and end included.
-                begin.whole = true;
-                const DataEnd dataEnd = readWhole(reader, pipe, declared, &begin.data, &begin.reason);
-                begin.dataEnd = dataEnd;
-                if (!pipe.push(std::move(begin)) || dataEnd != DataEnd::Complete)
-                    return;
-                continue;
-            }
-            if (!pipe.push(std::move(begin)))
+            QString failure;
+            if (!feedEntry(reader, entry, plan, index, pipe, &failure)) {
+                if (!failure.isEmpty())
+                    stop(UnzipOutcome::Result::Failed, failure);
                 return;
-            Command end;
-            end.kind = Command::Kind::End;
-            if (hasData) {
-                bool writerGone = false;
-                const Take send = [&](const char* bytes, size_t size, int64_t offset) {
-                    Command data;
-                    data.kind = Command::Kind::Data;
-                    data.data = pipe.buffer(size);
-                    std::memcpy(data.data.bytes.get(), bytes, size);
-                    data.offset = offset;
-                    writerGone = !pipe.push(std::move(data));
-                    return !writerGone;
-                };
-                end.dataEnd = readData(reader, declared, send, &end.reason);
-                if (writerGone)
-                    return;
             }
-            const bool complete = end.dataEnd == DataEnd::Complete;
-            if (!pipe.push(std::move(end)) || !complete)
-                return;
         }
+    }
+
+    // One entry to the writer: its header, then its data. False when the run ends here, with
+    // failure set where the writer has yet to learn why.
+    bool feedEntry(archive* reader, archive_entry* entry, const EntryPlan& plan, int index, Pipe& pipe, QString* failure)
+    {
+        const bool hasData = !plan.skip && kindOf(entry) == EntryKind::File && !archive_entry_hardlink(entry);
+        if (hasData) {
+            if (const std::optional<QString> unsupported = unsupportedHere(reader)) {
+                *failure = *unsupported;
+                return false;
+            }
+        }
+        Command begin;
+        begin.kind = Command::Kind::Begin;
+        begin.index = index;
+        begin.name = status_.entryName;
+        begin.declared = declaredSize(entry);
+        begin.create = !plan.skip;
+        if (begin.create)
+            begin.meta = metaOf(entry, plan);
+        if (hasData && writerChecksCrc_) {
+            const EntryRecord* d = record(index);
+            // Each entry had its record in the header pass; without one now, the archive has
+            // changed since, and nothing would check the entry's data.
+            if (!d) {
+                *failure = QStringLiteral("the archive is damaged (its entries differ from its directory)");
+                return false;
+            }
+            begin.checkCrc = libarchiveDecodes(d->method);
+            begin.crc = d->crc;
+        }
+        const int64_t declared = begin.declared;
+        if (hasData && declared >= 0 && declared <= int64_t(kWholeEntrySize)) {
+            // A small entry goes over as one message, data and end included.
+            begin.whole = true;
+            const DataEnd dataEnd = readWhole(reader, pipe, declared, &begin.data, &begin.reason);
+            begin.dataEnd = dataEnd;
+            return pipe.push(std::move(begin)) && dataEnd == DataEnd::Complete;
+        }
+        if (!pipe.push(std::move(begin)))
+            return false;
+        Command end;
+        end.kind = Command::Kind::End;
+        if (hasData && !sendData(reader, pipe, declared, &end))
+            return false;
+        const bool complete = end.dataEnd == DataEnd::Complete;
+        return pipe.push(std::move(end)) && complete;
+    }
+
+    // A larger entry's data, block by block, each a message to the writer; end learns how the data
+    // ended. False when the writer has stopped taking data.
+    bool sendData(archive* reader, Pipe& pipe, int64_t declared, Command* end)
+    {
+        bool writerGone = false;
+        const Take send = [&](const char* bytes, size_t size, int64_t offset) {
+            Command data;
+            data.kind = Command::Kind::Data;
+            data.data = pipe.buffer(size);
+            std::memcpy(data.data.bytes.get(), bytes, size);
+            data.offset = offset;
+            writerGone = !pipe.push(std::move(data));
+            return !writerGone;
+        };
+        end->dataEnd = readData(reader, declared, send, &end->reason);
+        return !writerGone;
     }
 
     // A small entry's data in one buffer of its declared size, read and checked as any other.
@@ -1057,22 +687,17 @@ private:
     std::string archivePath_;
     std::string root_;
     StatusRecord status_;
-    std::unordered_set<std::string> links_;
-    std::unordered_set<std::string> climbed_;  // the folders that the links met so far climb out of
+    EntryVetter vetter_;
     std::optional<UnzipOutcome> outcome_;
     bool streaming_ = false;  // read by the local headers only
     bool directoryChecksums_ = false;  // every entry matched its own record of the directory
     bool writerChecksCrc_ = false;     // in the data pass, instead of libarchive
     bool recovered_ = false;  // because the directory could not be read
-    struct Stored
-    {
-        uint64_t nameHash;
-        int64_t size;
-    };
-    std::vector<Stored> stored_;  // each entry's stored name and declared size, in archive order
+    std::vector<StoredEntry> stored_;  // each entry's stored name and declared size, in archive order
     std::vector<EntryRecord> records_;  // the directory's record of each entry, in archive order
-    std::unique_ptr<RawReader> raw_;
+    DataReader data_;
     int currentIndex_ = 0;  // the entry the data pass is at, 1-based
+    std::optional<std::vector<std::string>> rawNames_;  // as stored, in archive order, once one is needed
     Source* source_ = nullptr;  // of the archive open last; libarchive owns it
 };
 

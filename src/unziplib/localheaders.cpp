@@ -71,13 +71,24 @@ private:
 // next header. 0 when there is none before the file ends.
 uint64_t endByDescriptor(const Reader& file, uint64_t dataStart, const std::atomic<bool>& abort)
 {
+    // A header, the directory or its end, or the end of the file.
+    auto followed = [&](uint64_t at) {
+        const uint32_t signature = file.signatureAt(at);
+        return at == file.length() || signature == kLocal || signature == kCentral || signature == 0x06054b50
+               || signature == 0x06064b50 || signature == 0x08064b50;
+    };
     auto fits = [&](uint64_t at) -> uint64_t {
         uint8_t d[24];
         const uint32_t signature = file.signatureAt(at);
-        if (signature == kDescriptor && file.readAt(at, d, sizeof d)) {
-            if (le32(d + 8) == at - dataStart)
+        if (signature == kDescriptor && file.readAt(at, d, 16)) {
+            // With ZIP64 the sizes take 8 bytes each, and the low half of a small one reads as
+            // the short form too: the form that something readable follows is the one.
+            const bool zip64 = file.readAt(at, d, sizeof d) && le64(d + 8) == at - dataStart;
+            if (zip64 && followed(at + 24))
+                return at + 24;
+            if (le32(d + 8) == uint32_t(at - dataStart))
                 return at + 16;
-            if (le64(d + 8) == at - dataStart)
+            if (zip64)
                 return at + 24;
         }
         if ((signature == kLocal || signature == kCentral) && at >= dataStart + 12) {

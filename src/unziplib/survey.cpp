@@ -6,6 +6,7 @@
 #include "unziplib/localheaders.h"
 #include "unziplib/runsupport.h"
 #include "unziplib/targetfolder.h"
+#include "unziplib/zipdirectory.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -40,11 +41,13 @@ public:
 
     // One entry, its names as stored. Decoded as the run decodes them, so that both speak of the
     // same files.
-    void consider(const char* name, EntryKind kind, const char* symlink, const char* hardlink)
+    // False once there are more entries than a run takes.
+    bool consider(const char* name, EntryKind kind, const char* symlink, const char* hardlink)
     {
-        ++entries;
+        if (++entries > kMaxEntries)
+            return false;
         if (!target_ || !name || kind == EntryKind::Directory)
-            return;
+            return true;
         const EntryPlan plan = planEntry(decodeEntryName(name), kind, decodeEntryName(orEmpty(symlink)),
                                          hardlink ? decodeEntryName(hardlink) : std::string(), settings_.restoreStructure);
         if (plan.refusal.isEmpty() && !plan.skip && !counted_.count(plan.relativePath)
@@ -52,6 +55,7 @@ public:
             counted_.insert(plan.relativePath);
             ++files;
         }
+        return true;
     }
 
     int64_t entries = 0;
@@ -83,8 +87,11 @@ bool countByDirectory(const std::string& archivePath, Counter& counter, const st
             count->why = QStringLiteral("the archive is damaged: %1").arg(describe(reader.get()));
             return false;
         }
-        counter.consider(archive_entry_pathname(entry), kindOf(entry), archive_entry_symlink(entry),
-                         archive_entry_hardlink(entry));
+        if (!counter.consider(archive_entry_pathname(entry), kindOf(entry), archive_entry_symlink(entry),
+                              archive_entry_hardlink(entry))) {
+            count->why = tooManyEntries();
+            return false;
+        }
         archive_read_data_skip(reader.get());
     }
     return true;
@@ -98,8 +105,7 @@ WalkEnd countByLocalHeaders(const std::string& archivePath, Counter& counter, co
     return walkLocalHeaders(archivePath, abort, [&](const LocalEntry& entry) {
         name.assign(entry.name);
         const bool folder = !name.empty() && (name.back() == '/' || name.back() == '\\');
-        counter.consider(name.c_str(), folder ? EntryKind::Directory : EntryKind::File, nullptr, nullptr);
-        return true;
+        return counter.consider(name.c_str(), folder ? EntryKind::Directory : EntryKind::File, nullptr, nullptr);
     });
 }
 
@@ -127,6 +133,10 @@ ExistingCount countExisting(const ExtractionSettings& settings, const std::atomi
             count.why = QStringLiteral("cannot open the archive %1").arg(local(archivePath));
         return count;
     }
+    if (const std::optional<uint64_t> declared = declaredEntryCount(archivePath); declared && *declared > uint64_t(kMaxEntries)) {
+        count.why = tooManyEntries();
+        return count;
+    }
     Counter byDirectory(&target, settings);
     // A directory of garbage may read as empty; the archive's first bytes tell whether it holds
     // entries all the same.
@@ -139,8 +149,15 @@ ExistingCount countExisting(const ExtractionSettings& settings, const std::atomi
         count.files = byDirectory.files;
         return count;
     }
+    if (byDirectory.entries > kMaxEntries)
+        return count;
     Counter byHeaders(&target, settings);
-    switch (countByLocalHeaders(archivePath, byHeaders, abort)) {
+    const WalkEnd walked = countByLocalHeaders(archivePath, byHeaders, abort);
+    if (byHeaders.entries > kMaxEntries) {
+        count.why = tooManyEntries();
+        return count;
+    }
+    switch (walked) {
     case WalkEnd::Complete: count.files = byHeaders.files; break;
     case WalkEnd::Unknown:
         count.files = byHeaders.files;

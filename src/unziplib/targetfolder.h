@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -39,8 +40,10 @@ public:
     TargetFolder(const TargetFolder&) = delete;
     TargetFolder& operator=(const TargetFolder&) = delete;
 
-    // path: canonical, so that no link sits above it. On failure why says so.
-    bool open(const std::string& path, QString* why);
+    // path: canonical, so that no link sits above it. On failure why says so. With sweep, each
+    // folder that was there before is cleared, when first met, of the hidden temporaries of runs
+    // whose process has gone (sweepStaleTemporaries).
+    bool open(const std::string& path, QString* why, bool sweep = false);
     const std::string& path() const { return path_; }
     // The absolute path of a relative one, for messages.
     std::string full(const std::string& relative) const;
@@ -87,6 +90,8 @@ private:
     // archive orders its entries.
     static constexpr size_t kFolderCache = 256;
     std::unordered_map<std::string, int> folders_;
+    bool sweep_ = false;
+    std::unordered_set<std::string> swept_;  // folders cleared of stale temporaries in this run
     struct FolderFix
     {
         std::string relative;
@@ -132,6 +137,14 @@ private:
 // Makes a symbolic or hard link under its name: in one step over an existing one with replace,
 // else Existed when the name is taken.
 PendingFile::Commit makeLink(TargetFolder& target, const EntryMeta& meta, bool replace, QString* why);
+
+// Whether the file system of the folder takes names that differ only in letter case for one name:
+// tried with a hidden file made and removed at once. False where nothing can be made there.
+bool foldsLetterCase(const std::string& folder);
+
+// Removes the hidden temporaries (temporaryName()) that a run killed part-way left in the folder,
+// those of processes no longer running; files and links only, never followed.
+void sweepStaleTemporaries(int folder);
 
 // A hidden name for content that is not complete yet: ".tavimo-<process id>-<16 hex digits>.part",
 // the digits unpredictable. The run's own leftovers are removed by the run.

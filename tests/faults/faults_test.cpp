@@ -203,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(TargetFault, ReadOnlyTarget, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
-// A name component longer than the file system allows: the box says so, after the entries before
-// it were written.
+// A name component longer than the file system allows: the box says so, and it is found before
+// anything is written, the entries before it included.
 TEST(TargetFault, NameLongerThanTheFileSystemAllowsSaysSo)
 {
     FaultMenu menu;
@@ -215,7 +215,7 @@ TEST(TargetFault, NameLongerThanTheFileSystemAllowsSaysSo)
     menu.extractInto(menu.target());
 
     expectFailureBox(menu, QStringLiteral("Docs/ccc"), {systemText(ENAMETOOLONG)});
-    EXPECT_EQ(filesUnder(menu.target()).keys(), QStringList{QStringLiteral("first.txt")});
+    EXPECT_EQ(filesUnder(menu.target()).keys(), QStringList{});
 }
 
 // The chosen folder removed while the run writes into it: the run must fail with that reason and

@@ -208,6 +208,30 @@ TEST(ExtractionRunTest, FailedRunIsReportedAfterTheProgressWindowCloses)
                   .arg(d.chosenFolder()));
 }
 
+// An entry's name is the archive's to choose: shown in the failure box and the status line, it
+// must neither reverse the sentence around it nor add lines.
+TEST(ExtractionRunTest, NamesInTheFailureBoxAndTheStatusLineAreShownAsText)
+{
+    UnpackDisc d;
+    test::writeFile(d.archivePath(), "zip");
+    const QString hostile = QString::fromUtf8("invoice\u202Etxt.exe\nThe extraction finished.");
+    d.disc.unzip.outcome = {UnzipRunOutcome::Result::Failed, hostile,
+                            QStringLiteral("refused for safety: \"%1\" is a link").arg(hostile)};
+    d.disc.unzip.onRun = [&](QObject*) {
+        d.progress().Text1.setText(QStringLiteral("UNZIP|a.zip|1|%1|1|0|0|EXTRACTING||1|0|").arg(hostile));
+        d.progress().Timer1_Timer();
+        EXPECT_EQ(d.progress().StatusLabel[0].caption(),
+                  QStringLiteral("INVOICE\\u202ETXT.EXE\\u000ATHE EXTRACTION FINISHED."));
+    };
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+    const QString text = d.dialogs.boxes[0].text;
+    EXPECT_FALSE(text.contains(QChar(0x202E))) << text.toStdString();
+    EXPECT_EQ(text.count(QLatin1Char('\n')), 2) << "only the box's own blank line: " << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("invoice\\u202Etxt.exe\\u000AThe extraction finished.")), 2) << text.toStdString();
+}
+
 TEST(ExtractionRunTest, CancelLiftsTheGuardAtOnceAndNoRunStartsInsideTheAbortedCall)
 {
     UnpackDisc d;

@@ -27,6 +27,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -643,6 +644,7 @@ TEST_F(AddUnzip, CountOfADamagedArchiveDecodesNoData)
         int64_t count;
     } cases[] = {
         {"its descriptor after it", described(ZipMember::Descriptor::Written), 1},
+        {"its ZIP64 descriptor after it", described(ZipMember::Descriptor::Zip64), 1},
         {"no descriptor to be found", described(ZipMember::Descriptor::Missing), kUnzipCountUnknown},
     };
     for (const auto& c : cases) {
@@ -724,6 +726,78 @@ TEST_F(AddUnzip, KilledRunLeavesTheOldFileWholeAndNoPartOfTheNewOne)
     }
 }
 
+
+// An archive declaring more entries than a run takes is refused before its directory is read (a
+// seeking reader would hold all of it); the count does not count it either.
+TEST_F(AddUnzip, ArchiveOfTooManyEntriesIsRefusedBeforeItsDirectoryIsRead)
+{
+    QByteArray bytes = buildZip({ZipMember::file("a.txt", "a")});
+    // As Windows writes it: 65535 for the count, the directory's size telling the rest.
+    for (const qsizetype at : {endRecord(bytes) + 8, endRecord(bytes) + 10})
+        bytes[at] = bytes[at + 1] = char(0xFF);
+    put32At(bytes, endRecord(bytes) + 12, 50'000'000);
+    const QString zip = at("many.zip");
+    ASSERT_TRUE(writeBytes(zip, bytes));
+    const QString target = at("target");
+    QDir().mkpath(target);
+    ASSERT_TRUE(writeBytes(target + "/a.txt", "old"));
+    addUNZIP_ArchiveName(QFile::encodeName(zip).constData());
+    addUNZIP_ExtractTo(QFile::encodeName(target).constData());
+    EXPECT_EQ(addUNZIP_CountExisting(), kUnzipCountUnreadable);
+    EXPECT_EQ(extract(zip, target), kUnzipFailed);
+    EXPECT_TRUE(addUNZIP_LastOutcome().reason.contains(QStringLiteral("more than 1,000,000 entries")))
+        << addUNZIP_LastOutcome().reason.toStdString();
+    EXPECT_EQ(readAll(target + "/a.txt"), QByteArray("old"));
+}
+
+// Where files cannot be made nameless (FAT, network shares), a killed run leaves a hidden
+// temporary behind; a later run into the same folder removes those of processes that are gone,
+// and nothing else.
+TEST_F(AddUnzip, LaterRunRemovesHiddenTemporariesOfProcessesThatAreGone)
+{
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    auto name = [](pid_t pid, const char* digits) { return QStringLiteral(".tavimo-%1-%2.part").arg(pid).arg(QLatin1String(digits)); };
+    const QString target = at("target");
+    QDir().mkpath(target + "/sub");
+    QDir().mkpath(at("outside"));
+    ASSERT_TRUE(writeBytes(at("outside/keep.txt"), "outside"));
+    enum Kind { File, Folder, Link };
+    const struct
+    {
+        QString path;
+        Kind kind;
+        bool removed;
+    } leftovers[] = {
+        {name(dead, "00ff00ff00ff00ff"), File, true},
+        {"sub/" + name(dead, "0123456789abcdef"), File, true},
+        {"sub/" + name(dead, "1"), Link, true},  // a link's temporary; removed, not followed
+        {name(::getppid(), "00ff00ff00ff00ff"), File, false},  // its process still runs
+        {name(dead, "not-hex"), File, false},
+        {name(dead, "abcd"), Folder, false},
+        {QStringLiteral(".tavimo-notes.part"), File, false},
+    };
+    for (const auto& l : leftovers) {
+        const QString path = target + "/" + l.path;
+        switch (l.kind) {
+        case File: ASSERT_TRUE(writeBytes(path, "partial")); break;
+        case Folder: ASSERT_TRUE(QDir().mkpath(path)); break;
+        case Link:
+            ASSERT_EQ(::symlink(QFile::encodeName(at("outside/keep.txt")).constData(), QFile::encodeName(path).constData()), 0);
+            break;
+        }
+    }
+    const QString zip = makeZip("later.zip", {ZipMember::file("sub/new.txt", "new")});
+    ASSERT_EQ(extract(zip, target), kUnzipFinished);
+    for (const auto& l : leftovers)
+        EXPECT_EQ(QFileInfo(target + "/" + l.path).exists() || QFileInfo(target + "/" + l.path).isSymLink(), !l.removed)
+            << l.path.toStdString();
+    EXPECT_EQ(readAll(at("outside/keep.txt")), QByteArray("outside"));
+    EXPECT_EQ(readAll(target + "/sub/new.txt"), QByteArray("new"));
+}
 
 TEST_F(AddUnzip, TargetTakenAwayDuringTheRunFailsTheRunAndIsNotMadeAgain)
 {

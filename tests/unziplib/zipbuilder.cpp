@@ -124,6 +124,11 @@ QByteArray buildZip(const std::vector<ZipMember>& members)
             put32(out, crc);
             put32(out, uint32_t(payload.size()));
             put32(out, uint32_t(size));
+        } else if (m.descriptor == ZipMember::Descriptor::Zip64) {
+            put32(out, 0x08074b50);
+            put32(out, crc);
+            put64(out, uint64_t(payload.size()));
+            put64(out, size);
         }
 
         put32(central, 0x02014b50);

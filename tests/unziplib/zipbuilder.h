@@ -24,8 +24,9 @@ struct ZipMember
     std::optional<uint16_t> method;          // the method the headers name; data is written as is
     QByteArray trailing;                     // bytes after the compressed data, counted in its size
     // Flag 8: the local header leaves CRC and sizes 0 for a data descriptor after the data, which
-    // is written (with its signature) or, to show an entry whose end cannot be found, left out.
-    enum class Descriptor { None, Written, Missing } descriptor = Descriptor::None;
+    // is written (with its signature; with 8-byte sizes as ZIP64) or, to show an entry whose end
+    // cannot be found, left out.
+    enum class Descriptor { None, Written, Zip64, Missing } descriptor = Descriptor::None;
 
     static ZipMember file(std::string name, QByteArray data, bool deflate = false);
     static ZipMember folder(std::string name);

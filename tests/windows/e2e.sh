@@ -6,7 +6,8 @@
 #   e2e.sh TAVIMO_EXE MARKER_EXE        (TAVIMO_SAMPLE_DISC, WINEPREFIX, TAVIMO_E2E_SHOTS from CTest)
 set -euo pipefail
 exe=${1:?tavimo.exe}
-disc=${TAVIMO_SAMPLE_DISC:?TAVIMO_SAMPLE_DISC must name the sample disc of the Linux build}
+# The Linux build's sample disc (scripts/test names it); without one there is nothing to run.
+disc=${TAVIMO_SAMPLE_DISC:-}
 export TAVIMO_DISC_SOURCES=${TAVIMO_DISC_SOURCES:-$disc-sources}
 [[ -d $disc/MENUDATA ]] || { echo "no sample disc at $disc" >&2; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)

@@ -170,6 +170,12 @@ std::vector<Crafted> craftedCases()
     // After a partial clear "ab" (257, a leaf) is free again; the next string added takes it.
     cases.push_back({"shrink-partial-clear", 1,
                      shrinkCodes({{'a', 9}, {'b', 9}, {256, 9}, {2, 9}, {'c', 9}, {257, 9}}), true, text("abcbc")});
+    // A partial clear frees only what is no prefix when it comes: "ab"+"b" and "ba"+"d" go, their
+    // prefixes "ab" and "ba" stay.
+    cases.push_back({"shrink-one-clear-keeps-prefixes", 1,
+                     shrinkCodes({{'a', 9}, {'b', 9}, {257, 9}, {258, 9}, {'d', 9}, {256, 9}, {2, 9}, {'e', 9},
+                                  {258, 9}, {259, 9}}),
+                     true, text("ababbadebade")});
     cases.push_back({"shrink-codes-over-13-bits", 1,
                      shrinkCodes({{'a', 9}, {256, 9}, {1, 9}, {256, 10}, {1, 10}, {256, 11}, {1, 11}, {256, 12},
                                   {1, 12}, {256, 13}, {1, 13}, {'b', 14}}),

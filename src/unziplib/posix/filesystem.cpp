@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 namespace tavimo::unziplib {
@@ -87,6 +88,12 @@ bool freeBytes(const std::string& folder, int64_t* bytes)
         return false;
     *bytes = int64_t(fs.f_bavail) * int64_t(fs.f_frsize);
     return true;
+}
+
+size_t longestName(const std::string& folder)
+{
+    const long longest = folder.empty() ? -1 : ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? size_t(longest) : size_t(NAME_MAX);
 }
 
 }  // namespace tavimo::unziplib

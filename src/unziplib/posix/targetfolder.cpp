@@ -3,16 +3,21 @@
 
 #include "unziplib/runsupport.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace tavimo::unziplib {
@@ -67,6 +72,72 @@ std::string temporaryName()
     return name;
 }
 
+namespace {
+
+// Whether name is a hidden temporary of a run (temporaryName()) whose process is gone.
+bool staleTemporary(const char* name)
+{
+    const size_t prefix = std::strlen(kTemporaryPrefix), suffix = std::strlen(kTemporarySuffix);
+    const size_t length = std::strlen(name);
+    if (length <= prefix + suffix || std::strncmp(name, kTemporaryPrefix, prefix) != 0
+        || std::strcmp(name + length - suffix, kTemporarySuffix) != 0)
+        return false;
+    char* end = nullptr;
+    const long pid = std::strtol(name + prefix, &end, 10);
+    if (end == name + prefix || *end != '-' || pid <= 0 || pid == long(::getpid()))
+        return false;
+    for (const char* c = end + 1; c < name + length - suffix; ++c) {
+        if (!std::isxdigit(uint8_t(*c)))
+            return false;
+    }
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+void sweepStaleTemporaries(int folder)
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* item = ::readdir(dir)) {
+        if (item->d_name[0] != '.' || !staleTemporary(item->d_name))
+            continue;
+        struct stat st;
+        if (::fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            ::unlinkat(fd, item->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+bool foldsLetterCase(const std::string& folder)
+{
+    const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    std::string made;
+    const int error = makeTemporary([dir](const char* name) {
+        const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        return fd < 0 ? -1 : ::close(fd);
+    }, &made);
+    bool folds = false;
+    if (error == 0) {
+        std::string upper = made;
+        for (char& c : upper)
+            c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+        struct stat st;
+        folds = ::fstatat(dir, upper.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        ::unlinkat(dir, made.c_str(), 0);
+    }
+    ::close(dir);
+    return folds;
+}
+
 int makeTemporary(const std::function<int(const char* name)>& make, std::string* made)
 {
     made->clear();
@@ -89,8 +160,9 @@ TargetFolder::~TargetFolder()
         ::close(root_);
 }
 
-bool TargetFolder::open(const std::string& path, QString* why)
+bool TargetFolder::open(const std::string& path, QString* why, bool sweep)
 {
+    sweep_ = sweep;
     path_ = path;
     root_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat st;
@@ -101,6 +173,8 @@ bool TargetFolder::open(const std::string& path, QString* why)
     device_ = st.st_dev;
     inode_ = st.st_ino;
     umask_ = currentUmask();
+    if (sweep_)
+        sweepStaleTemporaries(root_);
     // A nameless file is given its name through its /proc link; without /proc it could not be.
     nameless_ = ::access("/proc/self/fd", X_OK) == 0;
     return true;
@@ -156,6 +230,9 @@ int TargetFolder::openComponent(int parent, const std::string& name, const std::
                                 QString* why, int* failedWith)
 {
     int fd = ::openat(parent, name.c_str(), kFolderFlags);
+    // A folder that was there before may hold what a killed run left; one made now holds nothing.
+    if (fd >= 0 && sweep_ && swept_.insert(relative).second)
+        sweepStaleTemporaries(fd);
     if (fd < 0 && errno == ENOENT && create) {
         if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
             *failedWith = errno;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tavimo::unziplib {
@@ -207,6 +208,19 @@ bool freeBytes(const std::string& folder, int64_t* bytes)
         return false;
     *bytes = int64_t(available.QuadPart);
     return true;
+}
+
+size_t longestName(const std::string& folder)
+{
+    // In UTF-16 units (255 on NTFS, FAT and exFAT); a unit takes up to three bytes of UTF-8.
+    DWORD longest = 255;
+    if (!folder.empty()) {
+        std::wstring root = longPath(folder);
+        root.resize(std::min<size_t>(root.size(), 7));  // "\\?\C:\"
+        if (root.size() == 7 && root[5] == L':')
+            ::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, &longest, nullptr, nullptr, 0);
+    }
+    return size_t(longest) * 3;
 }
 
 }  // namespace tavimo::unziplib

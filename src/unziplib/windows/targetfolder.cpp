@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -167,6 +168,78 @@ int makeTemporary(const std::function<int(const char* name)>& make, std::string*
     return EEXIST;
 }
 
+namespace {
+
+// A hidden temporary of a process that is no longer running.
+bool staleTemporary(const std::wstring& name)
+{
+    const std::string text = narrow(name);
+    unsigned long pid = 0;
+    char rest[64] = {};
+    if (text.rfind(kTemporaryPrefix, 0) != 0 || std::sscanf(text.c_str() + std::strlen(kTemporaryPrefix), "%lu-%63s", &pid, rest) != 2
+        || text.size() < std::strlen(kTemporarySuffix)
+        || text.compare(text.size() - std::strlen(kTemporarySuffix), std::string::npos, kTemporarySuffix) != 0)
+        return false;
+    if (pid == ::GetCurrentProcessId())
+        return false;
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (process) {
+        DWORD code = 0;
+        const bool running = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+        ::CloseHandle(process);
+        return !running;
+    }
+    // No such process; one that exists but may not be looked at is someone else's.
+    return ::GetLastError() == ERROR_INVALID_PARAMETER;
+}
+
+}  // namespace
+
+void sweepStaleTemporaries(int folder)
+{
+    const std::wstring path = pathOf(folder);
+    WIN32_FIND_DATAW item;
+    const HANDLE find = ::FindFirstFileW((path + L"\\" + widen(kTemporaryPrefix) + L"*").c_str(), &item);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        // Files and links only; a link is removed, never followed.
+        if ((!(item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (item.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            && staleTemporary(item.cFileName))
+            ::DeleteFileW((path + L"\\" + item.cFileName).c_str());
+    } while (::FindNextFileW(find, &item));
+    ::FindClose(find);
+}
+
+bool foldsLetterCase(const std::string& folder)
+{
+    const std::wstring path = longPath(folder);
+    std::string made;
+    const int error = makeTemporary([&](const char* name) {
+        const HANDLE file = ::CreateFileW((path + L"\\" + widen(name)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            errno = errorNow();
+            return -1;
+        }
+        ::CloseHandle(file);
+        return 0;
+    }, &made);
+    if (error != 0)
+        return false;
+    // Made and gone again (deleted on close): a second one under the upper-case name tells.
+    std::string upper = made;
+    for (char& c : upper)
+        c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    const HANDLE lower = ::CreateFileW((path + L"\\" + widen(made)).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (lower == INVALID_HANDLE_VALUE)
+        return false;
+    const bool folds = ::GetFileAttributesW((path + L"\\" + widen(upper)).c_str()) != INVALID_FILE_ATTRIBUTES;
+    ::CloseHandle(lower);
+    return folds;
+}
+
 TargetFolder::~TargetFolder()
 {
     closeFolders();
@@ -174,9 +247,10 @@ TargetFolder::~TargetFolder()
         release(root_);
 }
 
-bool TargetFolder::open(const std::string& path, QString* why)
+bool TargetFolder::open(const std::string& path, QString* why, bool sweep)
 {
     path_ = path;
+    sweep_ = sweep;
     const std::wstring wide = longPath(path);
     const HANDLE handle = openFolderHandle(wide);
     if (handle == INVALID_HANDLE_VALUE || !isPlainFolder(handle)) {
@@ -188,6 +262,8 @@ bool TargetFolder::open(const std::string& path, QString* why)
     }
     root_ = adopt(handle, wide, _O_RDONLY);
     nameless_ = false;
+    if (root_ >= 0 && sweep_)
+        sweepStaleTemporaries(root_);
     return root_ >= 0;
 }
 
@@ -247,6 +323,8 @@ int TargetFolder::openComponent(int parent, const std::string& name, const std::
         return -1;
     const std::wstring path = below(parent, name);
     HANDLE handle = openFolderHandle(path);
+    // A folder that was there before may hold what a killed run left; one made now holds nothing.
+    const bool existed = handle != INVALID_HANDLE_VALUE;
     if (handle == INVALID_HANDLE_VALUE && create && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
         if (!::CreateDirectoryW(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
             *failedWith = errorNow();
@@ -270,7 +348,10 @@ int TargetFolder::openComponent(int parent, const std::string& name, const std::
         *why = QStringLiteral("refused for safety: %1 is a link or a file, not a folder").arg(local(full(relative)));
         return -1;
     }
-    return adopt(handle, path, _O_RDONLY);
+    const int fd = adopt(handle, path, _O_RDONLY);
+    if (fd >= 0 && existed && sweep_ && swept_.insert(relative).second)
+        sweepStaleTemporaries(fd);
+    return fd;
 }
 
 int TargetFolder::folder(const std::string& relative, bool create, QString* why, bool retried)
