@@ -8,6 +8,7 @@
 #include "unziplib/targetfolder.h"
 
 #include "unziplib/runsupport.h"
+#include "unziplib/temporarynames.h"
 #include "unziplib/windows/wide.h"
 
 #include <windows.h>
@@ -28,7 +29,6 @@ namespace tavimo::unziplib {
 
 namespace {
 
-constexpr int kTemporaryAttempts = 16;
 
 // The full long-path form of each folder handle the run holds, by its descriptor.
 std::mutex g_pathsLock;
@@ -142,30 +142,7 @@ std::string temporaryName()
             k = uint64_t(::GetCurrentProcessId()) * 0x9E3779B97F4A7C15u ^ uint64_t(::GetTickCount64());
         return k;
     }();
-    static std::atomic<uint64_t> counter{0};
-    uint64_t z = key + (counter.fetch_add(1) + 1) * 0x9E3779B97F4A7C15u;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    z ^= z >> 31;
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%lu-%016llx%s", kTemporaryPrefix, (unsigned long)::GetCurrentProcessId(),
-                  (unsigned long long)z, kTemporarySuffix);
-    return name;
-}
-
-int makeTemporary(const std::function<int(const char* name)>& make, std::string* made)
-{
-    made->clear();
-    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        std::string name = temporaryName();
-        if (make(name.c_str()) == 0) {
-            *made = std::move(name);
-            return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
-    }
-    return EEXIST;
+    return temporaryNameWith(key, (unsigned long)::GetCurrentProcessId());
 }
 
 namespace {
@@ -270,12 +247,6 @@ bool TargetFolder::open(const std::string& path, QString* why, bool sweep)
 std::string TargetFolder::full(const std::string& relative) const
 {
     return relative.empty() ? path_ : path_ + (path_.back() == '/' ? "" : "/") + relative;
-}
-
-std::string TargetFolder::leafOf(const std::string& relative)
-{
-    const size_t slash = relative.rfind('/');
-    return slash == std::string::npos ? relative : relative.substr(slash + 1);
 }
 
 TargetFolder::Existing TargetFolder::existingAt(int dir, const std::string& leaf)
