@@ -99,7 +99,7 @@ const HostileName kHostileNames[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Hostile, WindowsNames, ::testing::ValuesIn(kHostileNames),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<HostileName>& named) { return std::string(named.param.label); });
 
 TEST(WindowsTargetFolder, NamesDifferingOnlyInCaseAreTheSameFile)
 {
