@@ -13,10 +13,18 @@ export TAVIMO_DISC_SOURCES=${TAVIMO_DISC_SOURCES:-$disc-sources}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/tavimo-wine-XXXXXX)
 trap 'rm -rf -- "$work"' EXIT
-# Only what a Windows user's copy of the disc holds: MENUDATA, the packages, the program.
-mkdir -p "$work/disc"
-cp -a "$disc/MENUDATA" "$disc/PACKAGES" "$disc/SETUP" "$work/disc/"
-cp "$exe" "$work/disc/tavimo.exe"
+# The disc make-disc made (the Linux tests make one) with its own tavimo.exe, copied whole;
+# without one, what a Windows user's copy of the sample disc holds: MENUDATA, the packages, the
+# program just built.
+made=${TAVIMO_MADE_DISC:-}
+if [[ -f $made/tavimo.exe && -f $made/autorun.inf ]]; then
+    cp -a "$made" "$work/disc"
+    echo "== the made disc's tavimo.exe ($made)"
+else
+    mkdir -p "$work/disc"
+    cp -a "$disc/MENUDATA" "$disc/PACKAGES" "$disc/SETUP" "$work/disc/"
+    cp "$exe" "$work/disc/tavimo.exe"
+fi
 export TAVIMO_MARKER_PROGRAM=${2:?the test program that leaves a note}
 export TAVIMO_DISC=$work/disc
 export PATH=/usr/lib/wine:$PATH WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
