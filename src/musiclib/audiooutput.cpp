@@ -1,9 +1,7 @@
 // SDL audio output for the music layer.
 #include "musiclib/audiooutput.h"
 
-#include <SDL.h>
-
-#include <dlfcn.h>
+#include "musiclib/sdlbinding.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -33,45 +31,6 @@ Uint16 bufferFrames(int refillsPerSecond)
         frames *= 2;
     return static_cast<Uint16>(frames);
 }
-
-// SDL and the sound-server libraries beneath it (some thirty) are loaded when the device is first
-// opened, on the thread that opens it, instead of with the program: a window that must come up
-// quickly does not wait for them. By the library's stable name, so a copy bundled beside the
-// program is found through the program's own search path (a made disc carries the one the build
-// found under this name).
-struct Sdl {
-    decltype(&SDL_SetHint) SetHint = nullptr;
-    decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
-    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
-    decltype(&SDL_GetNumAudioDevices) GetNumAudioDevices = nullptr;
-    decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
-    decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
-    decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
-    decltype(&SDL_TLSCleanup) TLSCleanup = nullptr;
-    bool loaded = false;
-
-    Sdl()
-    {
-        // Never closed: SDL's threads and exit handlers may outlive any object of ours.
-        void* library = dlopen(TAVIMO_SDL_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return;
-        loaded = find(library, SetHint, "SDL_SetHint") && find(library, InitSubSystem, "SDL_InitSubSystem")
-                 && find(library, QuitSubSystem, "SDL_QuitSubSystem")
-                 && find(library, GetNumAudioDevices, "SDL_GetNumAudioDevices")
-                 && find(library, OpenAudioDevice, "SDL_OpenAudioDevice")
-                 && find(library, PauseAudioDevice, "SDL_PauseAudioDevice")
-                 && find(library, CloseAudioDevice, "SDL_CloseAudioDevice")
-                 && find(library, TLSCleanup, "SDL_TLSCleanup");
-    }
-
-    template <typename Function>
-    static bool find(void* library, Function& function, const char* name)
-    {
-        function = reinterpret_cast<Function>(dlsym(library, name));
-        return function != nullptr;
-    }
-};
 
 // Null when SDL is not there: then there is no device, as without a sound card.
 const Sdl* sdl()

@@ -1,36 +1,17 @@
 #include "platform/application.h"
 
 #include "platform/dialogs.h"
+#include "platform/signals.h"
+#include "platform/style.h"
 
-#include <csignal>
 #include <exception>
 
 namespace tavimo::platform {
 
-namespace {
-
-void noteSignal(int) {}
-
-// A write beyond the file-size limit (SIGXFSZ) or into a pipe nobody reads (SIGPIPE) would end
-// the menu in the middle of an unpacking and leave a partial file. With the signal taken, the
-// write fails with EFBIG or EPIPE instead and is reported like any failed write. A handler that
-// does nothing, rather than ignoring the signal, lets programs the menu starts begin with the
-// default again: an ignored signal would stay ignored across exec.
-void surviveWriteSignals()
-{
-    struct sigaction action {};
-    action.sa_handler = noteSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGXFSZ, SIGPIPE})
-        ::sigaction(signal, &action, nullptr);
-}
-
-} // namespace
-
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     surviveWriteSignals();
+    useSkinStyle();
     setApplicationName(QStringLiteral("Tavimo"));
     setQuitOnLastWindowClosed(false);
 }

@@ -11,6 +11,11 @@
 
 #include <climits>
 
+// Windows' file systems take 255 UTF-16 units a name; the menu's paths are long-path names there.
+#ifndef NAME_MAX
+#define NAME_MAX 255
+#endif
+
 namespace tavimo::platform {
 
 QString nativeSeparator()

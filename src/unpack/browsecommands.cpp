@@ -1,4 +1,5 @@
 // The browser's commands: load step, drive and folder changes, cancel and new folder.
+#include "platform/drives.h"
 #include "platform/paths.h"
 #include "skin/formdirectory.h"
 #include "unpack/browsefrm.h"
@@ -6,16 +7,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 namespace tavimo::unpack {
 
 namespace {
-
-QString systemRoot()
-{
-    return QDir::toNativeSeparators(QDir::rootPath());
-}
 
 // The user's home folder, where an ordinary user may write; empty when there is none.
 QString homeFolder()
@@ -33,12 +28,12 @@ void BrowseFrm::Form_Load()
     // The browser opens on the file system of the home folder, in the home folder: the root
     // folder, which an ordinary user cannot write to, only when there is no home.
     const QString home = homeFolder();
-    const QString drive = home.isEmpty() ? systemRoot() : QDir::toNativeSeparators(QStorageInfo(home).rootPath());
+    const QString drive = home.isEmpty() ? platform::systemDrive() : platform::driveOf(home);
     // Each step may fail (no such drive); the next one runs regardless.
     if (!Drive1.setDrive(drive))
-        Drive1.setDrive(systemRoot());
+        Drive1.setDrive(platform::systemDrive());
     if (home.isEmpty() || !Dir1.setPath(home))
-        Dir1.setPath(systemRoot());
+        Dir1.setPath(platform::systemDrive());
     // Whatever the steps achieved, the labels show where the directory list stands.
     showFolder();
 }

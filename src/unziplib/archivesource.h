@@ -22,6 +22,7 @@ struct Source
 {
     int fd = -1;
     int64_t length = 0;
+    int64_t position = 0;
     const std::atomic<bool>* abort = nullptr;
     std::vector<char> buffer;
     std::function<void(int64_t)> onRead;

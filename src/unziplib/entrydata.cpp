@@ -7,7 +7,6 @@
 
 #include <archive.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -141,7 +140,7 @@ RawReader::End DataReader::readCompressed(const EntryRecord& d, const RawTake& i
 {
     auto le16 = [](const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); };
     uint8_t header[30];
-    if (::pread(source_->fd, header, sizeof header, off_t(d.localHeaderOffset)) != ssize_t(sizeof header)
+    if (readAt(source_->fd, header, sizeof header, int64_t(d.localHeaderOffset)) != int64_t(sizeof header)
         || std::memcmp(header, "PK\x03\x04", 4) != 0) {
         *error = "its local header cannot be read";
         return RawReader::End::Failed;
@@ -155,10 +154,7 @@ RawReader::End DataReader::readCompressed(const EntryRecord& d, const RawTake& i
     std::vector<uint8_t> block(kDataBlockSize);
     for (uint64_t at = 0; at < d.compressedSize;) {
         const size_t want = size_t(std::min<uint64_t>(block.size(), d.compressedSize - at));
-        ssize_t n;
-        do {
-            n = ::pread(source_->fd, block.data(), want, off_t(start + at));
-        } while (n < 0 && errno == EINTR);
+        const int64_t n = readAt(source_->fd, block.data(), want, int64_t(start + at));
         if (n <= 0) {
             *error = n < 0 ? systemError(errno).toStdString() : std::string("the archive ends early");
             return RawReader::End::Failed;

@@ -1,12 +1,11 @@
 // Entry names to UTF-8; see entryname.h.
 #include "unziplib/entryname.h"
 
+#include "unziplib/codepages.h"
+
 #include <QString>
 #include <QStringDecoder>
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <optional>
 
 namespace tavimo::unziplib {
@@ -18,25 +17,6 @@ bool validUtf8(std::string_view text)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
     return !decoder.hasError();
-}
-
-// The whole text converted, or nothing when any byte does not belong to the code page.
-std::optional<std::string> convert(const char* from, std::string_view text)
-{
-    iconv_t cd = ::iconv_open("UTF-8", from);
-    if (cd == iconv_t(-1))
-        return std::nullopt;
-    std::string out(text.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    char* put = out.data();
-    size_t outLeft = out.size();
-    const size_t r = ::iconv(cd, &in, &inLeft, &put, &outLeft);
-    ::iconv_close(cd);
-    if (r == size_t(-1) || inLeft != 0)
-        return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
 }
 
 bool shiftJisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
@@ -62,10 +42,10 @@ std::string decodeEntryName(std::string_view stored)
     if (validUtf8(stored))
         return std::string(stored);
     if (hasShiftJisBackslash(stored)) {
-        if (std::optional<std::string> text = convert("CP932", stored))
+        if (std::optional<std::string> text = codePageToUtf8(932, stored))
             return *text;
     }
-    if (std::optional<std::string> text = convert("CP437", stored))
+    if (std::optional<std::string> text = codePageToUtf8(437, stored))
         return *text;
     // CP437 gives every byte a character; only a missing converter comes here. Keep the bytes
     // readable rather than fail the archive: Latin-1 has a character for every byte too.

@@ -6,7 +6,6 @@
 
 #include <archive_entry.h>
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -85,8 +84,7 @@ QString EntryVetter::linkRefusal(EntryPlan& plan, bool isLink)
             return QStringLiteral("refused for safety: the entry would be written through the link \"%1\"").arg(local(above));
     }
     for (const std::string& folder : plan.climbedFolders) {
-        struct stat st;
-        const bool onDisk = !settings_.verifyOnly && ::lstat((root_ + '/' + folder).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        const bool onDisk = !settings_.verifyOnly && unziplib::isLink(root_ + '/' + folder);
         if (links_.count(folder) || onDisk)
             return QStringLiteral("refused for safety: the link climbs back out of \"%1\", which is itself a link")
                 .arg(QString::fromStdString(folder));

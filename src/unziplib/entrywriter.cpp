@@ -3,8 +3,6 @@
 
 #include "unziplib/zipdirectory.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -247,8 +245,7 @@ void EntryWriter::begin(Command& command)
         return;
     }
     // Decided here, in archive order: an earlier entry of the same name may have just been written.
-    struct stat st;
-    if (!replaceExisting_ && ::fstatat(dir, TargetFolder::leafOf(relative).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!replaceExisting_ && TargetFolder::existingAt(dir, TargetFolder::leafOf(relative)) != TargetFolder::Existing::Nothing) {
         skipEntry();
         return;
     }

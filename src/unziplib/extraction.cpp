@@ -21,10 +21,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -61,8 +57,10 @@ bool makeFolders(const std::string& path, int* error)
         if (i < path.size() && path[i] != '/')
             continue;
         const std::string prefix = path.substr(0, i);
-        if (!pathExists(prefix) && ::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
-            *error = errno;
+        if (pathExists(prefix))
+            continue;
+        if (const int made = makeFolder(prefix); made != 0 && made != EEXIST) {
+            *error = made;
             return false;
         }
     }
@@ -150,7 +148,7 @@ private:
         data_.setArchive(archivePath_);
         // Nothing is written in a check, so no folder can be the target of a link.
         root_ = "/";
-        vetter_.setTarget(root_, false, NAME_MAX);
+        vetter_.setTarget(root_, false, longestName(""));
         return true;
     }
 
@@ -167,17 +165,12 @@ private:
             return fail(QStringLiteral("cannot create the target folder %1: %2").arg(local(folder), systemError(error)));
         // Canonical: the disk writer refuses to write through any link on an entry's path, and the
         // folder the user picked may well be reached through one.
-        char* canonical = ::realpath(folder.c_str(), nullptr);
-        if (!canonical)
+        root_ = canonicalPath(folder);
+        if (root_.empty())
             return fail(QStringLiteral("cannot use the target folder %1: %2").arg(local(folder), systemError(errno)));
-        root_ = canonical;
-        std::free(canonical);
-        struct stat st;
-        if (::stat(root_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (!isFolder(root_))
             return fail(QStringLiteral("the target %1 is not a folder").arg(local(root_)));
-        const long nameMax = ::pathconf(root_.c_str(), _PC_NAME_MAX);
-        vetter_.setTarget(root_, settings_.foldsCase ? *settings_.foldsCase : foldsLetterCase(root_),
-                          nameMax > 0 ? size_t(nameMax) : size_t(NAME_MAX));
+        vetter_.setTarget(root_, settings_.foldsCase ? *settings_.foldsCase : foldsLetterCase(root_), longestName(root_));
         return true;
     }
 
@@ -200,15 +193,14 @@ private:
             const int pass = blockSize == kSurveyBlockSize ? 1 : 2;
             source->onRead = [this, pass](int64_t bytes) { settings_.onRead(pass, bytes); };
         }
-        source->fd = ::open(archivePath_.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st;
-        if (source->fd < 0 || ::fstat(source->fd, &st) != 0) {
+        source->fd = openForReading(archivePath_);
+        source->length = source->fd < 0 ? -1 : fileLength(source->fd);
+        if (source->length < 0) {
             const int error = errno;
             closeSource(nullptr, source);
             fail(QStringLiteral("cannot open the archive %1: %2").arg(local(archivePath_), systemError(error)));
             return {};
         }
-        source->length = st.st_size;
         source_ = source;
         archive_read_set_callback_data(reader.get(), source);
         archive_read_set_read_callback(reader.get(), readSource);
@@ -251,11 +243,11 @@ private:
         if (streaming_) {
             const la_int64_t at = archive_read_header_position(reader);
             uint8_t header[30];
-            if (at < 0 || ::pread(source_->fd, header, sizeof header, off_t(at)) != ssize_t(sizeof header)
+            if (at < 0 || readAt(source_->fd, header, sizeof header, int64_t(at)) != int64_t(sizeof header)
                 || std::memcmp(header, "PK\x03\x04", 4) != 0)
                 return std::nullopt;
             std::string name(size_t(header[26] | (header[27] << 8)), '\0');
-            if (::pread(source_->fd, name.data(), name.size(), off_t(at + 30)) != ssize_t(name.size()))
+            if (readAt(source_->fd, name.data(), name.size(), int64_t(at + 30)) != int64_t(name.size()))
                 return std::nullopt;
             return name;
         }
@@ -417,10 +409,10 @@ private:
 
     bool checkFreeSpace()
     {
-        struct statvfs fs;
-        if (status_.totalBytes <= 0 || ::statvfs(root_.c_str(), &fs) != 0)
+        int64_t bytesFree = 0;
+        if (status_.totalBytes <= 0 || !freeBytes(root_, &bytesFree))
             return true;
-        const auto available = static_cast<long double>(fs.f_bavail) * static_cast<long double>(fs.f_frsize);
+        const auto available = static_cast<long double>(bytesFree);
         if (static_cast<long double>(status_.totalBytes) <= available)
             return true;
         status_.entryName.clear();

@@ -1,9 +1,8 @@
 // Walking the local headers: see localheaders.h.
 #include "unziplib/localheaders.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "unziplib/filesystem.h"
+
 
 #include <algorithm>
 #include <cerrno>
@@ -24,16 +23,15 @@ uint64_t le64(const uint8_t* p) { return uint64_t(le32(p)) | (uint64_t(le32(p + 
 class Reader
 {
 public:
-    explicit Reader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    explicit Reader(const std::string& path) : fd_(openForReading(path))
     {
-        struct stat st;
-        if (fd_ >= 0 && ::fstat(fd_, &st) == 0)
-            length_ = uint64_t(st.st_size);
+        if (fd_ >= 0)
+            length_ = uint64_t(std::max<int64_t>(fileLength(fd_), 0));
     }
     ~Reader()
     {
         if (fd_ >= 0)
-            ::close(fd_);
+            closeFile(fd_);
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -47,9 +45,7 @@ public:
             return false;
         auto* to = static_cast<uint8_t*>(out);
         while (size > 0) {
-            const ssize_t n = ::pread(fd_, to, size, off_t(offset));
-            if (n < 0 && errno == EINTR)
-                continue;
+            const int64_t n = unziplib::readAt(fd_, to, size, int64_t(offset));
             if (n <= 0)
                 return false;
             to += n;

@@ -6,8 +6,6 @@
 
 #include <archive.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -69,12 +67,12 @@ constexpr unsigned kEncrypted = 0x0001, kStrongEncryption = 0x0040, kMaskedHeade
 // local header; strongOnly leaves out entries encrypted the traditional way.
 bool firstHeaderEncrypted(const std::string& path, bool strongOnly)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openForReading(path);
     if (fd < 0)
         return false;
     unsigned char header[8];
-    const bool read = ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header);
-    ::close(fd);
+    const bool read = readAt(fd, header, sizeof header, 0) == int64_t(sizeof header);
+    closeFile(fd);
     if (!read || header[0] != 'P' || header[1] != 'K' || header[2] != 3 || header[3] != 4)
         return false;
     const unsigned flags = header[6] | (header[7] << 8);

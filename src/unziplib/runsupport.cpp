@@ -1,14 +1,12 @@
 // Error texts and the end of a run, shared by both sides of an extraction.
 #include "unziplib/runsupport.h"
 
+#include "unziplib/filesystem.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <cstring>
-#include <unistd.h>
-#include <fcntl.h>
 
 #include <cerrno>
 #include <vector>
@@ -41,12 +39,6 @@ QString describe(archive* a)
     return text;
 }
 
-bool pathExists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 // The path as written when it exists; otherwise "\" counts as a separator too, and each component
 // that does not exist as written is replaced by a case-insensitive match in its folder, as far as
 // such matches go. The rest is kept as written.
@@ -76,15 +68,12 @@ std::string matchExisting(const std::string& path)
         if (matching && !pathExists(next)) {
             matching = false;
             const QString wanted = local(name);
-            if (DIR* dir = ::opendir(current.empty() ? "." : current.c_str())) {
-                while (const dirent* item = ::readdir(dir)) {
-                    if (QString::compare(QString::fromLocal8Bit(item->d_name), wanted, Qt::CaseInsensitive) == 0) {
-                        next = (current.empty() || current.back() == '/' ? current : current + '/') + item->d_name;
-                        matching = true;
-                        break;
-                    }
+            for (const std::string& item : folderNames(current.empty() ? "." : current)) {
+                if (QString::compare(local(item), wanted, Qt::CaseInsensitive) == 0) {
+                    next = (current.empty() || current.back() == '/' ? current : current + '/') + item;
+                    matching = true;
+                    break;
                 }
-                ::closedir(dir);
             }
         }
         current = next;
@@ -107,21 +96,6 @@ UnzipOutcome endRun(StatusRecord& status, const RecordSink& sink, UnzipOutcome::
     return outcome;
 }
 
-Utf8Thread::Utf8Thread()
-{
-    locale_ = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
-    if (locale_)
-        previous_ = ::uselocale(locale_);
-}
-
-Utf8Thread::~Utf8Thread()
-{
-    if (locale_) {
-        ::uselocale(previous_);
-        ::freelocale(locale_);
-    }
-}
-
 EntryKind kindOf(archive_entry* entry)
 {
     switch (archive_entry_filetype(entry)) {
@@ -134,12 +108,12 @@ EntryKind kindOf(archive_entry* entry)
 
 bool startsWithEntry(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openForReading(path);
     if (fd < 0)
         return false;
     char signature[4];
-    const bool read = ::pread(fd, signature, sizeof signature, 0) == ssize_t(sizeof signature);
-    ::close(fd);
+    const bool read = readAt(fd, signature, sizeof signature, 0) == int64_t(sizeof signature);
+    closeFile(fd);
     return read && std::memcmp(signature, "PK\x03\x04", 4) == 0;
 }
 

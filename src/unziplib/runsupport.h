@@ -5,11 +5,10 @@
 #include "unziplib/addunzip.h"
 #include "unziplib/entryplan.h"
 #include "unziplib/extraction.h"
+#include "unziplib/filesystem.h"
 #include "unziplib/statusrecord.h"
 
 #include <QString>
-
-#include <locale.h>
 
 #include <cstdint>
 #include <memory>
@@ -36,8 +35,6 @@ QString systemError(int error);
 
 // libarchive's last message for a, with the system's reason when its message leaves that out.
 QString describe(archive* a);
-
-bool pathExists(const std::string& path);
 
 // What the entry is, as the plan of an entry knows kinds.
 EntryKind kindOf(archive_entry* entry);
@@ -68,8 +65,9 @@ public:
     Utf8Thread& operator=(const Utf8Thread&) = delete;
 
 private:
-    locale_t locale_ = locale_t(nullptr);
-    locale_t previous_ = locale_t(nullptr);
+    // The system's own locale handles (posix/ and windows/ say what they hold).
+    void* locale_ = nullptr;
+    void* previous_ = nullptr;
 };
 
 }  // namespace tavimo::unziplib

@@ -11,10 +11,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -35,9 +31,7 @@ bool holdsNonFolder(TargetFolder& target, const std::string& relative)
 {
     QString why;
     const int dir = target.parentOf(relative, false, &why);
-    struct stat st;
-    return dir >= 0 && ::fstatat(dir, TargetFolder::leafOf(relative).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-           && !S_ISDIR(st.st_mode);
+    return dir >= 0 && TargetFolder::existingAt(dir, TargetFolder::leafOf(relative)) == TargetFolder::Existing::Other;
 }
 
 class Counter
@@ -128,11 +122,10 @@ ExistingCount countExisting(const ExtractionSettings& settings, const std::atomi
     const std::string archivePath = matchExisting(settings.archivePath);
     // The folder as a run resolves it, and looked into as a run writes into it: from its
     // descriptor, never through a link.
-    char* canonical = settings.targetFolder.empty() ? nullptr : ::realpath(matchExisting(settings.targetFolder).c_str(), nullptr);
+    const std::string canonical = settings.targetFolder.empty() ? std::string() : canonicalPath(matchExisting(settings.targetFolder));
     TargetFolder target;
     QString why;
-    const bool opened = canonical && target.open(canonical, &why);
-    std::free(canonical);
+    const bool opened = !canonical.empty() && target.open(canonical, &why);
     if (!opened) {
         // Nothing there yet, or nothing a run could write into; readable all the same?
         count.files = pathExists(archivePath) ? 0 : -1;

@@ -52,6 +52,9 @@ public:
     // as a descriptor that stays valid until the next call; -1 with why set when it cannot be had.
     int parentOf(const std::string& relative, bool create, QString* why);
     static std::string leafOf(const std::string& relative);
+    // What is at leaf in the folder dir (from parentOf), a link not followed.
+    enum class Existing { Nothing, Folder, Other };
+    static Existing existingAt(int dir, const std::string& leaf);
     // A folder entry: the folder with its parents. An existing folder is fine and keeps its
     // permissions. A new one is writable for the run; its own permissions (less the umask) and
     // times (when given) are set once nothing more is written into it (applyFolderFixes).

@@ -1,12 +1,11 @@
 // The central directory's records and raw entry reads; see zipdirectory.h.
 #include "unziplib/zipdirectory.h"
 
+#include "unziplib/filesystem.h"
+
 #include <zip.h>
 #include <isa-l/crc.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -30,13 +29,13 @@ struct File
     ~File()
     {
         if (fd >= 0)
-            ::close(fd);
+            closeFile(fd);
     }
     bool readAt(uint64_t offset, void* buffer, size_t size) const
     {
         auto* out = static_cast<uint8_t*>(buffer);
         while (size > 0) {
-            const ssize_t n = ::pread(fd, out, size, off_t(offset));
+            const int64_t n = unziplib::readAt(fd, out, size, int64_t(offset));
             if (n <= 0)
                 return false;
             out += n;
@@ -98,11 +97,11 @@ std::optional<EndRecord> readEndRecord(const File& file, uint64_t length)
 std::optional<uint64_t> declaredEntryCount(const std::string& path)
 {
     File file;
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
+    file.fd = openForReading(path);
+    const int64_t fileSize = file.fd < 0 ? -1 : fileLength(file.fd);
+    if (fileSize < 0)
         return std::nullopt;
-    const std::optional<EndRecord> end = readEndRecord(file, uint64_t(st.st_size));
+    const std::optional<EndRecord> end = readEndRecord(file, uint64_t(fileSize));
     if (!end)
         return std::nullopt;
     // Windows writes 65535 for any larger number; the directory's size then bounds the records,
@@ -113,11 +112,11 @@ std::optional<uint64_t> declaredEntryCount(const std::string& path)
 std::optional<std::vector<DirectoryEntry>> readCentralDirectory(const std::string& path, std::vector<std::string>* names)
 {
     File file;
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || st.st_size < 22)
+    file.fd = openForReading(path);
+    const int64_t fileSize = file.fd < 0 ? -1 : fileLength(file.fd);
+    if (fileSize < 22)
         return std::nullopt;
-    const uint64_t length = uint64_t(st.st_size);
+    const uint64_t length = uint64_t(fileSize);
     const std::optional<EndRecord> end = readEndRecord(file, length);
     if (!end)
         return std::nullopt;

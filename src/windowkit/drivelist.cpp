@@ -4,6 +4,8 @@
 #include "windowkit/controllook.h"
 #include "windowkit/systemtext.h"
 
+#include "platform/drives.h"
+
 #include <QAbstractItemView>
 #include <QCollator>
 #include <QDir>
@@ -15,23 +17,8 @@
 
 namespace tavimo::windowkit {
 
-namespace {
-
-QStringList mountedRoots()
-{
-    QStringList roots;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        // Containers bind single files into place; only a folder can be a drive.
-        if (volume.isValid() && QFileInfo(volume.rootPath()).isDir())
-            roots << volume.rootPath();
-    }
-    return roots;
-}
-
-} // namespace
-
 DriveList::DriveList(QWidget* parent, const QString& name)
-    : PointerStop(parent), Control(this, ControlKind::DriveList, name, -1), m_volumeSource(mountedRoots)
+    : PointerStop(parent), Control(this, ControlKind::DriveList, name, -1), m_volumeSource(platform::driveRoots)
 {
     refreshDrives();
     connect(this, &QComboBox::activated, this, [this](int i) {
@@ -45,7 +32,7 @@ DriveList::DriveList(QWidget* parent, const QString& name)
 
 void DriveList::setVolumeSource(std::function<QStringList()> source)
 {
-    m_volumeSource = source ? std::move(source) : std::function<QStringList()>(mountedRoots);
+    m_volumeSource = source ? std::move(source) : std::function<QStringList()>(platform::driveRoots);
     refreshDrives();
 }
 
@@ -58,7 +45,7 @@ void DriveList::refreshDrives()
         if (!roots.contains(native))
             roots << native;
     }
-    const QString system = QDir::toNativeSeparators(QDir::rootPath());
+    const QString system = platform::systemDrive();
     roots.removeAll(system);
     QCollator collator;
     collator.setNumericMode(true);
@@ -69,9 +56,7 @@ void DriveList::refreshDrives()
         roots << m_drive;
     clear();
     for (const QString& root : roots) {
-        const QString label = QStorageInfo(root).rootPath() == QDir::fromNativeSeparators(root)
-                                  ? QStorageInfo(root).displayName()
-                                  : QString();
+        const QString label = platform::driveLabel(root);
         const bool named = !label.isEmpty() && label != root && label != QDir(root).dirName();
         addItem(named ? QStringLiteral("%1 [%2]").arg(root, label) : root, root);
     }

@@ -48,6 +48,20 @@ if [[ $(uname -m) == x86_64 ]]; then
     asks=$(objdump -T "$lib/tell" | grep -o 'GLIBC_[0-9][0-9.]*' | sort -u | paste -sd' ')
     [[ $asks == GLIBC_2.2.5 ]] || fail "the message window asks for $asks"
 fi
+# The Windows program beside it: 64-bit, a window program, stripped, needing only Windows' own
+# DLLs, and opened by autorun.inf with its icon.
+exe=$dest/tavimo.exe
+[[ -f $exe ]] || fail "no tavimo.exe on the disc"
+headers=$(x86_64-w64-mingw32-objdump -p "$exe")
+grep -q 'Magic.*020b' <<<"$headers" || fail "tavimo.exe is not a 64-bit program"
+grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || fail "tavimo.exe is a console program"
+x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.rsrc' || fail "tavimo.exe has no icon"
+if dlls=$(grep -i 'DLL Name' <<<"$headers" | grep -iE 'lib(stdc|gcc|winpthread)|Qt6|SDL2|archive|zip|openmpt'); then
+    fail "tavimo.exe needs DLLs that Windows does not have: $dlls"
+fi
+[[ $(tr -d '\r' <"$dest/autorun.inf") == $'[autorun]\nopen=tavimo.exe\nicon=tavimo.exe,0\naction=Open the menu' ]] ||
+    fail "autorun.inf does not open tavimo.exe: $(cat "$dest/autorun.inf")"
 # Every file of the disc that the program reads stayed as the sample has it.
-diff -r -x tavimo -x LIB "$source_disc" "$dest" >/dev/null || fail "the disc's own files differ from the sample's"
-printf '[%s] PASS: %s\n' "$E2E_NAME" "$(du -sh "$dest/tavimo" "$lib" | awk '{print $2 " " $1}' | paste -sd' ')" >&2
+diff -r -x tavimo -x tavimo.exe -x autorun.inf -x LIB "$source_disc" "$dest" >/dev/null ||
+    fail "the disc's own files differ from the sample's"
+printf '[%s] PASS: %s\n' "$E2E_NAME" "$(du -sh "$dest/tavimo" "$lib" "$exe" | awk '{print $2 " " $1}' | paste -sd' ')" >&2

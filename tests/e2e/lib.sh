@@ -18,6 +18,13 @@ E2E_SOURCES=${TAVIMO_DISC_SOURCES:-}
 E2E_SHOTS=${TAVIMO_E2E_SHOTS:?TAVIMO_E2E_SHOTS must name the screenshot folder}/$E2E_NAME
 E2E_SKIN=$E2E_DISC/MENUDATA/GFX/MENUSKIN.INI
 E2E_GFX=$E2E_DISC/MENUDATA/GFX
+# The command that starts the menu in the disc's folder: the Linux program unless the Windows
+# tests name theirs, under Wine (tests/windows/e2e.sh).
+if [[ -n ${TAVIMO_E2E_PROGRAM:-} ]]; then
+    read -r -a E2E_PROGRAM <<<"$TAVIMO_E2E_PROGRAM"
+else
+    E2E_PROGRAM=(./tavimo)
+fi
 
 E2E_WORK=
 E2E_XVFB_PID=
@@ -119,7 +126,8 @@ e2e_begin()
     for tool in Xvfb xdotool import convert; do
         command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
     done
-    [[ -x $E2E_DISC/tavimo ]] || e2e_fail "no menu program at $E2E_DISC/tavimo (build the sample_disc target)"
+    [[ -x $E2E_DISC/${E2E_PROGRAM[-1]#./} ]] ||
+        e2e_fail "no menu program at $E2E_DISC/${E2E_PROGRAM[-1]#./} (build the sample_disc target)"
 
     E2E_WORK=$(mktemp -d /tmp/tavimo-e2e-XXXXXX)
     trap e2e_cleanup EXIT
@@ -150,7 +158,8 @@ e2e_begin()
     export QT_QPA_PLATFORM=xcb QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1
     unset QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
     export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$E2E_WORK/audio.raw
-    E2E_AUDIO=$SDL_DISKAUDIOFILE
+    # Where the music is written; the Windows tests route Wine's sound to a file of their own.
+    E2E_AUDIO=${TAVIMO_E2E_AUDIO:-$SDL_DISKAUDIOFILE}
     # Park the pointer away from where the windows will be.
     xdotool mousemove 2 2
 }
@@ -216,7 +225,7 @@ e2e_start_menu()
 {
     # In a sanitizer build the exit code must still tell how the menu ended; leaks are the unit
     # tests' business.
-    e2e_launch e2e_run_in "$E2E_DISC" env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ./tavimo
+    e2e_launch e2e_run_in "$E2E_DISC" env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "${E2E_PROGRAM[@]}"
     local w h
     w=$(skin_px mainfrmwidth)
     h=$(skin_px mainfrmheight)

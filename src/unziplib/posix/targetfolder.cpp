@@ -2,6 +2,7 @@
 #include "unziplib/targetfolder.h"
 
 #include "unziplib/runsupport.h"
+#include "unziplib/temporarynames.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,8 +25,6 @@ namespace tavimo::unziplib {
 
 namespace {
 
-// Names taken by others, one after the other, are not chance: past this many, give up.
-constexpr int kTemporaryAttempts = 16;
 
 // Folders are held as paths, not opened for reading: a folder that may be entered but not listed
 // is still a place to write into.
@@ -61,15 +60,7 @@ std::string temporaryName()
             k = uint64_t(::getpid()) * 0x9E3779B97F4A7C15u ^ uint64_t(std::time(nullptr));
         return k;
     }();
-    static std::atomic<uint64_t> counter{0};
-    uint64_t z = key + (counter.fetch_add(1) + 1) * 0x9E3779B97F4A7C15u;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    z ^= z >> 31;
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%ld-%016llx%s", kTemporaryPrefix, long(::getpid()), (unsigned long long)z,
-                  kTemporarySuffix);
-    return name;
+    return temporaryNameWith(key, (unsigned long)::getpid());
 }
 
 namespace {
@@ -138,21 +129,6 @@ bool foldsLetterCase(const std::string& folder)
     return folds;
 }
 
-int makeTemporary(const std::function<int(const char* name)>& make, std::string* made)
-{
-    made->clear();
-    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        std::string name = temporaryName();
-        if (make(name.c_str()) == 0) {
-            *made = std::move(name);
-            return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
-    }
-    return EEXIST;
-}
-
 TargetFolder::~TargetFolder()
 {
     closeFolders();
@@ -185,10 +161,12 @@ std::string TargetFolder::full(const std::string& relative) const
     return relative.empty() ? path_ : path_ + (path_.size() > 1 ? "/" : "") + relative;
 }
 
-std::string TargetFolder::leafOf(const std::string& relative)
+TargetFolder::Existing TargetFolder::existingAt(int dir, const std::string& leaf)
 {
-    const size_t slash = relative.rfind('/');
-    return slash == std::string::npos ? relative : relative.substr(slash + 1);
+    struct stat st;
+    if (::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Existing::Nothing;
+    return S_ISDIR(st.st_mode) ? Existing::Folder : Existing::Other;
 }
 
 QString TargetFolder::gone() const
