@@ -146,8 +146,9 @@ private:
             return fail(QStringLiteral("no archive was named"));
         archivePath_ = matchExisting(settings_.archivePath);
         data_.setArchive(archivePath_);
-        // Nothing is written in a check, so no folder can be the target of a link.
-        root_ = "/";
+        // Nothing is written in a check, so no folder can be the target of a link. (Assigned as one
+        // character: gcc 12 takes the copy of a one-letter literal here for an overlapping one.)
+        root_.assign(1, '/');
         vetter_.setTarget(root_, false, longestName(""));
         return true;
     }
