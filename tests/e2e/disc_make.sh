@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Making a disc: scripts/make-disc turns the sample disc into a finished medium, which the
 # bare-system and medium tests then run. Checks what the medium carries: a stripped program that
-# finds its libraries through an $ORIGIN-relative RUNPATH, the X11 platform plugin and its
-# neighbours, and none of the libraries the exclusion list leaves to the host.
+# finds its libraries through an $ORIGIN-relative RUNPATH, Qt's X11 platform and its neighbours,
+# none of what the disc's own library builds leave out, and none of the libraries the exclusion
+# list leaves to the host.
 set -euo pipefail
 E2E_NAME=disc_make
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 source_disc=${TAVIMO_SAMPLE_DISC:?TAVIMO_SAMPLE_DISC must name the sample disc}
 dest=${TAVIMO_DISC:?TAVIMO_DISC must name the disc to make}
 fail() { printf '[%s] FAIL: %s\n' "$E2E_NAME" "$*" >&2; exit 1; }
-for tool in patchelf strip objdump; do
+for tool in patchelf strip objdump strings; do
     command -v "$tool" >/dev/null || { printf '[%s] SKIP: %s is not installed\n' "$E2E_NAME" "$tool" >&2; exit 77; }
 done
 
@@ -21,10 +22,19 @@ lib=$dest/MENUDATA/LIB
 [[ $(patchelf --print-rpath "$dest/tavimo") == '$ORIGIN/MENUDATA/LIB' ]] ||
     fail "the program's RUNPATH is '$(patchelf --print-rpath "$dest/tavimo")'"
 objdump -h "$dest/tavimo" | grep -q '\.symtab' && fail "the program is not stripped"
-[[ -f $lib/platforms/libqxcb.so ]] || fail "no X11 platform plugin"
-for soname in libQt6XcbQpa.so.6 libxkbcommon-x11.so.0 libxcb-icccm.so.4 libQt6Widgets.so.6 libstdc++.so.6 \
-    libarchive.so.13 libopenmpt.so.0 libSDL2-2.0.so.0 libicuuc.so.72 libgcc_s.so.1; do
+# Qt is part of the program, with its X11 platform and picture plugins; what they need is on the disc.
+objdump -p "$dest/tavimo" | grep -q 'NEEDED *libxcb.so.1' || fail "the program does not carry the X11 platform"
+strings "$dest/tavimo" | grep -q QXcbIntegrationPlugin || fail "the program has no X11 platform plugin"
+for soname in libxkbcommon-x11.so.0 libxcb-icccm.so.4 libjpeg.so.62 libstdc++.so.6 libgcc_s.so.1 \
+    libarchive.so.13 libzip.so.4 libopenmpt.so.0 libSDL2-2.0.so.0; do
     [[ -f $lib/$soname ]] || fail "$soname is missing from MENUDATA/LIB"
+done
+# What the lean builds leave out: a shared Qt and ICU, the archive libraries' crypto and XML, the
+# sound server's client and codecs (SDL opens the host's sound libraries itself).
+for pattern in 'libQt6*' 'libicu*' 'libcrypto*' 'libnettle*' 'libxml2*' 'libpulse*' 'libsndfile*' \
+    'libsamplerate*' 'libsystemd*' 'libgcrypt*'; do
+    found=$(find "$lib" -name "$pattern" -printf '%f ')
+    [[ -z $found ]] || fail "the disc carries $found"
 done
 while read -r name; do
     [[ -z $name || $name == \#* ]] && continue
