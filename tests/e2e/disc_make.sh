@@ -10,7 +10,7 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 source_disc=${TAVIMO_SAMPLE_DISC:?TAVIMO_SAMPLE_DISC must name the sample disc}
 dest=${TAVIMO_DISC:?TAVIMO_DISC must name the disc to make}
 fail() { printf '[%s] FAIL: %s\n' "$E2E_NAME" "$*" >&2; exit 1; }
-for tool in patchelf strip objdump strings; do
+for tool in patchelf strip objdump; do
     command -v "$tool" >/dev/null || { printf '[%s] SKIP: %s is not installed\n' "$E2E_NAME" "$tool" >&2; exit 77; }
 done
 
@@ -23,8 +23,8 @@ lib=$dest/MENUDATA/LIB
     fail "the program's RUNPATH is '$(patchelf --print-rpath "$dest/tavimo")'"
 objdump -h "$dest/tavimo" | grep -q '\.symtab' && fail "the program is not stripped"
 # Qt is part of the program, with its X11 platform and picture plugins; what they need is on the disc.
-objdump -p "$dest/tavimo" | grep -q 'NEEDED *libxcb.so.1' || fail "the program does not carry the X11 platform"
-strings "$dest/tavimo" | grep -q QXcbIntegrationPlugin || fail "the program has no X11 platform plugin"
+objdump -p "$dest/tavimo" | grep 'NEEDED *libxcb.so.1' >/dev/null || fail "the program does not carry the X11 platform"
+grep -qa QXcbIntegrationPlugin "$dest/tavimo" || fail "the program has no X11 platform plugin"
 for soname in libxkbcommon-x11.so.0 libxcb-icccm.so.4 libjpeg.so.62 libstdc++.so.6 libgcc_s.so.1 \
     libarchive.so.13 libzip.so.4 libopenmpt.so.0 libSDL2-2.0.so.0; do
     [[ -f $lib/$soname ]] || fail "$soname is missing from MENUDATA/LIB"
