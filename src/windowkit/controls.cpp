@@ -3,9 +3,9 @@
 
 #include "windowkit/units.h"
 
+#include "platform/text.h"
 #include "platform/textfit.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -480,9 +480,7 @@ void DriveList::refreshDrives()
     }
     const QString system = QDir::toNativeSeparators(QDir::rootPath());
     roots.removeAll(system);
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::sort(roots.begin(), roots.end(), collator);
+    platform::sortNames(roots, Qt::CaseSensitive);
     roots.prepend(system);
     // The chosen drive stays listed even when it went away, so that the list still shows it.
     if (!m_drive.isEmpty() && !roots.contains(m_drive))
@@ -721,10 +719,7 @@ void DirList::fill()
         ++depth;
     }
     QStringList children = QDir(current).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    std::sort(children.begin(), children.end(), collator);
+    platform::sortNames(children, Qt::CaseInsensitive);
     for (const QString& child : children) {
         auto* item = new QListWidgetItem(child, this);
         item->setData(kFolderRole, QDir::toNativeSeparators(QDir(current).filePath(child)));
