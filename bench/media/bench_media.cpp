@@ -65,7 +65,8 @@ void BM_ApplySkinLines(benchmark::State& state)
         state.PauseTiming();
         auto forms = std::make_unique<test::QuietForms>();
         state.ResumeTiming();
-        skin::ApplySkinLines(forms->forms(), lines);
+        skin::SkinLineError failed;
+        skin::ApplySkinLines(forms->forms(), lines, failed);
         state.PauseTiming();
         forms.reset();
         state.ResumeTiming();
@@ -85,8 +86,9 @@ void BM_ApplySkinLineByLine(benchmark::State& state)
         state.PauseTiming();
         auto forms = std::make_unique<test::QuietForms>();
         state.ResumeTiming();
+        QString error;
         for (const QString& line : lines)
-            skin::ApplySkinLine(forms->forms(), line);
+            skin::ApplySkinLine(forms->forms(), line, error);
         state.PauseTiming();
         forms.reset();
         state.ResumeTiming();
@@ -139,7 +141,8 @@ void BM_LabelWithLongText(benchmark::State& state)
         message.showMessage(QStringLiteral("Executing ") + name);
         benchmark::DoNotOptimize(message.grab());
         message.hide();
-        skin::ApplySkinLine(forms.forms(), QStringLiteral("maintitle=") + name);
+        QString error;
+        skin::ApplySkinLine(forms.forms(), QStringLiteral("maintitle=") + name, error);
         benchmark::DoNotOptimize(forms.forms().mainFrm().grab());
     }
     state.SetLabel("10 MB");

@@ -7,7 +7,8 @@
 //
 // Archives: about 24 MB written by 7-Zip's Deflate64 (skipped without 7z); the same data imploded
 // (8K window, 3 trees) by the tests' plain encoder; and PKZIP's own implode output, the fixture
-// LICENSE.TXT entry repeated as 400 entries (4.6 MB).
+// LICENSE.TXT entry repeated as 400 entries (4.6 MB). Last, the time a Shrink stream of 8 MiB of
+// partial clears takes to decode.
 #include "../../tests/ziplegacy/legacyencoders.h"
 #include "ziplegacy/decoder.h"
 
@@ -222,6 +223,37 @@ void measure(const char* title, const fs::path& archive, int64_t bytes, int pair
 
 }  // namespace
 
+// A Shrink stream of nothing but partial clears around two bytes: what a clear costs when it
+// frees nothing, which a hostile archive can repeat for every 18 bits it has.
+void partialClears()
+{
+    std::vector<uint8_t> stream;
+    uint64_t bits = 0;
+    int held = 0;
+    auto put = [&](unsigned code) {
+        bits |= uint64_t(code) << held;
+        for (held += 9; held >= 8; held -= 8, bits >>= 8)
+            stream.push_back(uint8_t(bits));
+    };
+    put('a');
+    while (stream.size() < (size_t(8) << 20)) {
+        put(256);
+        put(2);
+    }
+    put('b');
+    if (held > 0)
+        stream.push_back(uint8_t(bits));
+    const auto start = Clock::now();
+    size_t out = 0;
+    const zl::Status status = zl::makeDecoder(1, 0, 2)->decode(stream, true, [&](std::span<const uint8_t> b) {
+        out += b.size();
+        return true;
+    });
+    std::printf("Shrink of 8 MiB of partial clears: %.3f s for %zu bytes (%s; goal: as fast as any 8 MiB)\n",
+                std::chrono::duration<double>(Clock::now() - start).count(), out,
+                status == zl::Status::Done ? "decoded" : "failed");
+}
+
 int main(int argc, char** argv)
 {
     fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / ("tavimo-bench-ziplegacy-" + std::to_string(getpid()));
@@ -289,6 +321,7 @@ int main(int argc, char** argv)
         }
     }
 
+    partialClears();
     if (temporary)
         fs::remove_all(work);
     return 0;

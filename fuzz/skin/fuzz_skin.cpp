@@ -30,14 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // As start-up applies a skin, whole; after a refused line the rest goes on, so that one bad
     // line does not hide what the lines after it do.
     for (qsizetype start = 0; start < lines.size();) {
-        try {
-            skin::ApplySkinLines(forms, start == 0 ? lines : lines.mid(start));
+        skin::SkinLineError failed;
+        if (skin::ApplySkinLines(forms, start == 0 ? lines : lines.mid(start), failed))
             break;
-        } catch (const skin::SkinLineError& e) {
-            if (e.reason.isEmpty())
-                fuzz::violated("a refused skin value does not say why");
-            start += e.index + 1;
-        }
+        if (failed.reason.isEmpty())
+            fuzz::violated("a refused skin value does not say why");
+        start += failed.index + 1;
     }
     if (fixture.dialogs.boxes != 0)
         fuzz::violated("the skin reader showed a message box");

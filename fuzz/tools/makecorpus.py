@@ -85,14 +85,14 @@ L = 0o120777
 
 
 def raw_zip(entries, descriptor=False):
-    """Hand-made ZIP: entries of (name bytes, data, method, mode); with descriptor the local
-    header holds no sizes and a data descriptor follows the data."""
+    """Hand-made ZIP: entries of (name bytes, data, method, mode[, flags]); with descriptor the
+    local header holds no sizes and a data descriptor follows the data."""
     out = b''
     central = b''
-    for name, data, method, mode in entries:
+    for name, data, method, mode, *more in entries:
         crc = zlib.crc32(data) & 0xFFFFFFFF
         packed = data if method == 0 else zlib.compress(data)[2:-4]
-        flags = 0x08 if descriptor else 0
+        flags = (0x08 if descriptor else 0) | (more[0] if more else 0)
         offset = len(out)
         local_crc, local_c, local_u = (0, 0, 0) if descriptor else (crc, len(packed), len(data))
         out += struct.pack('<IHHHHHIIIHH', 0x04034B50, 20, flags, method, 0, 0x2A21,
@@ -155,6 +155,29 @@ def archive_seeds():
     write(c + 'long-names.zip', raw_zip([
         (b'first.txt', text, 0, F), (b'n' * 65000 + b'.txt', text, 0, F),
         (b'dir/' + b'c' * 300 + b'/x.txt', text, 0, F)]))
+    # Links whose ".." is turned into a way out by a link written after them.
+    write(c + 'link-order-after.zip', zip_with([
+        ('l', b'd/../outside/keep.txt', L, False), ('d', b'.', L, False)]))
+    write(c + 'link-chain-to-root.zip', zip_with(
+        [('up', b'a/b/c/d/e/f/g/h/' + b'../' * 8, L, False)] + [(n, b'.', L, False) for n in 'abcdefgh']))
+    # Strong encryption with the headers' values masked and a directory that reads as garbage.
+    masked = raw_zip([(b'1', bytes(range(64)), 0, F, 0x2041)])
+    at = masked.index(struct.pack('<I', 0x02014B50))
+    write(c + 'strong-encrypted-directory.zip',
+          masked[:at] + bytes((0xA5 ^ i) & 0xFF for i in range(at, len(masked) - 22)) + masked[-22:])
+    # Names that cannot all have their place: one case apart, a file used as a folder, a name
+    # flagged UTF-8 that is not, names with controls, names like the run's hidden temporaries.
+    write(c + 'names-that-clash.zip', raw_zip([
+        (b'README', text, 0, F), (b'readme', text, 0, F), (b'a', text, 0, F), (b'a/b.txt', text, 0, F),
+        (b'caf\xe9 \x81.txt', text, 0, F, 0x0800),
+        ('invoice\u202etxt.exe\nline'.encode(), text, 0, F), (b'.tavimo-1-0.part', text, 0, F),
+        (b'.tavimo-1-00ff00ff00ff00ff.part', text, 0, F)]))
+    # Without a directory, data that no inflater gets through, ended by its descriptor.
+    undecodable = raw_zip([(b'garbage.bin', b'', 8, F), (b'after.txt', text, 0, F)], descriptor=True)
+    undecodable = undecodable.replace(struct.pack('<IIII', 0x08074B50, 0, 2, 0),
+                                      b'\xff' * 40 + struct.pack('<IIII', 0x08074B50, 0, 42, 0), 1)
+    write(c + 'descriptor-undecodable-no-directory.zip',
+          undecodable[:undecodable.index(struct.pack('<I', 0x02014B50))])
     # Inputs that once broke the target, kept for the replay test.
     write('fuzz/archive/regressions/zip64-declared-sizes-overflow.zip', zip64_declared_overflow())
 

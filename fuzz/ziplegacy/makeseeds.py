@@ -26,3 +26,16 @@ for archive in sorted(list(data.glob("*.zip")) + list(data.glob("*.ZIP"))):
             header = bytes([kind, size & 0xff, (size >> 8) & 0xff, (size >> 16) & 0x03, cutting])
             stem = f"{archive.stem}-{info.filename.replace('/', '_')}-{cutting}".lower()
             (out / stem).write_bytes(header + stream)
+
+# Shrink made of nothing but partial clears around two bytes, once 30 s per 8 MiB to decode.
+bits, held, stream = 0, 0, bytearray()
+for code in [ord("a")] + [256, 2] * 4000 + [ord("b")]:
+    bits |= code << held
+    held += 9
+    while held >= 8:
+        stream.append(bits & 0xFF)
+        bits >>= 8
+        held -= 8
+if held:
+    stream.append(bits & 0xFF)
+(out / "crafted-shrink-partial-clears").write_bytes(bytes([0, 2, 0, 0, 7]) + bytes(stream))

@@ -8,19 +8,19 @@
 #include "platform/budgets.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
+#include "platform/programs.h"
 #include "platform/text.h"
-#include "unziplib/entryplan.h"
+#include "unpack/browsefrm.h"
 #include "unziplib/extraction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QRawFont>
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
-
-#include <archive.h>
-#include <archive_entry.h>
-
-#include <sys/statvfs.h>
 
 #include <atomic>
 
@@ -105,6 +105,28 @@ void noteCase(const QString& disc, const QString& catalogue, int line, const QSt
                         .arg(code(name), code(discRelative(disc, r.path))));
 }
 
+// The first character of `text` that neither a standard system's fonts (Latin, Greek, Cyrillic,
+// punctuation, symbols, box drawing: what DejaVu and Liberation hold) nor one of the disc's own
+// fonts has, as "`X` (U+XXXX)"; empty when every one is covered. Such a character shows as a box.
+QString uncoveredCharacter(const QString& text, const QStringList& discFamilies)
+{
+    std::vector<QRawFont> fonts;
+    for (const QString& family : discFamilies)
+        fonts.push_back(QRawFont::fromFont(QFont(family)));
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x0530 || (c >= 0x1E00 && c < 0x1F00) || (c >= 0x2000 && c < 0x27C0) || (c >= 0xFB00 && c < 0xFB07)
+            || c == 0xFEFF || c == 0xFFFD)
+            continue;
+        bool covered = false;
+        for (const QRawFont& font : fonts)
+            covered = covered || (font.isValid() && font.supportsCharacter(uint(c)));
+        if (!covered)
+            return QStringLiteral("%1 (U+%2)")
+                .arg(code(QString::fromUcs4(&c, 1)), QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+    }
+    return {};
+}
+
 // Info files are shown as UTF-8 when they begin with a UTF-8 byte-order mark or are valid UTF-8,
 // else as CP437.
 void checkInfoText(const QString& file, const QByteArray& bytes, Report& report)
@@ -157,8 +179,8 @@ void checkPicture(const QString& file, const QString& path, const QSize& box, Re
     const QImage image = platform::loadImage(path, error, platform::kMaxPicturePixels);
     if (image.isNull()) {
         report.warning(file, 1,
-                       QStringLiteral("the picture does not load; the menu says \"Can't load the picture file %1: %2\"")
-                           .arg(path, error));
+                       QStringLiteral("the picture does not load; the menu says \"%1\"")
+                           .arg(menu::pictureErrorText(path, error)));
         return;
     }
     const QString damage = imageDamage(path);
@@ -179,239 +201,379 @@ QString megabytes(qint64 bytes)
     return QString::number(double(bytes) / 1e6, 'f', bytes < 10'000'000 ? 1 : 0) + QStringLiteral(" MB");
 }
 
-// Every entry's name as the extraction layer vets it, then the whole archive read through.
+// The archive read through in full by the extraction layer itself, creating nothing: its names,
+// methods, recovery and refusals are the ones a real run meets.
 void checkArchive(const QString& file, const QString& path, Report& report, qint64& unpacked)
 {
-    int refused = 0;
-    qint64 total = 0;
-    if (archive* a = archive_read_new()) {
-        archive_read_support_format_zip(a);
-        const QByteArray local = path.toLocal8Bit();
-        if (archive_read_open_filename(a, local.constData(), 64 * 1024) == ARCHIVE_OK) {
-            archive_entry* entry = nullptr;
-            while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
-                const char* name = archive_entry_pathname(entry);
-                if (!name)
-                    continue;
-                if (archive_entry_size_is_set(entry))
-                    total += archive_entry_size(entry);
-                unziplib::EntryKind kind = unziplib::EntryKind::Other;
-                switch (archive_entry_filetype(entry)) {
-                case AE_IFREG: kind = unziplib::EntryKind::File; break;
-                case AE_IFDIR: kind = unziplib::EntryKind::Directory; break;
-                case AE_IFLNK: kind = unziplib::EntryKind::Symlink; break;
-                default: break;
-                }
-                const char* link = archive_entry_symlink(entry);
-                const char* hard = archive_entry_hardlink(entry);
-                const unziplib::EntryPlan plan =
-                    unziplib::planEntry(name, kind, link ? link : "", hard ? hard : "", true);
-                if (!plan.refusal.isEmpty()) {
-                    ++refused;
-                    report.error(file, 1,
-                                 QStringLiteral("the entry %1 is refused for safety: %2; the menu unpacks nothing "
-                                                "of this package")
-                                     .arg(code(QString::fromLocal8Bit(name)), plan.refusal));
-                }
-            }
-        }
-        archive_read_free(a);
-    }
     unziplib::ExtractionSettings settings;
-    settings.archivePath = path.toLocal8Bit().toStdString();
+    settings.archivePath = QFile::encodeName(path).toStdString();
     settings.verifyOnly = true;
     const std::atomic<bool> never{false};
     qint64 declared = -1;
+    int entries = -1;
     const ::UnzipOutcome outcome =
-        unziplib::runExtraction(settings, never, [&declared](const QString& record, bool) {
+        unziplib::runExtraction(settings, never, [&](const QString& record, bool) {
             const QStringList fields = record.split(u'|');
-            if (fields.size() > 9)
+            if (fields.size() > 9) {
+                entries = fields[4].toInt();
                 declared = fields[9].toLongLong();
+            }
         });
-    if (outcome.result == ::UnzipOutcome::Result::Failed && refused == 0) {
-        QString where = outcome.entry.isEmpty() ? QString() : QStringLiteral(" at %1").arg(code(outcome.entry));
+    if (outcome.result == ::UnzipOutcome::Result::Failed) {
+        const QString where = outcome.entry.isEmpty() ? QString() : QStringLiteral(" at %1").arg(code(outcome.entry));
         report.error(file, 1, QStringLiteral("unpacking would fail%1: %2").arg(where, outcome.reason));
+    } else if (entries == 0) {
+        report.warning(file, 1, QStringLiteral("the archive holds nothing: unpacking it writes no file"));
     }
-    if (declared >= 0)
-        total = declared;
-    unpacked += total;
+    if (declared > 0)
+        unpacked += declared;
 }
 
-bool noExecMount(const QString& path)
+// Whether the program starts on the user's machine, by the menu's own rules for a disc meant for
+// every system; the reason in the menu's words, with what the author can do about it.
+void checkProgram(const QString& file, const QString& path, const QString& package, Report& report)
 {
-    struct statvfs info {};
-    return ::statvfs(QFile::encodeName(path).constData(), &info) == 0 && (info.f_flag & ST_NOEXEC);
-}
-
-void checkProgram(const QString& file, const QString& path, Report& report)
-{
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        report.error(file, 1, QStringLiteral("the program is no file"));
+    const platform::ProgramStart plan = platform::planProgramStart(path, platform::StartRules::AnySystem);
+    if (plan.error.isEmpty()) {
+        if (!plan.interpreter.isEmpty() && plan.program == plan.interpreter)
+            report.note(file, 1,
+                        QStringLiteral("the script lacks the execute permission: the menu starts it through %1")
+                            .arg(code(plan.interpreter)));
         return;
     }
-    QFile program(path);
-    QByteArray head;
-    if (program.open(QIODevice::ReadOnly))
-        head = program.read(4);
-    const bool elf = head.startsWith("\x7F" "ELF");
-    if (!elf && !head.startsWith("#!")) {
+    QString advice;
+    if (plan.error == QLatin1String(platform::kNotAProgram)) {
+        QFile program(path);
+        const bool elf = program.open(QIODevice::ReadOnly) && program.read(4) == "\x7F" "ELF";
         report.error(file, 1,
-                     QStringLiteral("the program is no executable file and its first line is no %1 line: the "
-                                    "system cannot start it (%2)")
-                         .arg(code(QStringLiteral("#!")), QStringLiteral("Exec format error")));
+                     elf ? QStringLiteral("the program lacks the execute permission: the menu cannot start it (set it "
+                                          "with chmod +x, and keep it when the disc is made)")
+                         : QStringLiteral("the program is no executable file and its first line is no %1 line: the "
+                                          "system cannot start it (%2)")
+                               .arg(code(QStringLiteral("#!")), QStringLiteral("Exec format error")));
         return;
     }
-    if (!info.isExecutable())
-        report.error(file, 1,
-                     QStringLiteral("the program lacks the execute permission: the menu cannot start it (set it "
-                                    "with chmod +x, and keep it when the disc is made)"));
-    else if (noExecMount(path))
+    if (plan.error == QLatin1String(platform::kMediumForbidsPrograms)) {
         report.error(file, 1, QStringLiteral("this medium is mounted noexec: no program on it can be started"));
+        return;
+    }
+    if (plan.error.startsWith(QLatin1String("Windows line end")))
+        advice = QStringLiteral("; save it with Unix line ends (LF)");
+    else if (plan.error == QLatin1String(platform::kByteOrderMark))
+        advice = QStringLiteral("; save it as UTF-8 without a byte-order mark");
+    report.error(file, 1,
+                 QStringLiteral("the program cannot start; the menu says \"%1\"%2")
+                     .arg(platform::startFailureText(plan.error, package), advice));
 }
 
 } // namespace
 
-void checkCatalogue(MenuState& state, Report& report, const CheckOptions& options)
-{
-    const QString disc = state.disc();
-    const QString path = platform::resolvePath(disc, QString::fromLatin1(menu::kCatalogueFile));
-    const QString file = discRelative(disc, path);
-    noteLetterCase(disc, QString::fromLatin1(menu::kCatalogueFile), path, report);
-    const QString menuSays = QStringLiteral("the menu ends with the box \"%1\": \"%2\"");
-    if (!QFileInfo(path).isFile()) {
-        report.error(file, 1, menuSays.arg(QLatin1String(menu::kFileNotFound), QLatin1String(menu::kCatalogueErrorText)));
-        return;
-    }
-    QByteArray bytes;
-    QString error;
-    if (!platform::readBoundedFile(path, platform::kMaxCatalogueBytes, bytes, error)) {
-        report.error(file, 1, menuSays.arg(error, QLatin1String(menu::kCatalogueErrorText)));
-        return;
-    }
-    const QString text = platform::decodeDiscText(bytes);
-    const LineIndex lines(text);
+namespace {
+
+// The catalogue as read, and where each of its fields stands.
+struct CatalogueText {
+    QString disc;
+    QString file; // as findings name it
+    QString text;
+    LineIndex lines{QString()};
     menu::CatalogueLists lists;
     menu::CatalogueTrace trace;
-    const bool read = menu::parseCatalogue(text, lists, error, &trace);
-    const qsizetype entries = lists.titles.size();
-    report.addFact(QStringLiteral("%1 title%2").arg(entries).arg(entries == 1 ? "" : "s"));
+    qsizetype entries = 0;
+    int fieldLine(qsizetype field) const { return lines.line(trace.fields[size_t(field)].begin); }
+};
 
-    // Quotes that are never closed swallow the rest of the file.
-    for (qsizetype f = 0; f < qsizetype(trace.fields.size()); ++f) {
-        const menu::CatalogueTrace::Field& field = trace.fields[f];
+// Quotes that are never closed swallow the rest of the file.
+void checkQuotes(const CatalogueText& c, Report& report)
+{
+    for (qsizetype f = 0; f < qsizetype(c.trace.fields.size()); ++f) {
+        const menu::CatalogueTrace::Field& field = c.trace.fields[size_t(f)];
         if (!field.unclosed)
             continue;
-        const int from = lines.line(field.begin);
-        const int to = lines.line(std::max<qsizetype>(field.begin, text.size() - 1));
-        report.warning(file, from,
+        const int from = c.lines.line(field.begin);
+        const int to = c.lines.line(std::max<qsizetype>(field.begin, c.text.size() - 1));
+        report.warning(c.file, from,
                        QStringLiteral("this quote is never closed: the %1 of entry %2 runs to the end of the file%3")
                            .arg(QLatin1String(kFieldNames[f % 4]))
                            .arg(f / 4 + 1)
                            .arg(to > from ? QStringLiteral(" (line %1), taking in every line below").arg(to)
                                           : QString()));
     }
+}
 
-    if (!read) {
-        // The text ended inside an entry. The fields of that last, incomplete entry say why.
-        const qsizetype complete = entries * 4;
-        const menu::CatalogueTrace::Field* first =
-            complete < qsizetype(trace.fields.size()) ? &trace.fields[complete] : nullptr;
-        const int line = first ? lines.line(first->begin) : lines.line(text.size());
-        QString why;
-        if (first && onlyFiller(QStringView(text).mid(first->begin)))
-            why = QStringLiteral("%1 after the last entry is read as the start of another entry")
-                      .arg(describeFiller(QStringView(text).mid(first->begin)));
-        else if (first)
-            why = QStringLiteral("entry %1 has only %2 of its 4 fields")
-                      .arg(entries + 1)
-                      .arg(qsizetype(trace.fields.size()) - complete);
-        else
-            why = QStringLiteral("the file ends inside an entry");
-        report.error(file, line,
-                     QStringLiteral("%1, and the menu ends with the box \"%2\": \"%3\"")
-                         .arg(why, error, QLatin1String(menu::kCatalogueErrorText)));
-    } else if (trace.end == menu::CatalogueTrace::End::EmptyField && !trace.fields.empty()) {
-        const menu::CatalogueTrace::Field& empty = trace.fields.back();
-        const QStringView rest = QStringView(text).mid(empty.end);
-        if (!onlyFiller(rest) || (trace.fields.size() % 4) != 1) {
-            const qsizetype index = qsizetype(trace.fields.size()) - 1;
-            const int line = lines.line(empty.begin);
-            const bool afterComma = empty.begin > 0 && text[empty.begin - 1] == u',';
-            const bool lineEnd = empty.begin < text.size() && (text[empty.begin] == u'\r' || text[empty.begin] == u'\n');
-            QString why;
-            if (afterComma && lineEnd)
-                why = QStringLiteral("the comma at the end of this line leaves an empty field after it");
-            else if (index % 4 == 0 && lineEnd)
-                why = QStringLiteral("this empty line is an empty field");
-            else
-                why = QStringLiteral("the %1 of entry %2 is empty").arg(QLatin1String(kFieldNames[index % 4])).arg(index / 4 + 1);
-            report.warning(file, line,
-                           QStringLiteral("%1, which ends the catalogue quietly: the menu shows %2 title%3 and "
-                                          "reads nothing below")
-                               .arg(why)
-                               .arg(entries)
-                               .arg(entries == 1 ? "" : "s"));
-        }
+// The text ended inside an entry: the fields of that last, incomplete entry say why.
+void checkPastEnd(const CatalogueText& c, const QString& error, Report& report)
+{
+    const qsizetype complete = c.entries * 4;
+    const QString& text = c.text;
+    const menu::CatalogueTrace::Field* first =
+        complete < qsizetype(c.trace.fields.size()) ? &c.trace.fields[size_t(complete)] : nullptr;
+    const int line = first ? c.lines.line(first->begin) : c.lines.line(text.size());
+    QString why;
+    if (first && onlyFiller(QStringView(text).mid(first->begin)))
+        why = QStringLiteral("%1 after the last entry is read as the start of another entry")
+                  .arg(describeFiller(QStringView(text).mid(first->begin)));
+    else if (first)
+        why = QStringLiteral("entry %1 has only %2 of its 4 fields")
+                  .arg(c.entries + 1)
+                  .arg(qsizetype(c.trace.fields.size()) - complete);
+    else
+        why = QStringLiteral("the file ends inside an entry");
+    report.error(c.file, line,
+                 QStringLiteral("%1, and the menu ends with the box \"%2\": \"%3\"")
+                     .arg(why, error, QLatin1String(menu::kCatalogueErrorText)));
+}
+
+// An empty field ends the catalogue quietly; the last entry's line end is no such field.
+void checkEmptyField(const CatalogueText& c, Report& report)
+{
+    const menu::CatalogueTrace::Field& empty = c.trace.fields.back();
+    const QString& text = c.text;
+    if (onlyFiller(QStringView(text).mid(empty.end)) && (c.trace.fields.size() % 4) == 1)
+        return;
+    const qsizetype index = qsizetype(c.trace.fields.size()) - 1;
+    const bool afterComma = empty.begin > 0 && text[empty.begin - 1] == u',';
+    const bool lineEnd = empty.begin < text.size() && (text[empty.begin] == u'\r' || text[empty.begin] == u'\n');
+    QString why;
+    if (afterComma && lineEnd)
+        why = QStringLiteral("the comma at the end of this line leaves an empty field after it");
+    else if (index % 4 == 0 && lineEnd)
+        why = QStringLiteral("this empty line is an empty field");
+    else
+        why = QStringLiteral("the %1 of entry %2 is empty").arg(QLatin1String(kFieldNames[index % 4])).arg(index / 4 + 1);
+    report.warning(c.file, c.lines.line(empty.begin),
+                   QStringLiteral("%1, which ends the catalogue quietly: the menu shows %2 title%3 and reads "
+                                  "nothing below")
+                       .arg(why)
+                       .arg(c.entries)
+                       .arg(c.entries == 1 ? "" : "s"));
+}
+
+// Fields carry no lines, but authors write an entry a line: a line of more or fewer fields shifts
+// every entry below it. Reported once, at that line; returns the first entry it spoils (all
+// entries when no line does).
+qsizetype checkShiftedLines(const CatalogueText& c, Report& report)
+{
+    qsizetype fields = qsizetype(c.trace.fields.size());
+    if (c.trace.end == menu::CatalogueTrace::End::EmptyField)
+        --fields;
+    std::vector<std::pair<int, qsizetype>> perLine; // line, index of its first field
+    for (qsizetype f = 0; f < fields; ++f) {
+        const int line = c.fieldLine(f);
+        if (perLine.empty() || perLine.back().first != line)
+            perLine.push_back({line, f});
     }
+    const auto countOf = [&](size_t i) { return (i + 1 < perLine.size() ? perLine[i + 1].second : fields) - perLine[i].second; };
+    bool linesOfFour = false;
+    for (size_t i = 0; i < perLine.size(); ++i)
+        linesOfFour = linesOfFour || countOf(i) == 4;
+    for (size_t i = 0; linesOfFour && i < perLine.size(); ++i) {
+        const qsizetype count = countOf(i);
+        if (count == 4 && perLine[i].second % 4 == 0)
+            continue;
+        if (i + 1 == perLine.size() && count < 4)
+            return c.entries; // the text ends inside this entry: said where the reading ends
+        QString why = QStringLiteral("line %1 has %2 field%3; an entry has 4, so the menu reads every entry below "
+                                     "it shifted by %4 field%5")
+                          .arg(perLine[i].first)
+                          .arg(count)
+                          .arg(count == 1 ? "" : "s")
+                          .arg(qAbs(4 - count))
+                          .arg(qAbs(4 - count) == 1 ? "" : "s");
+        if (count > 4)
+            why += QStringLiteral("; a title with a comma goes in double quotes (\"Docs, Samples and Extras\")");
+        report.error(c.file, perLine[i].first, why);
+        return perLine[i].second / 4;
+    }
+    return c.entries;
+}
+
+// A name that works on the author's machine only: absolute, on a drive, or climbing above the
+// disc's root with "..".
+QString leavesTheDisc(const QString& name)
+{
+    if (name.startsWith(u'\\') || name.startsWith(u'/'))
+        return QStringLiteral("is an absolute path");
+    if (name.size() >= 2 && name[1] == u':' && name[0].isLetter())
+        return QStringLiteral("names a drive");
+    int depth = 0;
+    for (const QString& part : name.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".."))
+            --depth;
+        else if (part != QLatin1String("."))
+            ++depth;
+        if (depth < 0)
+            return QStringLiteral("climbs above the disc's root with \"..\"");
+    }
+    return {};
+}
+
+void checkInfoFile(const QString& target, const QString& path, const QStringList& discFamilies, Report& report)
+{
+    QFile info(path);
+    QString why;
+    if (!platform::openForReading(info, why)) {
+        report.warning(target, 1, QStringLiteral("the info file cannot be read; the menu says \"%1\"")
+                                      .arg(menu::infoErrorText(path, why)));
+        return;
+    }
+    const QByteArray bytes = info.read(platform::kMaxInfoBytes);
+    if (reportedAsUtf16(bytes, target, Severity::Warning,
+                        QStringLiteral("the viewer reads it byte by byte and shows a mark between every two letters"),
+                        report))
+        return;
+    checkInfoText(target, bytes, report);
+    const QString decoded = platform::decodeInfoText(bytes);
+    const QString missing = uncoveredCharacter(decoded, discFamilies);
+    if (!missing.isEmpty()) {
+        const qsizetype at = decoded.indexOf(missing.mid(1, missing.indexOf(u'`', 1) - 1));
+        report.warning(target, int(decoded.left(std::max<qsizetype>(at, 0)).count(u'\n')) + 1,
+                       QStringLiteral("%1 is in no font of a standard system nor of the disc: the viewer shows a "
+                                      "box for it; put a font that has it in MENUDATA/FONTS")
+                           .arg(missing));
+    }
+    if (info.size() > bytes.size())
+        report.note(target, 1,
+                    QStringLiteral("the viewer shows only the first %1 bytes of this %2-byte file")
+                        .arg(bytes.size())
+                        .arg(info.size()));
+}
+
+struct EntryContext {
+    QString base;
+    QSize box;
+    CheckOptions options;
+    QStringList discFonts;
+    qint64 unpacked = 0;
+};
+
+void checkEntry(const CatalogueText& c, qsizetype e, EntryContext& context, Report& report)
+{
+    const QString names[] = {c.lists.packages[e], c.lists.infos[e], c.lists.pictures[e]};
+    const bool archive = menu::isArchivePackage(context.base, names[0]);
+    for (int field = 0; field < 3; ++field) {
+        const int line = c.fieldLine(e * 4 + field);
+        const QString leaves = leavesTheDisc(names[field]);
+        if (!leaves.isEmpty()) {
+            const QString message = QStringLiteral("the %1 %2 %3: it is found on this machine but not on the "
+                                                   "burnt disc; name it from the disc's root")
+                                        .arg(QLatin1String(kFieldNames[field]), code(names[field]), leaves);
+            if (field == 0)
+                report.error(c.file, line, message);
+            else
+                report.warning(c.file, line, message);
+            continue;
+        }
+        const Resolved r = resolve(context.base, names[field]);
+        if (!r.exists) {
+            if (field == 0)
+                report.error(c.file, line,
+                             QStringLiteral("the package file %1 is missing: the menu says \"%2\"")
+                                 .arg(code(names[field]),
+                                      archive ? unpack::missingArchiveText(r.path)
+                                              : platform::startFailureText(QLatin1String(platform::kFileNotFound),
+                                                                           names[field])));
+            else
+                report.warning(c.file, line,
+                               QStringLiteral("the %1 %2 is missing: selecting %3 shows an error box")
+                                   .arg(QLatin1String(kFieldNames[field]), code(names[field]), code(c.lists.titles[e])));
+            continue;
+        }
+        noteCase(c.disc, c.file, line, names[field], r, report);
+        const QString target = discRelative(c.disc, r.path);
+        if (field == 1)
+            checkInfoFile(target, r.path, context.discFonts, report);
+        else if (field == 2)
+            checkPicture(target, r.path, context.box, report);
+        else if (!archive)
+            checkProgram(target, r.path, names[0], report);
+        else if (context.options.archives)
+            checkArchive(target, r.path, report, context.unpacked);
+    }
+}
+
+// Two titles alike cannot be told apart in the list.
+void checkTitles(const CatalogueText& c, qsizetype entries, Report& report)
+{
+    QHash<QString, qsizetype> seen;
+    for (qsizetype e = 0; e < entries; ++e) {
+        const QString& title = c.lists.titles[e];
+        const auto first = seen.constFind(title);
+        if (first == seen.cend()) {
+            seen.insert(title, e);
+            continue;
+        }
+        report.warning(c.file, c.fieldLine(e * 4 + 3),
+                       QStringLiteral("the title %1 is the same as entry %2's (line %3): the user cannot tell them "
+                                      "apart")
+                           .arg(code(title))
+                           .arg(first.value() + 1)
+                           .arg(c.fieldLine(first.value() * 4 + 3)));
+    }
+}
+
+// Titles are drawn in the list's font: a character no font has is a box there.
+void checkTitleCharacters(const CatalogueText& c, qsizetype entries, const QStringList& discFamilies, Report& report)
+{
+    for (qsizetype e = 0; e < entries; ++e) {
+        const QString missing = uncoveredCharacter(c.lists.titles[e], discFamilies);
+        if (!missing.isEmpty())
+            report.warning(c.file, c.fieldLine(e * 4 + 3),
+                           QStringLiteral("the title %1 holds %2, which is in no font of a standard system nor of "
+                                          "the disc: the list shows a box for it; put a font that has it in "
+                                          "MENUDATA/FONTS")
+                               .arg(code(c.lists.titles[e]), missing));
+    }
+}
+
+} // namespace
+
+void checkCatalogue(MenuState& state, Report& report, const CheckOptions& options)
+{
+    CatalogueText c;
+    c.disc = state.disc();
+    const QString path = platform::resolvePath(c.disc, QString::fromLatin1(menu::kCatalogueFile));
+    c.file = discRelative(c.disc, path);
+    noteLetterCase(c.disc, QString::fromLatin1(menu::kCatalogueFile), path, report);
+    const QString menuSays = QStringLiteral("the menu ends with the box \"%1\": \"%2\"");
+    if (!QFileInfo(path).isFile()) {
+        report.error(c.file, QFileInfo::exists(path) ? 1 : 0,
+                     menuSays.arg(QLatin1String(menu::kFileNotFound), QLatin1String(menu::kCatalogueErrorText)));
+        return;
+    }
+    QByteArray bytes;
+    QString error;
+    if (!platform::readBoundedFile(path, platform::kMaxCatalogueBytes, bytes, error)) {
+        report.error(c.file, 1, menuSays.arg(error, QLatin1String(menu::kCatalogueErrorText)));
+        return;
+    }
+    if (reportedAsUtf16(bytes, c.file, Severity::Error,
+                        QStringLiteral("the menu reads it byte by byte, so no name in it leads to a file"), report))
+        return;
+    c.text = platform::decodeDiscText(bytes);
+    c.lines = LineIndex(c.text);
+    const bool read = menu::parseCatalogue(c.text, c.lists, error, &c.trace);
+    c.entries = c.lists.titles.size();
+    report.addFact(QStringLiteral("%1 title%2").arg(c.entries).arg(c.entries == 1 ? "" : "s"));
+
+    checkQuotes(c, report);
+    const qsizetype sound = checkShiftedLines(c, report);
+    if (sound == c.entries) {
+        if (!read)
+            checkPastEnd(c, error, report);
+        else if (c.trace.end == menu::CatalogueTrace::End::EmptyField && !c.trace.fields.empty())
+            checkEmptyField(c, report);
+    }
+    checkTitles(c, sound, report);
 
     // What each entry names, under the base folder.
-    const QString base = state.baseFolder();
     menu::MainFrm& mainFrm = state.forms().mainFrm();
-    const QSize box(mainFrm.Picture1.QWidget::width(), mainFrm.Picture1.QWidget::height());
-    qint64 unpacked = 0;
-    for (qsizetype e = 0; e < entries; ++e) {
-        const auto lineOf = [&](int field) { return lines.line(trace.fields[e * 4 + field].begin); };
-        const QString names[] = {lists.packages[e], lists.infos[e], lists.pictures[e]};
-        // The menu's own test: the package is an archive when its path ends in "ZIP".
-        const bool archive = (base + names[0]).toUpper().right(3) == QLatin1String("ZIP");
-        for (int field = 0; field < 3; ++field) {
-            const Resolved r = resolve(base, names[field]);
-            const int line = lineOf(field);
-            if (!r.exists) {
-                const QString what = QLatin1String(kFieldNames[field]);
-                if (field == 0)
-                    report.error(file, line,
-                                 QStringLiteral("the package file %1 is missing: the menu says \"%2\"")
-                                     .arg(code(names[field]),
-                                          archive ? QStringLiteral("Error: Can't find ") + r.path
-                                                  : QStringLiteral("Can't find the file: ") + names[field]));
-                else
-                    report.warning(file, line,
-                                   QStringLiteral("the %1 %2 is missing: selecting %3 shows an error box")
-                                       .arg(what, code(names[field]), code(lists.titles[e])));
-                continue;
-            }
-            noteCase(disc, file, line, names[field], r, report);
-            const QString target = discRelative(disc, r.path);
-            if (field == 1) {
-                QFile info(r.path);
-                QString why;
-                if (!platform::openForReading(info, why)) {
-                    report.warning(target, 1, QStringLiteral("the info file cannot be read: %1").arg(why));
-                    continue;
-                }
-                const QByteArray bytes = info.read(qint64(1) << 20);
-                checkInfoText(target, bytes, report);
-                if (info.size() > bytes.size())
-                    report.note(target, 1,
-                                QStringLiteral("the viewer shows only the first %1 bytes of this %2-byte file")
-                                    .arg(bytes.size())
-                                    .arg(info.size()));
-            } else if (field == 2) {
-                checkPicture(target, r.path, box, report);
-            } else {
-                if (archive) {
-                    if (options.archives)
-                        checkArchive(target, r.path, report, unpacked);
-                } else {
-                    checkProgram(target, r.path, report);
-                }
-            }
-        }
-    }
-    if (unpacked > 0)
-        report.addFact(QStringLiteral("%1 unpacked").arg(megabytes(unpacked)));
+    EntryContext context{state.baseFolder(), QSize(mainFrm.Picture1.QWidget::width(), mainFrm.Picture1.QWidget::height()),
+                         options, state.discFonts()};
+    checkTitleCharacters(c, sound, context.discFonts, report);
+    for (qsizetype e = 0; e < sound; ++e)
+        checkEntry(c, e, context, report);
+    if (context.unpacked > 0)
+        report.addFact(QStringLiteral("%1 unpacked").arg(megabytes(context.unpacked)));
 }
 
 QString discRelative(const QString& disc, const QString& path)

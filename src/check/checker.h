@@ -3,6 +3,7 @@
 #pragma once
 
 #include "check/report.h"
+#include "startup/forms.h"
 
 #include <QString>
 
@@ -34,6 +35,19 @@ void noteLetterCase(const QString& disc, const QString& name, const QString& res
 // Damage that a decoder passes over: a file that ends before its pixel data does (BMP), or that
 // lacks its closing marker (PNG, JPEG, GIF). Empty when none is found.
 QString imageDamage(const QString& path);
+
+// "UTF-16 LE" or "UTF-16 BE" for text saved so (with or without its byte-order mark), as Windows
+// editors save "Unicode"; empty for text in bytes.
+QString utf16Form(const QByteArray& bytes);
+// When `bytes` are UTF-16, reports it once at `file`'s first line with what the menu then makes of
+// the file (`consequence`) and returns true: the findings its bytes would give are no use then.
+bool reportedAsUtf16(const QByteArray& bytes, const QString& file, Severity severity, const QString& consequence,
+                     Report& report);
+
+// Whether the skin set the window's width or height (`property`, a skin::Property) to what reads
+// as pixels where twips are meant; the second form asks for either.
+bool sizeInPixels(MenuState& state, FormId id, int property);
+bool sizeInPixels(MenuState& state, FormId id);
 
 // The smallest number of single-letter edits that turn `a` into `b`.
 int editDistance(const QString& a, const QString& b);

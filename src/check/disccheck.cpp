@@ -2,8 +2,11 @@
 #include "check/checker.h"
 #include "check/menustate.h"
 
+#include "music/backgroundmusic.h"
 #include "musiclib/engine.h"
+#include "platform/budgets.h"
 #include "platform/paths.h"
+#include "platform/programs.h"
 #include "startup/module1.h"
 #include "windowkit/skinwindow.h"
 
@@ -131,6 +134,21 @@ bool systemHasLibrary(const QString& name)
     return false;
 }
 
+bool translucent(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(row[x]) < 255)
+                return true;
+        }
+    }
+    return false;
+}
+
 // A highlighted image (EXIT2.BMP) is shown over its normal one (EXIT1.BMP), and a bar's fill
 // (PROGRESS2.BMP) over its track (PROGRESS1.BMP): of another size, the one below shows at the edges.
 void checkPairedImage(MenuState& state, const MenuState::Bitmap& bitmap, bool first, Report& report)
@@ -155,7 +173,64 @@ void checkPairedImage(MenuState& state, const MenuState::Bitmap& bitmap, bool fi
     }
 }
 
+// The disc's own autorun.sh is run as `sh autorun.sh` or by the system itself: a Windows line end
+// breaks either, and the menu never starts.
+void checkAutorun(const QString& path, Report& report)
+{
+    QByteArray bytes;
+    QString error;
+    if (!platform::readBoundedFile(path, platform::kMaxCatalogueBytes, bytes, error)) {
+        report.error(QStringLiteral("autorun.sh"), 1, QStringLiteral("autorun.sh cannot be read: %1").arg(error));
+        return;
+    }
+    const qsizetype cr = bytes.indexOf('\r');
+    if (cr >= 0) {
+        report.error(QStringLiteral("autorun.sh"), int(bytes.left(cr).count('\n')) + 1,
+                     QStringLiteral("autorun.sh has Windows line ends: `sh autorun.sh` stops with a syntax error "
+                                    "and the system looks for an interpreter whose name ends in CR, so the menu "
+                                    "never starts; save it with Unix line ends (LF)"));
+        return;
+    }
+    const platform::ProgramStart plan = platform::planProgramStart(path, platform::StartRules::AnySystem);
+    if (!plan.error.isEmpty() && plan.error != QLatin1String(platform::kNotAProgram))
+        report.error(QStringLiteral("autorun.sh"), 1,
+                     QStringLiteral("the menu never starts: %1")
+                         .arg(platform::startFailureText(plan.error, QStringLiteral("autorun.sh"))));
+}
+
 } // namespace
+
+QString utf16Form(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringLiteral("UTF-16 LE");
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringLiteral("UTF-16 BE");
+    // Without a mark: Latin text in UTF-16 has a zero byte beside nearly every letter, and text
+    // in bytes has none.
+    qsizetype zeros[2] = {0, 0};
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 4096) & ~qsizetype(1);
+    for (qsizetype i = 0; i < n; ++i)
+        zeros[i % 2] += bytes[i] == '\0';
+    if (n < 4)
+        return {};
+    if (zeros[1] * 3 > n / 2 && zeros[0] * 10 < n / 2)
+        return QStringLiteral("UTF-16 LE");
+    if (zeros[0] * 3 > n / 2 && zeros[1] * 10 < n / 2)
+        return QStringLiteral("UTF-16 BE");
+    return {};
+}
+
+bool reportedAsUtf16(const QByteArray& bytes, const QString& file, Severity severity, const QString& consequence,
+                     Report& report)
+{
+    const QString form = utf16Form(bytes);
+    if (form.isEmpty())
+        return false;
+    report.add(file, 1, severity,
+               QStringLiteral("the file is saved as %1: %2; save it as UTF-8").arg(form, consequence));
+    return true;
+}
 
 QString imageDamage(const QString& path)
 {
@@ -212,7 +287,7 @@ void checkBitmaps(MenuState& state, Report& report)
         seen.insert(file);
         if (bitmap.image.isNull()) {
             if (first)
-                report.error(file, 1,
+                report.error(file, QFileInfo::exists(bitmap.path) ? 1 : 0,
                              QStringLiteral("the menu ends with \"%1\"")
                                  .arg(startup::bitmapErrorText(*bitmap.load, bitmap.path, bitmap.error)));
             continue;
@@ -227,11 +302,15 @@ void checkBitmaps(MenuState& state, Report& report)
             checkPairedImage(state, bitmap, first, report);
             continue;
         }
+        if (first && translucent(bitmap.image))
+            report.warning(file, 1,
+                           QStringLiteral("the background has see-through pixels (an alpha channel): the menu draws "
+                                          "it over the window's grey, washed out; save it without transparency"));
         // A background is drawn unscaled from the window's top-left corner.
         const windowkit::SkinWindow& window = state.forms().form(bitmap.load->form);
         const QSize picture = bitmap.image.size();
         const QSize size = window.size();
-        if (picture == size)
+        if (picture == size || sizeInPixels(state, bitmap.load->form))
             continue;
         const bool small = picture.width() < size.width() || picture.height() < size.height();
         report.warning(file, 1,
@@ -255,9 +334,10 @@ void checkMusic(const QString& disc, Report& report)
     const QByteArray name = path.toLocal8Bit();
     const std::int32_t module = engine.load(name.constData());
     if (module == 0) {
-        report.warning(file, 1,
-                       QStringLiteral("the music does not load: the menu shows the box \"Music Init Error!\" and "
-                                      "runs without music"));
+        report.warning(file, QFileInfo::exists(path) ? 1 : 0,
+                       QStringLiteral("the music does not load: the menu shows the box \"%1\" and runs without "
+                                      "music")
+                           .arg(QLatin1String(music::kMusicErrorTitle)));
         return;
     }
     // As the menu sets it up: 50 channels at 300 percent.
@@ -281,13 +361,22 @@ void checkMusic(const QString& disc, Report& report)
 void checkWholeDisc(const QString& disc, Report& report)
 {
     const QDir root(disc);
-    if (!QFileInfo(root.filePath(QStringLiteral("autorun.sh"))).isFile())
-        report.warning(QStringLiteral("autorun.sh"), 1,
+    const QString program = root.filePath(QStringLiteral("tavimo"));
+    const QString autorun = root.filePath(QStringLiteral("autorun.sh"));
+    if (!QFileInfo(program).isFile()) {
+        // A disc's source: make-disc adds the program, its libraries and, when there is none, our
+        // autorun.sh.
+        report.note(QStringLiteral("tavimo"), 0,
+                    QStringLiteral("no menu program beside MENUDATA: checked as a disc's source, to which "
+                                   "scripts/make-disc adds the program, MENUDATA/LIB%1")
+                        .arg(QFileInfo(autorun).isFile() ? QString() : QStringLiteral(" and autorun.sh")));
+    } else if (!QFileInfo(autorun).isFile()) {
+        report.warning(QStringLiteral("autorun.sh"), 0,
                        QStringLiteral("the disc has no autorun.sh: nothing offers to start the menu when the disc "
                                       "is inserted"));
-    const QString program = root.filePath(QStringLiteral("tavimo"));
-    if (!QFileInfo(program).isFile())
-        report.error(QStringLiteral("tavimo"), 1, QStringLiteral("the disc carries no menu program beside MENUDATA"));
+    }
+    if (QFileInfo(autorun).isFile())
+        checkAutorun(autorun, report);
 
     // Carried libraries: every library that the program or a carried library needs must be
     // carried too, or be a system library.
@@ -322,10 +411,10 @@ void checkWholeDisc(const QString& disc, Report& report)
     const QString size = QString::number(double(total) / 1e6, 'f', total < 10'000'000 ? 1 : 0) + QStringLiteral(" MB");
     report.addFact(size + QStringLiteral(" on the disc"));
     if (total > kDvd)
-        report.warning(QStringLiteral("."), 1,
+        report.warning(QStringLiteral("."), 0,
                        QStringLiteral("the disc holds %1: more than a DVD (4.7 GB) takes").arg(size));
     else if (total > kCd)
-        report.note(QStringLiteral("."), 1,
+        report.note(QStringLiteral("."), 0,
                     QStringLiteral("the disc holds %1: more than a CD (700 MB) takes, it needs a DVD").arg(size));
 }
 
@@ -334,12 +423,12 @@ Report checkDisc(const QString& disc, const CheckOptions& options)
     Report report;
     const QFileInfo info(disc);
     if (!info.isDir()) {
-        report.error(disc, 1, QStringLiteral("no such folder"));
+        report.error(disc, 0, QStringLiteral("no such folder"));
         report.setUnreadable(true);
         return report;
     }
     if (!QFileInfo(platform::resolvePath(disc, QStringLiteral("MENUDATA"))).isDir()) {
-        report.error(QStringLiteral("MENUDATA"), 1, QStringLiteral("the disc has no data folder MENUDATA"));
+        report.error(QStringLiteral("MENUDATA"), 0, QStringLiteral("the disc has no data folder MENUDATA"));
         report.setUnreadable(true);
         return report;
     }

@@ -106,10 +106,9 @@ MenuState::MenuState(const QString& disc) : m_disc(QDir(disc).absolutePath()), m
     m_skinLines = platform::splitLines(platform::decodeDiscText(bytes));
     for (int i = 0; i < m_skinLines.size(); ++i) {
         const QString& line = m_skinLines[i];
-        try {
-            skin::ApplySkinLine(*m_forms, line);
-        } catch (const skin::SkinValueError& e) {
-            m_skinErrors[i] = e.reason;
+        QString reason;
+        if (!skin::ApplySkinLine(*m_forms, line, reason)) {
+            m_skinErrors[i] = reason;
             continue;
         }
         if (const skin::SkinKey* key = skin::matchSkinKey(line)) {

@@ -12,15 +12,14 @@
 #include "unpack/browsefrm.h"
 #include "unpack/makedirfrm.h"
 #include "unpack/unzipfrm.h"
-#include "unziplib/statusrecord.h"
-
-#include <archive.h>
-#include <archive_entry.h>
+#include "unziplib/extraction.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QPainter>
+
+#include <atomic>
 
 
 namespace tavimo::check {
@@ -33,56 +32,30 @@ void settle()
         QApplication::processEvents();
 }
 
-// The status record that the extraction layer writes half way through unpacking the archive:
-// the entry in which half of the archive's bytes are done, itself partly done.
+// The status record that the extraction layer writes half way through unpacking the archive: its
+// own record, from a pass that creates nothing and stops there.
 QString halfWayRecord(const QString& archivePath)
 {
-    struct Entry {
-        QString name;
-        qint64 size;
-        int index;
-    };
-    std::vector<Entry> files;
-    int count = 0;
-    qint64 total = 0;
-    if (archive* a = archive_read_new()) {
-        archive_read_support_format_zip(a);
-        const QByteArray local = archivePath.toLocal8Bit();
-        if (archive_read_open_filename(a, local.constData(), 64 * 1024) == ARCHIVE_OK) {
-            archive_entry* entry = nullptr;
-            while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
-                ++count;
-                if (archive_entry_filetype(entry) != AE_IFREG)
-                    continue;
-                const qint64 size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
-                const char* name = archive_entry_pathname(entry);
-                files.push_back({name ? QString::fromLocal8Bit(name) : QString(), size, count});
-                total += size;
-            }
+    unziplib::ExtractionSettings settings;
+    settings.archivePath = QFile::encodeName(archivePath).toStdString();
+    settings.verifyOnly = true;
+    std::atomic<bool> stop{false};
+    QString halfWay;
+    QString last;
+    unziplib::runExtraction(settings, stop, [&](const QString& record, bool) {
+        if (stop)
+            return;
+        const QStringList fields = record.split(u'|');
+        if (fields.size() <= 10 || fields[7] != QLatin1String("EXTRACTING"))
+            return;
+        last = record;
+        const qint64 total = fields[9].toLongLong();
+        if (fields[10].toLongLong() * 2 >= total && total > 0) {
+            halfWay = record;
+            stop = true;
         }
-        archive_read_free(a);
-    }
-    if (files.empty())
-        return {};
-    unziplib::StatusRecord record;
-    record.archivePath = archivePath;
-    record.entryCount = count;
-    record.totalBytes = total;
-    const qint64 half = total / 2;
-    qint64 done = 0;
-    for (const Entry& e : files) {
-        if (done + e.size >= half || &e == &files.back()) {
-            record.entryIndex = e.index;
-            record.entryName = e.name;
-            record.entrySize = e.size;
-            record.entryDone = std::min(e.size, half - done);
-            record.doneBytes = done + record.entryDone;
-            break;
-        }
-        done += e.size;
-    }
-    record.state = unziplib::RecordState::Extracting;
-    return unziplib::formatRecord(record);
+    });
+    return halfWay.isEmpty() ? last : halfWay;
 }
 
 struct Shot {
@@ -90,11 +63,18 @@ struct Shot {
     QImage image;
 };
 
+// Every window at one scale, so their sizes compare as on the screen: the largest fits a cell.
 QImage contactSheet(const std::vector<Shot>& shots)
 {
     constexpr int kCell = 340, kLabel = 20, kGap = 10, kColumns = 4;
+    QSize largest(1, 1);
+    for (const Shot& shot : shots)
+        largest = largest.expandedTo(shot.image.size());
+    const double scale = std::min(1.0, double(kCell) / std::max(largest.width(), largest.height()));
+    const QSize cell(int(largest.width() * scale + 0.5), int(largest.height() * scale + 0.5));
     const int rows = int((shots.size() + kColumns - 1) / kColumns);
-    QImage sheet(kColumns * (kCell + kGap) + kGap, rows * (kCell + kLabel + kGap) + kGap, QImage::Format_RGB32);
+    QImage sheet(kColumns * (cell.width() + kGap) + kGap, rows * (cell.height() + kLabel + kGap) + kGap,
+                 QImage::Format_RGB32);
     sheet.fill(QColor(0x30, 0x30, 0x30));
     QPainter painter(&sheet);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -103,13 +83,86 @@ QImage contactSheet(const std::vector<Shot>& shots)
     font.setPointSize(9);
     painter.setFont(font);
     for (size_t i = 0; i < shots.size(); ++i) {
-        const int x = kGap + int(i % kColumns) * (kCell + kGap);
-        const int y = kGap + int(i / kColumns) * (kCell + kLabel + kGap);
-        const QImage scaled = shots[i].image.scaled(kCell, kCell, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        painter.drawImage(x + (kCell - scaled.width()) / 2, y + (kCell - scaled.height()) / 2, scaled);
-        painter.drawText(QRect(x, y + kCell, kCell, kLabel), Qt::AlignCenter, shots[i].name);
+        const int x = kGap + int(i % kColumns) * (cell.width() + kGap);
+        const int y = kGap + int(i / kColumns) * (cell.height() + kLabel + kGap);
+        const QSize size(std::max(1, int(shots[i].image.width() * scale + 0.5)),
+                         std::max(1, int(shots[i].image.height() * scale + 0.5)));
+        const QImage scaled = shots[i].image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(x + (cell.width() - scaled.width()) / 2, y + (cell.height() - scaled.height()) / 2, scaled);
+        painter.drawText(QRect(x, y + cell.height(), cell.width(), kLabel), Qt::AlignCenter, shots[i].name);
     }
     return sheet;
+}
+
+} // namespace
+
+namespace {
+
+// The pictures taken so far, each as the window paints itself.
+struct Camera {
+    std::vector<Shot> shots;
+    void grab(windowkit::SkinWindow& window, const QString& name)
+    {
+        settle();
+        window.refresh();
+        shots.push_back({name, window.grab().toImage()});
+    }
+};
+
+void shootMainAndViewer(Forms& forms, Camera& camera)
+{
+    menu::MainFrm& mainFrm = forms.mainFrm();
+    mainFrm.centre();
+    mainFrm.show();
+    mainFrm.activateWindow();
+    camera.grab(mainFrm, QStringLiteral("main"));
+
+    menu::ViewNfoFrm& viewer = forms.viewNfoFrm();
+    for (int i = 0; i < mainFrm.List1.listCount(); ++i) {
+        mainFrm.List1.setListIndex(i);
+        camera.grab(mainFrm, QStringLiteral("main-title-%1").arg(i + 1));
+        viewer.centre();
+        viewer.show();
+        camera.grab(viewer, QStringLiteral("viewer-%1").arg(i + 1));
+        viewer.hide();
+    }
+    mainFrm.List1.setListIndex(0);
+}
+
+void shootBrowser(Forms& forms, Camera& camera)
+{
+    unpack::BrowseFrm& browser = forms.browseFrm();
+    browser.centre();
+    browser.show();
+    camera.grab(browser, QStringLiteral("browser"));
+
+    unpack::MakeDirFrm& makeDir = forms.makeDirFrm();
+    makeDir.centre();
+    makeDir.show();
+    camera.grab(makeDir, QStringLiteral("new-folder"));
+    makeDir.hide();
+    browser.hide();
+}
+
+// The progress window as the run opens it, then half way through the archive `archivePath`.
+void shootProgress(Forms& forms, const QString& archivePath, const QString& archiveName, Camera& camera)
+{
+    unpack::UnzipFrm& progress = forms.unzipFrm();
+    progress.Picture3.setWidth(0);
+    progress.Picture4.setWidth(0);
+    progress.StatusLabel.setCaption(QStringLiteral("Please wait..."));
+    progress.centre();
+    progress.show();
+    camera.grab(progress, QStringLiteral("progress-start"));
+    QString record;
+    if (!archiveName.isEmpty())
+        record = halfWayRecord(archivePath);
+    if (record.isEmpty())
+        record = QStringLiteral("UNZIP|%1|1|FILE|2|1000|50|EXTRACTING||2000|1000|").arg(archiveName);
+    progress.Text1.setText(record);
+    progress.Timer1_Timer();
+    camera.grab(progress, QStringLiteral("progress-half"));
+    progress.hide();
 }
 
 } // namespace
@@ -128,77 +181,30 @@ QStringList renderDisc(const QString& disc, const QString& outFolder, QString& e
     MenuState state(disc);
     Forms& forms = state.forms();
     menu::MainFrm& mainFrm = forms.mainFrm();
-    std::vector<Shot> shots;
-    const auto grab = [&](windowkit::SkinWindow& window, const QString& name) {
-        settle();
-        window.refresh();
-        shots.push_back({name, window.grab().toImage()});
-    };
+    Camera camera;
+    shootMainAndViewer(forms, camera);
+    shootBrowser(forms, camera);
 
-    mainFrm.centre();
-    mainFrm.show();
-    mainFrm.activateWindow();
-    grab(mainFrm, QStringLiteral("main"));
-
-    menu::ViewNfoFrm& viewer = forms.viewNfoFrm();
-    for (int i = 0; i < mainFrm.List1.listCount(); ++i) {
-        mainFrm.List1.setListIndex(i);
-        grab(mainFrm, QStringLiteral("main-title-%1").arg(i + 1));
-        viewer.centre();
-        viewer.show();
-        grab(viewer, QStringLiteral("viewer-%1").arg(i + 1));
-        viewer.hide();
-    }
-    mainFrm.List1.setListIndex(0);
-
-    unpack::BrowseFrm& browser = forms.browseFrm();
-    browser.centre();
-    browser.show();
-    grab(browser, QStringLiteral("browser"));
-
-    unpack::MakeDirFrm& makeDir = forms.makeDirFrm();
-    makeDir.centre();
-    makeDir.show();
-    grab(makeDir, QStringLiteral("new-folder"));
-    makeDir.hide();
-    browser.hide();
-
-    // The progress window as the run opens it, then half way through the first archive.
-    unpack::UnzipFrm& progress = forms.unzipFrm();
-    progress.Picture3.setWidth(0);
-    progress.Picture4.setWidth(0);
-    progress.StatusLabel.setCaption(QStringLiteral("Please wait..."));
-    progress.centre();
-    progress.show();
-    grab(progress, QStringLiteral("progress-start"));
     QString firstArchive, firstProgram;
     for (int i = 0; i < mainFrm.List2.listCount(); ++i) {
         const QString package = mainFrm.List2.listItem(i);
-        const bool archive = (state.baseFolder() + package).toUpper().right(3) == QLatin1String("ZIP");
+        const bool archive = menu::isArchivePackage(state.baseFolder(), package);
         QString& slot = archive ? firstArchive : firstProgram;
         if (slot.isEmpty() && i < mainFrm.List1.listCount())
             slot = package;
     }
-    QString record;
-    if (!firstArchive.isEmpty())
-        record = halfWayRecord(platform::resolvePath(state.baseFolder(), firstArchive));
-    if (record.isEmpty())
-        record = QStringLiteral("UNZIP|%1|1|FILE|2|1000|50|EXTRACTING||2000|1000|").arg(firstArchive);
-    progress.Text1.setText(record);
-    progress.Timer1_Timer();
-    grab(progress, QStringLiteral("progress-half"));
-    progress.hide();
+    shootProgress(forms, platform::resolvePath(state.baseFolder(), firstArchive), firstArchive, camera);
 
     if (!firstProgram.isEmpty()) {
         menu::InitFrm& message = forms.initFrm();
-        message.showMessage(QStringLiteral("Executing ") + mainFrm.Text1.text() + firstProgram);
-        grab(message, QStringLiteral("message"));
+        message.showMessage(menu::executingText(mainFrm.Text1.text(), firstProgram));
+        camera.grab(message, QStringLiteral("message"));
         message.hide();
     }
     mainFrm.hide();
 
     const QDir out(outFolder);
-    for (const Shot& shot : shots) {
+    for (const Shot& shot : camera.shots) {
         const QString path = out.filePath(shot.name + QStringLiteral(".png"));
         if (!shot.image.save(path, "PNG")) {
             error = QStringLiteral("%1: cannot write the picture").arg(path);
@@ -207,7 +213,7 @@ QStringList renderDisc(const QString& disc, const QString& outFolder, QString& e
         written << path;
     }
     const QString sheet = out.filePath(QStringLiteral("contact-sheet.png"));
-    if (!contactSheet(shots).save(sheet, "PNG")) {
+    if (!contactSheet(camera.shots).save(sheet, "PNG")) {
         error = QStringLiteral("%1: cannot write the picture").arg(sheet);
         return written;
     }

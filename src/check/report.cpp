@@ -20,9 +20,28 @@ QString severityName(Severity severity)
     return {};
 }
 
+namespace {
+
+// Text from the disc is quoted in findings: a control character (a zero byte of a UTF-16 file, a
+// line end inside a name) is shown as its code, so every finding stays one readable line.
+QString visible(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 void Report::add(const QString& file, int line, Severity severity, const QString& message)
 {
-    m_findings.push_back({file, std::max(line, 1), severity, message});
+    m_findings.push_back({visible(file), std::max(line, 0), severity, visible(message)});
 }
 
 void Report::orderFrom(size_t first)
@@ -75,8 +94,10 @@ QString Report::summary() const
 QString Report::text() const
 {
     QString out;
-    for (const Finding& f : m_findings)
-        out += QStringLiteral("%1:%2: %3: %4\n").arg(f.file).arg(f.line).arg(severityName(f.severity), f.message);
+    for (const Finding& f : m_findings) {
+        const QString where = f.line > 0 ? QStringLiteral("%1:%2").arg(f.file).arg(f.line) : f.file;
+        out += QStringLiteral("%1: %2: %3\n").arg(where, severityName(f.severity), f.message);
+    }
     out += summary() + u'\n';
     return out;
 }
@@ -86,7 +107,7 @@ QString Report::json() const
     QJsonArray findings;
     for (const Finding& f : m_findings)
         findings.append(QJsonObject{{QStringLiteral("file"), f.file},
-                                    {QStringLiteral("line"), f.line},
+                                    {QStringLiteral("line"), f.line > 0 ? QJsonValue(f.line) : QJsonValue()},
                                     {QStringLiteral("severity"), severityName(f.severity)},
                                     {QStringLiteral("message"), f.message}});
     QJsonObject root{{QStringLiteral("findings"), findings},

@@ -17,7 +17,7 @@ enum class Severity {
 
 struct Finding {
     QString file; // relative to the disc's root, "/"-separated, as the file system spells it
-    int line;     // 1-based; 1 for a finding about a whole file
+    int line;     // 1-based; 1 for a finding about a whole file, 0 (no line) for a file that is not there
     Severity severity;
     QString message;
 };

@@ -2,8 +2,10 @@
 #include "menu/catalogue.h"
 
 #include "platform/budgets.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace tavimo::menu {
@@ -122,6 +124,38 @@ bool readCatalogueFile(const QString& path, CatalogueLists& lists, QString& erro
     if (!platform::readBoundedFile(path, platform::kMaxCatalogueBytes, bytes, error))
         return false;
     return parseCatalogue(platform::decodeDiscText(bytes), lists, error);
+}
+
+bool isArchivePackage(const QString& baseFolder, const QString& package)
+{
+    // Upper case maps each character on its own to one or more, so the last three of the whole
+    // name in upper case come from its last few characters: a name of megabytes costs nothing.
+    return (baseFolder + package).right(4).toUpper().right(3) == QLatin1String("ZIP");
+}
+
+QString packagePath(const QString& baseFolder, const QString& package)
+{
+    return platform::resolvePath(baseFolder, package);
+}
+
+QString executingText(const QString& baseFolder, const QString& package)
+{
+    // The name from the catalogue is split at either separator, so the line shows it with the
+    // base folder's own separator rather than the catalogue's "\" beside a "/".
+    QString name = package;
+    name.replace(u'\\', u'/');
+    return QStringLiteral("Executing ") + platform::nameAsText(baseFolder + QDir::toNativeSeparators(name));
+}
+
+QString infoErrorText(const QString& path, const QString& error)
+{
+    return QStringLiteral("Can't read the info file %1: %2").arg(platform::nameAsText(path), platform::nameAsText(error));
+}
+
+QString pictureErrorText(const QString& path, const QString& error)
+{
+    return QStringLiteral("Can't load the picture file %1: %2")
+        .arg(platform::nameAsText(path), platform::nameAsText(error));
 }
 
 } // namespace tavimo::menu

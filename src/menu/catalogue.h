@@ -28,6 +28,21 @@ inline constexpr char kCatalogueErrorText[] = "The MENUDATA.INI file in not setu
 inline constexpr char kFileNotFound[] = "File not found";
 inline constexpr char kInputPastEnd[] = "Input past end of file";
 
+// A package is unpacked when the base folder joined with its name ends in "ZIP" in any letter
+// case, and started as a program otherwise.
+bool isArchivePackage(const QString& baseFolder, const QString& package);
+
+// The path a package's name leads to under the base folder, as the menu shows and opens it.
+QString packagePath(const QString& baseFolder, const QString& package);
+
+// The line the menu shows as it starts a package program; names from the medium are shown as
+// text, never as layout.
+QString executingText(const QString& baseFolder, const QString& package);
+// What the menu says about a title's info or picture file it cannot read (the system's `error`),
+// names shown as text.
+QString infoErrorText(const QString& path, const QString& error);
+QString pictureErrorText(const QString& path, const QString& error);
+
 // Reads one field after another from decoded catalogue text.
 class FieldReader {
 public:

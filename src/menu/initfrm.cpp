@@ -11,12 +11,13 @@
 
 namespace tavimo::menu {
 
-InitFrm::InitFrm(Forms&, QWidget* owner) : windowkit::SkinWindow(windowkit::initFrmLayout(), owner)
+InitFrm::InitFrm(FormDirectory&, QWidget* owner) : windowkit::SkinWindow(windowkit::initFrmLayout(), owner)
 {
     connect(this, &SkinWindow::deactivated, this, &InitFrm::Form_LostFocus);
     connect(this, &SkinWindow::closeRequested, this, &InitFrm::Form_LostFocus);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &InitFrm::focusWindowChanged);
-    setCancelKey([this] { Form_LostFocus(); });
+    setCancelKey([this] { Form_LostFocus(); }, true);
+    presentAsAlert(Label1[0]);
 }
 
 void InitFrm::showMessage(const QString& text)

@@ -4,7 +4,7 @@
 #include "windowkit/skinwindow.h"
 
 namespace tavimo {
-class Forms;
+class FormDirectory;
 }
 
 namespace tavimo::menu {
@@ -12,7 +12,7 @@ namespace tavimo::menu {
 class InitFrm final : public windowkit::SkinWindow {
     Q_OBJECT
 public:
-    InitFrm(Forms& forms, QWidget* owner);
+    InitFrm(FormDirectory& forms, QWidget* owner);
 
     windowkit::LabelPair Label1 = pair("Label1");
 

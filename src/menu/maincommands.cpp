@@ -5,15 +5,14 @@
 #include "menu/mainfrm.h"
 #include "menu/viewnfofrm.h"
 #include "music/backgroundmusic.h"
+#include "platform/budgets.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
 #include "platform/textfit.h"
 #include "platform/programs.h"
 #include "platform/text.h"
-#include "startup/forms.h"
-#include "unpack/browsefrm.h"
-#include "unpack/unzipapi.h"
+#include "skin/formdirectory.h"
 
 #include <QFile>
 
@@ -23,19 +22,13 @@ namespace tavimo::menu {
 
 namespace {
 
-// Info texts are notes of a few kilobytes. Selecting a title loads its text into the viewer, and
-// the viewer lays out about a megabyte a second where a text has no line ends, so a far larger
-// file would freeze the menu at every selection (and at gigabytes exhaust memory): only its
-// beginning is shown.
-constexpr qint64 kMaxInfoBytes = qint64(1) << 20;
-
-// Reads at most kMaxInfoBytes; `size` is the whole file's. False with the system's reason.
+// Reads at most platform::kMaxInfoBytes; `size` is the whole file's. False with the system's reason.
 bool readInfoFile(const QString& path, QByteArray& bytes, qint64& size, QString& error)
 {
     QFile file(path);
     if (!platform::openForReading(file, error))
         return false;
-    bytes = file.read(kMaxInfoBytes);
+    bytes = file.read(platform::kMaxInfoBytes);
     if (file.error() != QFileDevice::NoError) {
         error = file.errorString();
         return false;
@@ -81,16 +74,14 @@ void MainFrm::selectionStep()
     List3.setListIndex(index);
     List4.setListIndex(index);
 
-    const QString baseFolder = Text1.text();
-    // Upper case maps each character on its own to one or more, so the last three of the whole
-    // name in upper case come from its last few characters: a name of megabytes costs nothing.
-    const bool archive = (baseFolder + List2.currentText()).right(4).toUpper().right(3) == QLatin1String("ZIP");
+    const QString folder = baseFolder();
+    const bool archive = isArchivePackage(folder, packageFile());
     UnpackLabel.setCaption(archive ? UnpackButTxt.text() : SetupButTxt.text());
 
     // An info or picture file that cannot be read is reported and left empty; the menu goes on,
     // since the other packages of the disc may well be fine.
-    ViewNfoFrm& viewer = m_forms.viewNfoFrm();
-    const QString infoPath = platform::resolvePath(baseFolder, List3.currentText());
+    ViewNfoFrm& viewer = m_forms.as<ViewNfoFrm>(FormId::ViewNfoFrm);
+    const QString infoPath = platform::resolvePath(folder, List3.currentText());
     QByteArray bytes;
     qint64 infoSize = 0;
     QString error;
@@ -103,18 +94,17 @@ void MainFrm::selectionStep()
         viewer.Text1.setText(text);
     } else {
         viewer.Text1.setText(QString());
-        platform::dialogs().critical(error, QStringLiteral("Can't read the info file %1: %2").arg(infoPath, error));
+        platform::dialogs().critical(platform::nameAsText(error), infoErrorText(infoPath, error));
     }
 
-    const QString picturePath = platform::resolvePath(baseFolder, List4.currentText());
+    const QString picturePath = platform::resolvePath(folder, List4.currentText());
     error.clear();
     const QPixmap picture = platform::loadPicture(picturePath, error);
     if (!picture.isNull()) {
         Picture1.setPicture(picture);
     } else {
         Picture1.clearPicture();
-        platform::dialogs().critical(error,
-                                     QStringLiteral("Can't load the picture file %1: %2").arg(picturePath, error));
+        platform::dialogs().critical(platform::nameAsText(error), pictureErrorText(picturePath, error));
     }
 }
 
@@ -122,7 +112,7 @@ void MainFrm::infoCommand()
 {
     if (!idle())
         return;
-    m_forms.viewNfoFrm().showModal();
+    m_forms.form(FormId::ViewNfoFrm).showModal();
 }
 
 void MainFrm::actionCommand()
@@ -134,26 +124,27 @@ void MainFrm::actionCommand()
         return;
     }
     if (UnpackLabel[0].caption() != SetupButTxt.text()) {
-        m_forms.browseFrm().showModal();
+        m_forms.form(FormId::BrowseFrm).showModal();
         return;
     }
 
-    const QString baseFolder = Text1.text();
-    const QString package = List2.currentText();
-    m_forms.initFrm().showMessage(QStringLiteral("Executing ") + baseFolder + package);
+    const QString folder = baseFolder();
+    const QString package = packageFile();
+    m_forms.as<InitFrm>(FormId::InitFrm).showMessage(executingText(folder, package));
 
     // Started without a shell: blanks and shell characters in the name are just characters.
     QString error;
-    if (!platform::programLauncher().start(platform::resolvePath(baseFolder, package),
+    if (!platform::programLauncher().start(packagePath(folder, package),
                                            m_forms.services().currentFolder, error))
-        platform::dialogs().critical(error, platform::startFailureText(error, package));
+        platform::dialogs().critical(platform::nameAsText(error),
+                                     platform::startFailureText(platform::nameAsText(error), platform::nameAsText(package)));
 }
 
 void MainFrm::exitCommand()
 {
     if (!idle())
         return;
-    m_forms.services().unzip->addUNZIP_Abort(-1);
+    m_forms.abortExtraction();
     m_music->stop();
     platform::dialogs().endProgram(0);
 }

@@ -2,11 +2,11 @@
 #include "menu/mainfrm.h"
 
 #include "music/backgroundmusic.h"
-#include "startup/forms.h"
+#include "skin/formdirectory.h"
 
 namespace tavimo::menu {
 
-MainFrm::MainFrm(Forms& forms)
+MainFrm::MainFrm(FormDirectory& forms)
     : windowkit::SkinWindow(windowkit::mainFrmLayout(), nullptr), m_forms(forms),
       m_music(std::make_unique<music::BackgroundMusic>(*forms.services().midas))
 {
@@ -49,7 +49,7 @@ void MainFrm::Form_Load()
 
 bool MainFrm::idle() const
 {
-    return m_forms.idle();
+    return !m_forms.busy();
 }
 
 void MainFrm::ResetHighlights()

@@ -6,7 +6,7 @@
 #include <memory>
 
 namespace tavimo {
-class Forms;
+class FormDirectory;
 namespace music {
 class BackgroundMusic;
 }
@@ -23,7 +23,7 @@ using windowkit::TextBox;
 class MainFrm final : public windowkit::SkinWindow {
     Q_OBJECT
 public:
-    explicit MainFrm(Forms& forms);
+    explicit MainFrm(FormDirectory& forms);
     ~MainFrm() override;
 
     // Load step: starts the music, then reads the catalogue.
@@ -82,13 +82,18 @@ public:
 
     music::BackgroundMusic& music() { return *m_music; }
 
+    // The folder the packages are found under (Text1), and the selected title's package file
+    // relative to it (List2).
+    QString baseFolder() const { return Text1.text(); }
+    QString packageFile() const { return List2.currentText(); }
+
 private:
     bool idle() const;
     bool noSelection() const { return List1.listIndex() == -1; }
     // Shows `image` and hides the other images of the highlight set.
     void highlight(Image& image);
 
-    Forms& m_forms;
+    FormDirectory& m_forms;
     std::unique_ptr<music::BackgroundMusic> m_music;
 };
 

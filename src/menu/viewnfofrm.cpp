@@ -2,7 +2,7 @@
 
 namespace tavimo::menu {
 
-ViewNfoFrm::ViewNfoFrm(Forms&, QWidget* owner) : windowkit::SkinWindow(windowkit::viewNfoFrmLayout(), owner)
+ViewNfoFrm::ViewNfoFrm(FormDirectory&, QWidget* owner) : windowkit::SkinWindow(windowkit::viewNfoFrmLayout(), owner)
 {
     connect(this, &SkinWindow::mouseMoved, this, &ViewNfoFrm::Form_MouseMove);
     connect(this, &SkinWindow::closeRequested, this, &ViewNfoFrm::Ok2_Click);

@@ -4,7 +4,7 @@
 #include "windowkit/skinwindow.h"
 
 namespace tavimo {
-class Forms;
+class FormDirectory;
 }
 
 namespace tavimo::menu {
@@ -15,7 +15,7 @@ using windowkit::LabelPair;
 class ViewNfoFrm final : public windowkit::SkinWindow {
     Q_OBJECT
 public:
-    ViewNfoFrm(Forms& forms, QWidget* owner);
+    ViewNfoFrm(FormDirectory& forms, QWidget* owner);
 
     // clang-format off
     windowkit::MultiLineTextBox& Text1 = get<windowkit::MultiLineTextBox>("Text1");

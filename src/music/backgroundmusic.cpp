@@ -58,7 +58,7 @@ void BackgroundMusic::start(const QString& currentFolder)
     const QByteArray fileName = path.toLocal8Bit();
     moduleHandle_ = api_.MIDASloadModule(fileName.constData());
     if (moduleHandle_ == 0) {
-        platform::dialogs().critical(QStringLiteral("Music Init Error!"),
+        platform::dialogs().critical(QString::fromLatin1(kMusicErrorTitle),
                                      QStringLiteral("MENUDATA\\MUSIC.DAT\r\n"
                                                     "File not found, or file is no music file!\r\n"
                                                     "No Music available.."));

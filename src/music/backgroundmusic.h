@@ -12,6 +12,9 @@ namespace tavimo::music {
 
 // The music library's functions, one virtual each, so the sequences can be run against a
 // recording stand-in.
+// The title of the box a module that does not load brings up.
+inline constexpr char kMusicErrorTitle[] = "Music Init Error!";
+
 class MidasApi {
 public:
     virtual ~MidasApi() = default;

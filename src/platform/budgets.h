@@ -22,6 +22,12 @@ inline constexpr qint64 kMaxSkinPixels = qint64(64) * 1000 * 1000;
 // Pixels of one package picture: a picture box shows far less.
 inline constexpr qint64 kMaxPicturePixels = qint64(32) * 1000 * 1000;
 
+// Info texts are notes of a few kilobytes. Selecting a title loads its text into the viewer, and
+// the viewer lays out about a megabyte a second where a text has no line ends, so a far larger
+// file would freeze the menu at every selection (and at gigabytes exhaust memory): only its
+// beginning is shown.
+inline constexpr qint64 kMaxInfoBytes = qint64(1) << 20;
+
 // "4 MB", "64 MB": a byte limit as a box says it.
 QString sizeText(qint64 bytes);
 

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <iconv.h>
+
+#include <cstdlib>
 #include <optional>
 
 namespace tavimo::platform {
@@ -16,7 +19,31 @@ constexpr char kPlatformVariable[] = "QT_QPA_PLATFORM";
 // What the environment asked for before the disc's choice replaced it; unset: nothing replaced.
 std::optional<std::optional<QByteArray>> g_platformBefore;
 
+// Whether the running program is the disc's own loader, and if so, the disc's folder.
+std::optional<QString> discOfLoader(const QString& running)
+{
+    const QFileInfo file(running);
+    const QString suffix = QLatin1Char('/') + QLatin1String(kDiscCLibraryFolder);
+    const QString folder = file.absolutePath();
+    if (!file.fileName().startsWith(QLatin1String("ld-linux")) || !folder.endsWith(suffix))
+        return std::nullopt;
+    return folder.left(folder.size() - suffix.size());
+}
+
+QString runningProgram()
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+}
+
 } // namespace
+
+QString runningProgramFolder()
+{
+    const QString program = runningProgram();
+    if (std::optional<QString> disc = discOfLoader(program))
+        return *disc;
+    return program.isEmpty() ? QCoreApplication::applicationDirPath() : QFileInfo(program).absolutePath();
+}
 
 bool useDiscLibrariesOf(const QString& programFolder)
 {
@@ -45,9 +72,17 @@ bool useDiscLibrariesOf(const QString& programFolder)
 void useDiscLibraries()
 {
     // The application object that would report the program's folder does not exist yet.
-    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    if (!program.isEmpty())
-        useDiscLibrariesOf(QFileInfo(program).absolutePath());
+    const QString program = runningProgram();
+    if (program.isEmpty())
+        return;
+    if (discOfLoader(program) && qEnvironmentVariableIsSet("GCONV_PATH")) {
+        // The C library reads the modules' folder once, at the first conversion.
+        const iconv_t cd = ::iconv_open("UTF-8", "CP437");
+        if (cd != iconv_t(-1))
+            ::iconv_close(cd);
+        qunsetenv("GCONV_PATH");
+    }
+    useDiscLibrariesOf(runningProgramFolder());
 }
 
 void restorePlatformChoice()

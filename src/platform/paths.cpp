@@ -1,7 +1,8 @@
 // Path joining with case-insensitive lookup of components that do not exist as written.
 #include "platform/paths.h"
 
-#include <QCoreApplication>
+#include "platform/disclibs.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -103,7 +104,7 @@ QString resolvePath(const QString& folder, const QString& name)
 
 QString programFolder()
 {
-    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    return QDir::toNativeSeparators(runningProgramFolder());
 }
 
 QString currentFolder()

@@ -11,6 +11,25 @@ namespace tavimo::platform {
 inline constexpr char kFileNotFound[] = "File not found";
 inline constexpr char kNotAProgram[] = "Not an executable program";
 inline constexpr char kMediumForbidsPrograms[] = "Programs cannot run from this medium";
+inline constexpr char kNotARegularFile[] = "Not a regular file";
+inline constexpr char kByteOrderMark[] = "Byte-order mark before \"#!\"";
+
+// Where a program is to start: on this machine, from the file as it is here (the menu), or on any
+// standard system from a medium that may or may not keep execute bits (the disc checker).
+enum class StartRules { ThisSystem, AnySystem };
+
+// How the file `path` is started: `program` with `arguments`, or, when it cannot start, `error`
+// (a title above or one naming the interpreter) and an empty `program`. Nothing but a regular
+// file is ever opened, and that without waiting, so a named pipe or a device on the medium cannot
+// hold the caller up.
+struct ProgramStart {
+    QString program;
+    QStringList arguments;
+    QString error;
+    // The interpreter a "#!" line names, when it has one.
+    QString interpreter;
+};
+ProgramStart planProgramStart(const QString& path, StartRules rules = StartRules::ThisSystem);
 
 class ProgramLauncher {
 public:
@@ -29,7 +48,7 @@ void setProgramLauncher(ProgramLauncher* replacement);
 
 // The interpreter line of the file `path` ("#!" followed by the interpreter's path and at most one
 // argument, as the system's loader reads it) as the interpreter and its argument; empty when the
-// file does not start with one.
+// file does not start with one or is no regular file.
 QStringList interpreterLine(const QString& path);
 
 // The text of the box for a program the catalogue names `package` that did not start with

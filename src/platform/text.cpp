@@ -268,4 +268,28 @@ void sortNames(QStringList& names, Qt::CaseSensitivity caseSensitivity)
 #endif
 }
 
+QString nameAsText(const QString& name)
+{
+    auto layout = [](char32_t c) {
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: return true;
+        default: return false;
+        }
+    };
+    if (std::none_of(name.begin(), name.end(), [&](QChar c) { return c.isSurrogate() || layout(c.unicode()); }))
+        return name;
+    QString shown;
+    shown.reserve(name.size() + 16);
+    for (const char32_t c : name.toUcs4()) {
+        if (layout(c))
+            shown += QStringLiteral("\\u") + QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+        else
+            shown += QString::fromUcs4(&c, 1);
+    }
+    return shown;
+}
+
 } // namespace tavimo::platform

@@ -24,6 +24,13 @@ QString decodeInfoText(const QByteArray& bytes);
 // a limit) does not count against them.
 bool readsAsUtf8(const QByteArray& bytes);
 
+// A name from the medium (a file, a folder, an archive's entry, a reason that quotes one) as it
+// is put into a box, a label or a status line: shown as text, never as layout. Control characters,
+// bidirectional and other format controls and line or paragraph separators are written as
+// visible escapes ("\u202E", "\u000A"), so that a name cannot reverse the sentence around it or
+// add lines to a box.
+QString nameAsText(const QString& name);
+
 // Splits text into lines; a line ends at CR, CR LF or LF, and the end of the text ends the last
 // line (a final line end does not add an empty line).
 QStringList splitLines(const QString& text);

@@ -2,7 +2,7 @@
 // how the key is matched, what its value is, and which properties of which controls it sets.
 #pragma once
 
-#include "startup/forms.h"
+#include "skin/formdirectory.h"
 
 #include <QString>
 

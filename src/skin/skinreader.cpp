@@ -4,7 +4,7 @@
 
 #include "platform/textfit.h"
 #include "skin/skinkeys.h"
-#include "startup/forms.h"
+#include "skin/formdirectory.h"
 #include "windowkit/skinwindow.h"
 
 #include <charconv>
@@ -63,25 +63,27 @@ QString quoted(const QString& value)
     return u'"' + platform::elideMiddle(value, 200) + u'"';
 }
 
-Value convert(const SkinKey& key, const QString& value)
+// The line's value as its key needs it; nothing, with the reason in `error`, when it cannot be
+// converted.
+std::optional<Value> convert(const SkinKey& key, const QString& value, QString& error)
 {
     Value v;
     switch (key.value) {
     case ValueKind::Text: v.text = value; break;
     case ValueKind::Number:
-        try {
-            v.number = readSkinNumber(value);
-        } catch (const SkinValueError& e) {
-            throw SkinValueError{quoted(key.key) + QStringLiteral(" needs a number: ") + e.reason};
+        if (const std::optional<float> number = readSkinNumber(value, error)) {
+            v.number = *number;
+            break;
         }
-        break;
+        error = quoted(key.key) + QStringLiteral(" needs a number: ") + error;
+        return std::nullopt;
     case ValueKind::Colour:
-        try {
-            v.colour = readSkinColour(value);
-        } catch (const SkinValueError& e) {
-            throw SkinValueError{quoted(key.key) + QStringLiteral(" needs a colour: ") + e.reason};
+        if (const std::optional<std::int32_t> colour = readSkinColour(value, error)) {
+            v.colour = *colour;
+            break;
         }
-        break;
+        error = quoted(key.key) + QStringLiteral(" needs a colour: ") + error;
+        return std::nullopt;
     case ValueKind::Flag: v.flag = key.flag; break;
     }
     return v;
@@ -93,7 +95,7 @@ struct Place {
     windowkit::Control* control;
 };
 
-Place placeOf(Forms& forms, const SkinTarget& target)
+Place placeOf(FormDirectory& forms, const SkinTarget& target)
 {
     windowkit::SkinWindow& window = forms.form(target.form);
     return {&window, target.control.isEmpty() ? nullptr : window.control(target.control, target.index)};
@@ -133,7 +135,7 @@ void setProperty(Place place, const SkinTarget& target, const Value& v)
 // the rest of a skin: a font line alone reaches forty controls.
 class Places {
 public:
-    explicit Places(Forms& forms) : m_forms(forms), m_places(skinKeys().size()) {}
+    explicit Places(FormDirectory& forms) : m_forms(forms), m_places(skinKeys().size()) {}
 
     const std::vector<Place>& of(std::size_t keyIndex)
     {
@@ -146,27 +148,31 @@ public:
     }
 
 private:
-    Forms& m_forms;
+    FormDirectory& m_forms;
     std::vector<std::vector<Place>> m_places;
 };
 
 // Applies one line; `places` caches where its targets are, or is null for a line on its own.
-void applyLine(Forms& forms, const QString& line, Places* places)
+bool applyLine(FormDirectory& forms, const QString& line, Places* places, QString& error)
 {
     const SkinKey* key = matchSkinKey(line);
     if (!key)
-        return;
+        return true;
     const std::size_t k = std::size_t(key - skinKeys().data());
-    const Value v = convert(*key, line.mid(key->key.size()));
+    const std::optional<Value> converted = convert(*key, line.mid(key->key.size()), error);
+    if (!converted)
+        return false;
+    const Value& v = *converted;
     for (std::size_t t = 0; t < key->targets.size(); ++t) {
         const SkinTarget& target = key->targets[t];
         setProperty(places ? places->of(k)[t] : placeOf(forms, target), target, v);
     }
+    return true;
 }
 
 } // namespace
 
-float readSkinNumber(const QString& value)
+std::optional<float> readSkinNumber(const QString& value, QString& error)
 {
     qsizetype begin = 0;
     qsizetype end = value.size();
@@ -174,9 +180,14 @@ float readSkinNumber(const QString& value)
         ++begin;
     while (end > begin && isBlank(value[end - 1]))
         --end;
-    if (begin == end)
-        throw SkinValueError{QStringLiteral("the value is empty")};
-    const SkinValueError notANumber{quoted(value) + QStringLiteral(" is not a number")};
+    if (begin == end) {
+        error = QStringLiteral("the value is empty");
+        return std::nullopt;
+    }
+    const auto notANumber = [&] {
+        error = quoted(value) + QStringLiteral(" is not a number");
+        return std::nullopt;
+    };
 
     // Checked by hand before conversion: from_chars would also take "inf", "nan" and hex forms.
     std::string ascii;
@@ -195,7 +206,7 @@ float readSkinNumber(const QString& value)
             ascii += char(value[i].unicode());
     }
     if (mantissaDigits == 0)
-        throw notANumber;
+        return notANumber();
     if (i < end && (value[i] == u'e' || value[i] == u'E')) {
         ascii += 'e';
         ++i;
@@ -205,36 +216,43 @@ float readSkinNumber(const QString& value)
         for (; i < end && isDigit(value[i]); ++i, ++exponentDigits)
             ascii += char(value[i].unicode());
         if (exponentDigits == 0)
-            throw notANumber;
+            return notANumber();
     }
     if (i != end)
-        throw notANumber;
+        return notANumber();
 
     float number = 0;
     const char* first = ascii.data();
     const char* last = first + ascii.size();
     const auto [ptr, ec] = std::from_chars(first, last, number, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range)
-        throw SkinValueError{quoted(value) + QStringLiteral(" is out of the range of a number")};
+    if (ec == std::errc::result_out_of_range) {
+        error = quoted(value) + QStringLiteral(" is out of the range of a number");
+        return std::nullopt;
+    }
     if (ec != std::errc() || ptr != last)
-        throw notANumber;
+        return notANumber();
     return number;
 }
 
-std::int32_t readSkinColour(const QString& value)
+std::optional<std::int32_t> readSkinColour(const QString& value, QString& error)
 {
-    if (value.isEmpty())
-        throw SkinValueError{QStringLiteral("the value is empty")};
+    if (value.isEmpty()) {
+        error = QStringLiteral("the value is empty");
+        return std::nullopt;
+    }
     std::uint32_t bits = 0;
     for (QChar c : value) {
         const int digit = hexDigit(c);
-        if (digit < 0)
-            throw SkinValueError{quoted(value) +
-                                 QStringLiteral(" is not bare hexadecimal digits (BBGGRR, no \"&H\" or \"#\")")};
+        if (digit < 0) {
+            error = quoted(value) + QStringLiteral(" is not bare hexadecimal digits (BBGGRR, no \"&H\" or \"#\")");
+            return std::nullopt;
+        }
         bits = (bits << 4) | std::uint32_t(digit);
     }
-    if (value.size() > 8)
-        throw SkinValueError{quoted(value) + QStringLiteral(" has more than 8 hexadecimal digits")};
+    if (value.size() > 8) {
+        error = quoted(value) + QStringLiteral(" has more than 8 hexadecimal digits");
+        return std::nullopt;
+    }
     return static_cast<std::int32_t>(bits);
 }
 
@@ -249,22 +267,22 @@ const SkinKey* matchSkinKey(const QString& line)
     return nullptr;
 }
 
-void ApplySkinLine(Forms& forms, const QString& line)
+bool ApplySkinLine(FormDirectory& forms, const QString& line, QString& error)
 {
-    applyLine(forms, line, nullptr);
+    return applyLine(forms, line, nullptr, error);
 }
 
-void ApplySkinLines(Forms& forms, const QStringList& lines)
+bool ApplySkinLines(FormDirectory& forms, const QStringList& lines, SkinLineError& error)
 {
     const windowkit::LookBatch batch;
     Places places(forms);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        try {
-            applyLine(forms, lines[i], &places);
-        } catch (const SkinValueError& e) {
-            throw SkinLineError{i, e.reason};
+        if (!applyLine(forms, lines[i], &places, error.reason)) {
+            error.index = i;
+            return false;
         }
     }
+    return true;
 }
 
 } // namespace tavimo::skin

@@ -5,6 +5,7 @@
 #include "menu/viewnfofrm.h"
 #include "unpack/browsefrm.h"
 #include "unpack/makedirfrm.h"
+#include "unpack/unzipapi.h"
 #include "unpack/unzipfrm.h"
 
 #include <utility>
@@ -138,9 +139,29 @@ windowkit::SkinWindow* Forms::existing(FormId id) const
     return nullptr;
 }
 
-bool Forms::idle()
+QString Forms::baseFolder()
 {
-    return unzipFrm().Timer1.interval() == 0;
+    return mainFrm().baseFolder();
+}
+
+QString Forms::packageFile()
+{
+    return mainFrm().packageFile();
+}
+
+bool Forms::busy()
+{
+    return unzipFrm().busy();
+}
+
+void Forms::abortExtraction()
+{
+    m_services.unzip->addUNZIP_Abort(-1);
+}
+
+void Forms::showMessage(const QString& text)
+{
+    initFrm().showMessage(text);
 }
 
 } // namespace tavimo

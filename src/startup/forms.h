@@ -4,7 +4,7 @@
 // see: the window still comes into being, and runs its load step, at its own turn.
 #pragma once
 
-#include "startup/services.h"
+#include "skin/formdirectory.h"
 
 #include <array>
 #include <functional>
@@ -12,9 +12,6 @@
 
 namespace tavimo {
 
-namespace windowkit {
-class SkinWindow;
-}
 namespace menu {
 class MainFrm;
 class InitFrm;
@@ -26,16 +23,12 @@ class MakeDirFrm;
 class UnzipFrm;
 }
 
-enum class FormId { MainFrm, InitFrm, ViewNfoFrm, BrowseFrm, MakeDirFrm, UnzipFrm };
-
-class Forms {
+class Forms final : public FormDirectory {
 public:
     explicit Forms(const Services& services);
-    ~Forms();
-    Forms(const Forms&) = delete;
-    Forms& operator=(const Forms&) = delete;
+    ~Forms() override;
 
-    const Services& services() const { return m_services; }
+    const Services& services() const override { return m_services; }
 
     menu::MainFrm& mainFrm();
     menu::InitFrm& initFrm();
@@ -44,17 +37,21 @@ public:
     unpack::MakeDirFrm& makeDirFrm();
     unpack::UnzipFrm& unzipFrm();
 
-    // Touches the window: creates it (and runs its load step) if it does not exist yet.
-    windowkit::SkinWindow& form(FormId id);
-    // The window if it has come into being already; nullptr otherwise. Does not create it.
-    windowkit::SkinWindow* existing(FormId id) const;
+    windowkit::SkinWindow& form(FormId id) override;
+    windowkit::SkinWindow* existing(FormId id) const override;
+
+    QString baseFolder() override;
+    QString packageFile() override;
+    bool busy() override;
+    void abortExtraction() override;
+    void showMessage(const QString& text) override;
 
     // Builds the widgets of every window that has not come into being yet, without running a
     // load step: the work can then be done while something else is waited for.
     void buildHidden();
 
-    // The busy guard: true while no extraction runs (the progress timer's interval is 0).
-    bool idle();
+    // The busy guard's other side: true while no extraction runs.
+    bool idle() { return !busy(); }
 
     // Called each time a window has come into being, after its load step. Lets a caller see
     // the order in which start-up touches the windows.

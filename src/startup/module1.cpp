@@ -263,11 +263,9 @@ void applySkinFile(Forms& forms, const QString& baseFolder)
     if (!platform::readBoundedFile(path, platform::kMaxSkinBytes, bytes, error))
         platform::fatal(skinFileErrorText(path, error));
     const QStringList lines = platform::splitLines(platform::decodeDiscText(bytes));
-    try {
-        skin::ApplySkinLines(forms, lines);
-    } catch (const skin::SkinLineError& e) {
-        platform::fatal(skinLineErrorText(path, int(e.index + 1), lines[e.index], e.reason));
-    }
+    skin::SkinLineError failed;
+    if (!skin::ApplySkinLines(forms, lines, failed))
+        platform::fatal(skinLineErrorText(path, int(failed.index + 1), lines[failed.index], failed.reason));
 }
 
 } // namespace

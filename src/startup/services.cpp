@@ -1,4 +1,4 @@
-#include "startup/services.h"
+#include "skin/services.h"
 
 #include "music/backgroundmusic.h"
 #include "platform/paths.h"

@@ -1,6 +1,6 @@
 // The browser's commands: load step, drive and folder changes, cancel and new folder.
 #include "platform/paths.h"
-#include "startup/forms.h"
+#include "skin/formdirectory.h"
 #include "unpack/browsefrm.h"
 #include "unpack/makedirfrm.h"
 
@@ -82,7 +82,7 @@ void BrowseFrm::newFolderCommand()
 {
     if (driveError())
         return;
-    m_forms.makeDirFrm().showModal();
+    m_forms.form(FormId::MakeDirFrm).showModal();
 }
 
 } // namespace tavimo::unpack

@@ -1,13 +1,13 @@
 // The browser's pointer handlers.
 #include "unpack/browsefrm.h"
 
-#include "startup/forms.h"
+#include "skin/formdirectory.h"
 
 namespace tavimo::unpack {
 
 using windowkit::Label;
 
-BrowseFrm::BrowseFrm(Forms& forms, QWidget* owner)
+BrowseFrm::BrowseFrm(FormDirectory& forms, QWidget* owner)
     : windowkit::SkinWindow(windowkit::browseFrmLayout(), owner), m_forms(forms)
 {
     connect(this, &SkinWindow::mouseMoved, this, &BrowseFrm::Form_MouseMove);

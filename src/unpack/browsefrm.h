@@ -4,7 +4,7 @@
 #include "windowkit/skinwindow.h"
 
 namespace tavimo {
-class Forms;
+class FormDirectory;
 }
 
 namespace tavimo::unpack {
@@ -15,7 +15,7 @@ using windowkit::LabelPair;
 class BrowseFrm final : public windowkit::SkinWindow {
     Q_OBJECT
 public:
-    BrowseFrm(Forms& forms, QWidget* owner);
+    BrowseFrm(FormDirectory& forms, QWidget* owner);
 
     // Load step: the system drive and its root folder.
     void Form_Load();
@@ -68,7 +68,11 @@ public:
 private:
     void highlight(Image& image) { windowkit::showHighlight(image, {&Ok2, &Cancel2, &Makedir2}); }
 
-    Forms& m_forms;
+    FormDirectory& m_forms;
 };
+
+// What the menu says when the chosen package's archive is not there once the folder is chosen;
+// the name is shown as text.
+QString missingArchiveText(const QString& archivePath);
 
 } // namespace tavimo::unpack

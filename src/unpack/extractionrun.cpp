@@ -1,11 +1,10 @@
 // The extraction run (the browser's OK command), the progress window's status display and its
 // cancel command.
-#include "menu/initfrm.h"
-#include "menu/mainfrm.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/textfit.h"
-#include "startup/forms.h"
+#include "skin/formdirectory.h"
 #include "unpack/browsefrm.h"
 #include "unpack/statusrecord.h"
 #include "unpack/unzipapi.h"
@@ -39,10 +38,12 @@ private:
 
 QString failureText(const QString& archive, const QString& folder, const UnzipRunOutcome& outcome)
 {
-    QString text = QStringLiteral("The extraction of %1 into %2 failed").arg(archive, folder);
+    QString text = QStringLiteral("The extraction of %1 into %2 failed")
+                       .arg(platform::nameAsText(archive), platform::nameAsText(folder));
     if (!outcome.entry.isEmpty())
-        text += QStringLiteral(" at %1").arg(outcome.entry);
-    text += outcome.reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": %1.").arg(outcome.reason);
+        text += QStringLiteral(" at %1").arg(platform::nameAsText(outcome.entry));
+    // The reason quotes names of the archive too.
+    text += outcome.reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": %1.").arg(platform::nameAsText(outcome.reason));
     text += QStringLiteral("\n\nThe files extracted before the failure were kept.");
     return text;
 }
@@ -54,7 +55,7 @@ QString finishedText(const UnzipRunOutcome& outcome, const QString& folder)
     const std::int64_t files = outcome.filesWritten;
     QString text = QStringLiteral("Unpacked %1 %2 into %3")
                        .arg(files)
-                       .arg(files == 1 ? QStringLiteral("file") : QStringLiteral("files"), folder);
+                       .arg(files == 1 ? QStringLiteral("file") : QStringLiteral("files"), platform::nameAsText(folder));
     if (outcome.directoryRecovered)
         text += QStringLiteral("\nThe archive's directory was damaged, but all its entries were recovered.");
     return text;
@@ -64,12 +65,18 @@ enum class ExistingAnswer { Replace, Keep, Cancel };
 
 // Asked once, before anything is written: a package unpacked into a folder that already holds
 // files of the same names (the home folder, say) must not replace them without a word.
-ExistingAnswer askAboutExistingFiles(std::int64_t existing, const QString& folder)
+ExistingAnswer askAboutExistingFiles(std::int64_t existing, const QString& chosenFolder)
 {
-    if (existing <= 0)
+    const QString folder = platform::nameAsText(chosenFolder);
+    QString text;
+    if (existing == kUnzipCountUnknown)
+        text = QStringLiteral("Files of this package may already exist in %1: the archive's directory is damaged, so "
+                              "they cannot all be counted.")
+                   .arg(folder);
+    else if (existing <= 0)
         return ExistingAnswer::Replace; // nothing to replace, or the run will report the archive
-    const QString text = existing == 1
-                             ? QStringLiteral("1 file of this package already exists in %1.").arg(folder)
+    else
+        text = existing == 1 ? QStringLiteral("1 file of this package already exists in %1.").arg(folder)
                              : QStringLiteral("%1 files of this package already exist in %2.").arg(existing).arg(folder);
     const int answer = platform::dialogs().question(
         QStringLiteral("Replace existing files?"),
@@ -85,27 +92,31 @@ ExistingAnswer askAboutExistingFiles(std::int64_t existing, const QString& folde
 
 } // namespace
 
+QString missingArchiveText(const QString& archivePath)
+{
+    return QStringLiteral("Error: Can't find ") + platform::nameAsText(archivePath);
+}
+
 void BrowseFrm::okCommand()
 {
     // With a drive error the path labels hold the error's text, not a folder to extract into.
     if (driveError())
         return;
 
-    UnzipFrm& unzipFrm = m_forms.unzipFrm();
+    UnzipFrm& unzipFrm = m_forms.as<UnzipFrm>(FormId::UnzipFrm);
     if (unzipFrm.libraryCallActive()) {
         // The cancelled run's library call is still below this handler and can only return once
         // the handlers above it have: closing the browser lets it.
         hide();
-        m_forms.initFrm().showMessage(QStringLiteral("The cancelled extraction is still stopping. Please try again."));
+        m_forms.showMessage(QStringLiteral("The cancelled extraction is still stopping. Please try again."));
         return;
     }
 
     hide();
 
-    menu::MainFrm& mainFrm = m_forms.mainFrm();
-    const QString archive = platform::resolvePath(mainFrm.Text1.text(), mainFrm.List2.currentText());
+    const QString archive = platform::resolvePath(m_forms.baseFolder(), m_forms.packageFile());
     if (!isNormalFile(archive)) {
-        m_forms.initFrm().showMessage(QStringLiteral("Error: Can't find ") + archive);
+        m_forms.showMessage(missingArchiveText(archive));
         return;
     }
 
@@ -114,18 +125,36 @@ void BrowseFrm::okCommand()
     unzip.addUNZIP_ArchiveName(archive);
     unzip.addUNZIP_RestoreStructure(-1);
     unzip.addUNZIP_ExtractTo(folder);
-    std::int16_t overwrite = kUnzipReplaceExisting;
-    switch (askAboutExistingFiles(unzip.addUNZIP_CountExisting(), folder)) {
-    case ExistingAnswer::Replace: break;
-    case ExistingAnswer::Keep: overwrite = kUnzipKeepExisting; break;
-    case ExistingAnswer::Cancel: return;
-    }
 
+    // The last run's final record would show again at the first tick: full bars, its last entry.
+    unzipFrm.Text1.setText(QString());
     unzipFrm.Picture3.setWidth(0);
     unzipFrm.Picture4.setWidth(0);
     unzipFrm.StatusLabel.setCaption(QStringLiteral("Please wait..."));
     unzipFrm.showModeless();
     unzipFrm.Timer1.setInterval(1);
+
+    // Counting what the run would replace can take a read of the whole archive (one whose directory
+    // is damaged): the progress window is up meanwhile, the guard holds and Cancel stops it.
+    std::int64_t existing = 0;
+    {
+        LibraryCallScope scope(unzipFrm);
+        existing = unzip.addUNZIP_CountExisting();
+    }
+    // The cancel command has lifted the guard and closed the window already.
+    if (existing == kUnzipCountAborted || unzipFrm.Timer1.interval() == 0)
+        return;
+    std::int16_t overwrite = kUnzipReplaceExisting;
+    if (existing > 0 || existing == kUnzipCountUnknown) {
+        // The question comes alone: nothing runs while it waits for its answer.
+        unzipFrm.hide();
+        switch (askAboutExistingFiles(existing, folder)) {
+        case ExistingAnswer::Replace: break;
+        case ExistingAnswer::Keep: overwrite = kUnzipKeepExisting; break;
+        case ExistingAnswer::Cancel: unzipFrm.Timer1.setInterval(0); return;
+        }
+        unzipFrm.showModeless();
+    }
 
     UnzipRunOutcome outcome;
     {
@@ -143,7 +172,7 @@ void BrowseFrm::okCommand()
     if (outcome.result == UnzipRunOutcome::Result::Failed)
         platform::dialogs().critical(QStringLiteral("Extraction failed"), failureText(archive, folder, outcome));
     else if (outcome.result == UnzipRunOutcome::Result::Finished)
-        m_forms.initFrm().showMessage(finishedText(outcome, folder));
+        m_forms.showMessage(finishedText(outcome, folder));
 }
 
 void UnzipFrm::Timer1_Timer()
@@ -152,7 +181,7 @@ void UnzipFrm::Timer1_Timer()
     // The status names the entry, whose name in an archive can be 64 KB long; the label is laid
     // out at every tick.
     if (apply.statusText)
-        StatusLabel.setCaption(platform::elideMiddle(*apply.statusText, platform::kMaxLabelChars));
+        StatusLabel.setCaption(platform::elideMiddle(platform::nameAsText(*apply.statusText), platform::kMaxLabelChars));
     if (apply.firstFillPercent)
         Picture3.setWidth(*apply.firstFillPercent * Picture1.Control::width() / 100.0);
     if (apply.secondTotalText)

@@ -1,6 +1,6 @@
 // The new-folder window's commands.
 #include "platform/dialogs.h"
-#include "startup/forms.h"
+#include "skin/formdirectory.h"
 #include "unpack/browsefrm.h"
 #include "unpack/makedirfrm.h"
 
@@ -41,7 +41,7 @@ void MakeDirFrm::okCommand()
 {
     if (Text1.text().isEmpty())
         return;
-    BrowseFrm& browser = m_forms.browseFrm();
+    BrowseFrm& browser = m_forms.as<BrowseFrm>(FormId::BrowseFrm);
     const QString path = browser.DirPathLabel[0].caption() + Text1.text();
 
     QString reason = nameProblem(Text1.text());

@@ -1,13 +1,13 @@
 // The new-folder window's pointer and key handlers.
 #include "unpack/makedirfrm.h"
 
-#include "startup/forms.h"
+#include "skin/formdirectory.h"
 
 namespace tavimo::unpack {
 
 using windowkit::Label;
 
-MakeDirFrm::MakeDirFrm(Forms& forms, QWidget* owner)
+MakeDirFrm::MakeDirFrm(FormDirectory& forms, QWidget* owner)
     : windowkit::SkinWindow(windowkit::makeDirFrmLayout(), owner), m_forms(forms)
 {
     connect(this, &SkinWindow::mouseMoved, this, &MakeDirFrm::Form_MouseMove);

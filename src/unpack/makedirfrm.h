@@ -4,7 +4,7 @@
 #include "windowkit/skinwindow.h"
 
 namespace tavimo {
-class Forms;
+class FormDirectory;
 }
 
 namespace tavimo::unpack {
@@ -15,7 +15,7 @@ using windowkit::LabelPair;
 class MakeDirFrm final : public windowkit::SkinWindow {
     Q_OBJECT
 public:
-    MakeDirFrm(Forms& forms, QWidget* owner);
+    MakeDirFrm(FormDirectory& forms, QWidget* owner);
 
     // clang-format off
     windowkit::TextBox& Text1 = get<windowkit::TextBox>("Text1"); // the new folder's name
@@ -46,7 +46,7 @@ public:
 private:
     void highlight(Image& image) { windowkit::showHighlight(image, {&Ok2, &Cancel2}); }
 
-    Forms& m_forms;
+    FormDirectory& m_forms;
 };
 
 } // namespace tavimo::unpack

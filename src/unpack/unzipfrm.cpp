@@ -1,13 +1,13 @@
 // The progress window's pointer handlers.
 #include "unpack/unzipfrm.h"
 
-#include "startup/forms.h"
+#include "skin/formdirectory.h"
 
 namespace tavimo::unpack {
 
 using windowkit::Label;
 
-UnzipFrm::UnzipFrm(Forms& forms, QWidget* owner)
+UnzipFrm::UnzipFrm(FormDirectory& forms, QWidget* owner)
     : windowkit::SkinWindow(windowkit::unzipFrmLayout(), owner), m_forms(forms)
 {
     connect(this, &SkinWindow::mouseMoved, this, &UnzipFrm::Form_MouseMove);
@@ -22,6 +22,8 @@ UnzipFrm::UnzipFrm(Forms& forms, QWidget* owner)
     Cancel1.setButton(&Cancellabel[0], [this] { Cancellabel_Click(0); });
     setKeyOrder({&Cancel1}, [this] { Form_MouseMove(); });
     setCancelKey([this] { Cancel2_Click(); });
+    setAccessibleProgress(Picture1, Picture3, QStringLiteral("current file"));
+    setAccessibleProgress(Picture2, Picture4, QStringLiteral("whole archive"));
 }
 
 void UnzipFrm::Form_MouseMove()

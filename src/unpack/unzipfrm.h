@@ -4,7 +4,7 @@
 #include "windowkit/skinwindow.h"
 
 namespace tavimo {
-class Forms;
+class FormDirectory;
 }
 
 namespace tavimo::unpack {
@@ -16,14 +16,14 @@ using windowkit::PictureBox;
 class UnzipFrm final : public windowkit::SkinWindow {
     Q_OBJECT
 public:
-    UnzipFrm(Forms& forms, QWidget* owner);
+    UnzipFrm(FormDirectory& forms, QWidget* owner);
 
     // clang-format off
     PictureBox&         Picture4    = get<PictureBox>("Picture4"); // fill of the second bar
     PictureBox&         Picture3    = get<PictureBox>("Picture3"); // fill of the first bar
     PictureBox&         Picture2    = get<PictureBox>("Picture2"); // track of the second bar
     PictureBox&         Picture1    = get<PictureBox>("Picture1"); // track of the first bar
-    windowkit::Timer&   Timer1      = *timer(QStringLiteral("Timer1")); // status display; busy state
+    windowkit::Timer&   Timer1      = getTimer("Timer1"); // status display; busy state
     windowkit::TextBox& Text2       = get<windowkit::TextBox>("Text2"); // second bar total
     windowkit::TextBox& Text1       = get<windowkit::TextBox>("Text1"); // receives the status record
     LabelPair           StatusLabel = pair("StatusLabel");
@@ -40,6 +40,9 @@ public:
     void Cancellabel_Click(int index);
     void Timer1_Timer();
 
+    // True while an extraction runs: the status display's timer ticks (Timer1's interval is not 0).
+    bool busy() const { return Timer1.interval() != 0; }
+
     // The cancel command: abort the library and lift the busy guard.
     void cancelCommand();
 
@@ -50,7 +53,7 @@ public:
     void setLibraryCallActive(bool on) { m_libraryCallActive = on; }
 
 private:
-    Forms& m_forms;
+    FormDirectory& m_forms;
     bool m_libraryCallActive = false;
 };
 

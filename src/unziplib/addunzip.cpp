@@ -11,11 +11,13 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QtDebug>
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -132,6 +134,23 @@ UnzipOutcome runGuarded(const ExtractionSettings& settings, const std::atomic<bo
     }
 }
 
+// Runs work on a thread of its own while loop handles the calling thread's events, until it is
+// done. The loop only ends early when the application is quitting: the work is then asked to stop
+// and waited for.
+void onWorker(QEventLoop& loop, std::atomic<bool>& abortRequested, const std::function<void()>& work)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec();
+    if (!done)
+        abortRequested = true;
+    worker.join();
+}
+
 }  // namespace
 
 int16_t addUNZIP_ArchiveName(const char* archivePath)
@@ -205,18 +224,10 @@ int32_t addUNZIP()
         QTimer delivery;
         QObject::connect(&delivery, &QTimer::timeout, [&poster] { poster.deliver(); });
         delivery.start(kDeliveryIntervalMs);
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
+        onWorker(loop, s.abortRequested, [&] {
             outcome = runGuarded(settings, s.abortRequested,
                                  [&poster](const QString& record, bool keep) { poster.post(record, keep); });
-            done = true;
-            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
         });
-        loop.exec();
-        // The loop only ends early when the application is quitting: stop the run and wait here.
-        if (!done)
-            s.abortRequested = true;
-        worker.join();
         delivery.stop();
         poster.deliver();
     }
@@ -244,7 +255,31 @@ int64_t addUNZIP_CountExisting()
         std::lock_guard lock(s.mutex);
         settings = s.settings;
     }
-    return countExisting(settings).files;
+    auto answer = [](const ExistingCount& count) {
+        if (count.aborted)
+            return kUnzipCountAborted;
+        if (count.partial)
+            return kUnzipCountUnknown;
+        return count.files < 0 ? kUnzipCountUnreadable : count.files;
+    };
+    const std::atomic<bool> never{false};
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread() || s.running.exchange(true))
+        return answer(countExisting(settings, never));
+    s.abortRequested = false;
+    ExistingCount count;
+    {
+        QEventLoop loop;
+        onWorker(loop, s.abortRequested, [&] {
+            try {
+                count = countExisting(settings, s.abortRequested);
+            } catch (const std::exception&) {
+                count = {};
+            }
+        });
+    }
+    s.running = false;
+    return answer(count);
 }
 
 UnzipOutcome addUNZIP_LastOutcome()

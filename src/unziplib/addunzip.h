@@ -98,9 +98,17 @@ void addUNZIP_Abort(int16_t flag);
 // Before a run: how many entries of the archive named by addUNZIP_ArchiveName would replace an
 // existing file (or link) in the folder named by addUNZIP_ExtractTo, with the structure setting in
 // force. Reads the archive's headers only and creates nothing; 0 when the folder does not exist
-// yet; -1 when the archive cannot be read (the run will then fail and say why). With the overwrite
-// mode kUnzipKeepExisting a run skips exactly these entries. May be called at any time, on any thread.
+// yet. With the overwrite mode kUnzipKeepExisting a run skips exactly these entries, or one of:
+// kUnzipCountUnreadable (the run will then fail and say why), kUnzipCountUnknown (the directory
+// is damaged and some entry's end cannot be found without decoding its data: others may exist),
+// kUnzipCountAborted (addUNZIP_Abort was called meanwhile). Like addUNZIP, it counts on a worker
+// thread while the calling thread's events are handled in a nested loop, so that a long count
+// (one read of a damaged archive) can be cancelled; a handler inside it gets kUnzipBusy from
+// addUNZIP. Called while a run is in progress, or without an application, it counts at once.
 int64_t addUNZIP_CountExisting();
+inline constexpr int64_t kUnzipCountUnreadable = -1;
+inline constexpr int64_t kUnzipCountUnknown = -2;
+inline constexpr int64_t kUnzipCountAborted = -3;
 
 // The outcome of the last run that addUNZIP carried out (a refused kUnzipBusy call leaves it alone).
 UnzipOutcome addUNZIP_LastOutcome();

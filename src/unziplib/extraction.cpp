@@ -4,8 +4,10 @@
 
 #include "unziplib/entryname.h"
 #include "unziplib/entryplan.h"
+#include "unziplib/entryvetting.h"
 #include "unziplib/fastinflate.h"
 #include "unziplib/entrywriter.h"
+#include "unziplib/reasons.h"
 #include "unziplib/runsupport.h"
 #include "unziplib/statusrecord.h"
 #include "unziplib/targetfolder.h"
@@ -26,11 +28,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -164,74 +169,6 @@ int closeSource(archive*, void* data)
     return ARCHIVE_OK;
 }
 
-// The methods libarchive decodes itself (99 is AES encryption, reported as such).
-bool libarchiveDecodes(int method)
-{
-    switch (method) {
-    case 0: case 8: case 12: case 14: case 93: case 95: case 98: case 99: return true;
-    default: return false;
-    }
-}
-
-// The method of the current entry from libarchive's format name, "ZIP 2.0 (deflation)", for an
-// archive read without its directory; -1 when it names none.
-int methodFromFormatName(const char* format)
-{
-    static const struct
-    {
-        const char* name;
-        int method;
-    } names[] = {{"(uncompressed)", 0}, {"(shrinking)", 1},   {"(reduced-1)", 2},         {"(reduced-2)", 3},
-                 {"(reduced-3)", 4},    {"(reduced-4)", 5},   {"(imploded)", 6},          {"(deflation)", 8},
-                 {"(deflation-64-bit)", 9}, {"(ibm-terse)", 10}, {"(bzip)", 12},          {"(lzma)", 14},
-                 {"(zstd)", 93},        {"(xz)", 95},         {"(jpeg)", 96},             {"(wav-pack)", 97},
-                 {"(ppmd-1)", 98},      {"(aes)", 99}};
-    const std::string text = orEmpty(format);
-    for (const auto& n : names) {
-        if (text.size() >= std::strlen(n.name) && text.compare(text.size() - std::strlen(n.name), std::string::npos, n.name) == 0)
-            return n.method;
-    }
-    return -1;
-}
-
-QString unsupportedMethod(int method)
-{
-    return QStringLiteral("uses the compression method %1, which this menu cannot unpack")
-        .arg(QString::fromStdString(ziplegacy::methodName(uint16_t(method))));
-}
-
-// The words for what libarchive's message says of an entry's data, for "the entry is damaged (…)";
-// the library's own text only where no plain words fit, and after them.
-QString dataDamage(archive* reader)
-{
-    const QString message = QString::fromLocal8Bit(orEmpty(archive_error_string(reader)));
-    if (message.contains(QLatin1String("CRC"), Qt::CaseInsensitive))
-        return QStringLiteral("its data fails its checksum, CRC-32");
-    // zlib's "no progress possible" (-5) comes when the compressed data runs out.
-    if (message.contains(QLatin1String("Truncated"), Qt::CaseInsensitive) || message.contains(QLatin1String("Premature"))
-        || message.contains(QLatin1String("(-5)")))
-        return QStringLiteral("its data ends early");
-    if (message.isEmpty())
-        return QStringLiteral("its data cannot be decoded");
-    return QStringLiteral("its data cannot be decoded: %1").arg(describe(reader));
-}
-
-// Strong encryption hides the local headers' values (flag bit 13) and may encrypt the directory,
-// which libarchive then fails to read without a word. Tells from the first local header.
-bool firstHeaderEncrypted(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    unsigned char header[8];
-    const bool read = ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header);
-    ::close(fd);
-    if (!read || header[0] != 'P' || header[1] != 'K' || header[2] != 3 || header[3] != 4)
-        return false;
-    const unsigned flags = header[6] | (header[7] << 8);
-    return (flags & 0x0001) || (flags & 0x2000);
-}
-
 // What the run keeps of an entry's record in the directory, for every entry; small, as archives
 // can have hundreds of thousands.
 struct EntryRecord
@@ -250,7 +187,7 @@ class Run
 {
 public:
     Run(const ExtractionSettings& settings, const std::atomic<bool>& abortRequested, const RecordSink& sink)
-        : settings_(settings), abort_(abortRequested), sink_(sink)
+        : settings_(settings), abort_(abortRequested), sink_(sink), vetter_(settings)
     {
         status_.archivePath = local(settings.archivePath);
     }
@@ -292,6 +229,7 @@ private:
         archivePath_ = matchExisting(settings_.archivePath);
         // Nothing is written in a check, so no folder can be the target of a link.
         root_ = "/";
+        vetter_.setTarget(root_, false, NAME_MAX);
         return true;
     }
 
@@ -316,6 +254,9 @@ private:
         struct stat st;
         if (::stat(root_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return fail(QStringLiteral("the target %1 is not a folder").arg(local(root_)));
+        const long nameMax = ::pathconf(root_.c_str(), _PC_NAME_MAX);
+        vetter_.setTarget(root_, settings_.foldsCase ? *settings_.foldsCase : foldsLetterCase(root_),
+                          nameMax > 0 ? size_t(nameMax) : size_t(NAME_MAX));
         return true;
     }
 
@@ -377,80 +318,49 @@ private:
             return Header::Read;
         if (const char* name = archive_entry_pathname(*entry))
             status_.entryName = QString::fromStdString(decodeEntryName(name));
-        *why = headerDamage(reader);
+        *why = headerDamage(reader, archivePath_, streaming_);
         return Header::Damaged;
     }
 
-    QString headerDamage(archive* reader)
+    // The stored bytes of the current entry's name where libarchive gives none (a name flagged as
+    // UTF-8 that is not): from the directory, by the entry's place in the archive, or from its
+    // local header where the archive is read by those.
+    std::optional<std::string> rawName(archive* reader)
     {
-        const QString message = QString::fromLocal8Bit(orEmpty(archive_error_string(reader)));
-        if (message.contains(QLatin1String("ncrypt")) || (message.isEmpty() && firstHeaderEncrypted(archivePath_)))
-            return QStringLiteral("the archive is encrypted");
-        if (!streaming_)
-            return QStringLiteral("the archive is damaged (its directory cannot be read)");
-        if (message.contains(QLatin1String("Truncated"), Qt::CaseInsensitive) || message.contains(QLatin1String("Premature")))
-            return QStringLiteral("the archive is damaged (it ends early)");
-        if (message.isEmpty())
-            return QStringLiteral("the archive is damaged (an entry's header cannot be read)");
-        return QStringLiteral("the archive is damaged (an entry's header cannot be read: %1)").arg(describe(reader));
+        if (streaming_) {
+            const la_int64_t at = archive_read_header_position(reader);
+            uint8_t header[30];
+            if (at < 0 || ::pread(source_->fd, header, sizeof header, off_t(at)) != ssize_t(sizeof header)
+                || std::memcmp(header, "PK\x03\x04", 4) != 0)
+                return std::nullopt;
+            std::string name(size_t(header[26] | (header[27] << 8)), '\0');
+            if (::pread(source_->fd, name.data(), name.size(), off_t(at + 30)) != ssize_t(name.size()))
+                return std::nullopt;
+            return name;
+        }
+        if (!rawNames_) {
+            std::vector<std::string> names;
+            const std::optional<std::vector<DirectoryEntry>> records = readCentralDirectory(archivePath_, &names);
+            rawNames_.emplace();
+            if (records && names.size() == records->size()) {
+                for (const DirectoryEntry* d : inArchiveOrder(*records))
+                    rawNames_->push_back(std::move(names[d->index]));
+            }
+        }
+        if (currentIndex_ < 1 || size_t(currentIndex_) > rawNames_->size())
+            return std::nullopt;
+        return (*rawNames_)[size_t(currentIndex_) - 1];
     }
 
-    // The checks both passes make; links_ holds the links of the archive met so far. Sets
+    // The checks both passes make (entryvetting.h), on the entry's name as stored. Sets
     // status_.entryName; a refusal is a reason in the plan.
-    EntryPlan vet(archive_entry* entry)
+    EntryPlan vet(archive* reader, archive_entry* entry)
     {
-        EntryPlan plan;
-        // The name as text first: a byte 0x5C inside a two-byte character is no separator.
-        const char* stored = archive_entry_pathname(entry);
-        const std::string name = decodeEntryName(orEmpty(stored));
-        status_.entryName = QString::fromStdString(name);
-        if (!stored) {
-            plan.refusal = QStringLiteral("the entry's name cannot be read");
-            return plan;
-        }
-        if (archive_entry_is_encrypted(entry)) {
-            plan.refusal = QStringLiteral("the archive is encrypted");
-            return plan;
-        }
-        const EntryKind kind = kindOf(entry);
-        const char* hardlink = archive_entry_hardlink(entry);
-        plan = planEntry(name, kind, decodeEntryName(orEmpty(archive_entry_symlink(entry))),
-                         hardlink ? decodeEntryName(hardlink) : std::string(), settings_.restoreStructure);
-        if (!plan.refusal.isEmpty()) {
-            plan.refusal = QStringLiteral("refused for safety: %1").arg(plan.refusal);
-            return plan;
-        }
-        if (plan.skip)
-            return plan;
-        // Longer paths make the disk writer change the process's current folder to reach them.
-        if (root_.size() + 1 + plan.relativePath.size() >= PATH_MAX
-            || root_.size() + 1 + plan.hardlinkTarget.size() >= PATH_MAX) {
-            plan.refusal = QStringLiteral("the entry's path is too long");
-            return plan;
-        }
-        for (size_t slash = plan.relativePath.find('/'); slash != std::string::npos;
-             slash = plan.relativePath.find('/', slash + 1)) {
-            const std::string above = plan.relativePath.substr(0, slash);
-            if (links_.count(above)) {
-                plan.refusal = QStringLiteral("refused for safety: the entry would be written through the link \"%1\"")
-                                   .arg(local(above));
-                return plan;
-            }
-        }
-        for (const std::string& folder : plan.climbedFolders) {
-            struct stat st;
-            const bool onDisk = !settings_.verifyOnly && ::lstat((root_ + '/' + folder).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-            if (links_.count(folder) || onDisk) {
-                plan.refusal = QStringLiteral("refused for safety: the link climbs back out of \"%1\", which is itself a link")
-                                   .arg(QString::fromStdString(folder));
-                return plan;
-            }
-        }
-        if (kind == EntryKind::Symlink)
-            links_.insert(plan.relativePath);
-        else
-            links_.erase(plan.relativePath);
-        return plan;
+        // A name flagged as UTF-8 that is not is read in the code page of the other names, as
+        // Info-ZIP reads it.
+        const char* given = archive_entry_pathname(entry);
+        const std::optional<std::string> stored = given ? std::optional<std::string>(given) : rawName(reader);
+        return vetter_.vet(entry, stored, &status_.entryName);
     }
 
     enum class Pass { Done, Ended, Damaged };
@@ -466,7 +376,7 @@ private:
         ArchiveReader reader = openArchive(kSurveyBlockSize);
         if (!reader)
             return Pass::Ended;
-        links_.clear();
+        vetter_.startPass(true);
         archive_entry* entry = nullptr;
         while (true) {
             if (abort_.load())
@@ -476,14 +386,16 @@ private:
             case Header::Damaged: return abort_.load() ? (cancelled(), Pass::Ended) : Pass::Damaged;
             case Header::Read: break;
             }
-            ++status_.entryCount;
-            const EntryPlan plan = vet(entry);
+            if (++status_.entryCount > kMaxEntries)
+                return fail(tooManyEntries()), Pass::Ended;
+            currentIndex_ = status_.entryCount;
+            const EntryPlan plan = vet(reader.get(), entry);
             if (!plan.refusal.isEmpty())
                 return fail(plan.refusal), Pass::Ended;
             stored_.push_back({nameHash(orEmpty(archive_entry_pathname(entry))), declaredSize(entry)});
             const int method = streaming_ ? methodFromFormatName(archive_format_name(reader.get())) : -1;
             if (method >= 0 && !libarchiveDecodes(method))
-                return fail(unsupportedMethod(method)), Pass::Ended;
+                return fail(methodRefusal(method)), Pass::Ended;
             const int64_t size = declaredSize(entry);
             // Declared sizes are the archive's word and may add up beyond 64 bits; held at the
             // largest value, the total still fails the free-space check instead of wrapping past it.
@@ -501,6 +413,19 @@ private:
 
     bool survey()
     {
+        const bool surveyed = surveyBothWays();
+        vetter_.endSurvey();
+        return surveyed;
+    }
+
+    bool surveyBothWays()
+    {
+        // Neither reader can make anything of such an archive, and one of them reads it as empty.
+        if (firstHeaderEncrypted(archivePath_, true))
+            return fail(QStringLiteral("the archive is encrypted"));
+        // Before the seeking reader takes in the whole directory.
+        if (const std::optional<uint64_t> declared = declaredEntryCount(archivePath_); declared && *declared > uint64_t(kMaxEntries))
+            return fail(tooManyEntries());
         QString why;
         bool inData = false;
         switch (surveyOnce(&why, &inData)) {
@@ -525,7 +450,13 @@ private:
         const QString directoryEntry = status_.entryName;
         streaming_ = true;
         switch (surveyOnce(&why, &inData)) {
-        case Pass::Done: recovered_ = true; return true;
+        case Pass::Done:
+            // An archive that starts with an entry holds one: none read is no success.
+            if (status_.entryCount > 0) {
+                recovered_ = true;
+                return true;
+            }
+            break;
         case Pass::Ended: return false;
         case Pass::Damaged: break;
         }
@@ -611,7 +542,7 @@ private:
             return;
         TargetFolder target;
         QString why;
-        if (!target.open(root_, &why)) {
+        if (!target.open(root_, &why, true)) {
             fail(why);
             return;
         }
@@ -646,7 +577,7 @@ private:
         ArchiveReader reader = openArchive(kDataBlockSize);
         if (!reader)
             return;
-        links_.clear();
+        vetter_.startPass(false);
         archive_entry* entry = nullptr;
         status_.entryIndex = 0;
         while (true) {
@@ -657,6 +588,12 @@ private:
             QString why;
             switch (nextHeader(reader.get(), &entry, &why)) {
             case Header::End:
+                if (status_.entryIndex < status_.entryCount) {
+                    fail(QStringLiteral("the archive is damaged (%1 of its %2 entries could be read)")
+                             .arg(status_.entryIndex)
+                             .arg(status_.entryCount));
+                    return;
+                }
                 outcome_ = endRun(status_, sink_, UnzipOutcome::Result::Finished, {});
                 return;
             case Header::Damaged: fail(why); return;
@@ -664,7 +601,7 @@ private:
             }
             ++status_.entryIndex;
             currentIndex_ = status_.entryIndex;
-            const EntryPlan plan = vet(entry);
+            const EntryPlan plan = vet(reader.get(), entry);
             if (!plan.refusal.isEmpty()) {
                 fail(plan.refusal);
                 return;
@@ -696,6 +633,17 @@ private:
                    : nullptr;
     }
 
+    // Why an entry in a method libarchive does not decode cannot be unpacked: a decoder of our own
+    // takes its raw data by the directory, which an archive read by its local headers lacks.
+    QString methodRefusal(int method) const
+    {
+        if (streaming_ && settings_.legacySupported(uint16_t(method)))
+            return QStringLiteral("the archive's directory is damaged, and an entry in the compression method %1 cannot be "
+                                  "recovered without it")
+                .arg(QString::fromStdString(ziplegacy::methodName(uint16_t(method))));
+        return unsupportedMethod(method);
+    }
+
     // Why the current entry cannot be unpacked at all, before anything of it is created.
     std::optional<QString> unsupportedHere(archive* reader)
     {
@@ -706,7 +654,7 @@ private:
         // Raw data comes by the directory; read without it, the entry's data cannot be found.
         if (d && settings_.legacySupported(d->method))
             return std::nullopt;
-        return unsupportedMethod(method);
+        return methodRefusal(method);
     }
 
     // The current entry's data, block by block to take, cut at the declared size; data is read
@@ -914,7 +862,7 @@ private:
     // The second pass: every entry, in archive order, to the writer.
     void feed(archive* reader, Pipe& pipe)
     {
-        links_.clear();
+        vetter_.startPass(false);
         archive_entry* entry = nullptr;
         int index = 0;
         auto stop = [&](UnzipOutcome::Result result, const QString& reason) {
@@ -931,7 +879,15 @@ private:
                 return stop(UnzipOutcome::Result::Aborted, QStringLiteral("the extraction was cancelled"));
             QString why;
             switch (nextHeader(reader, &entry, &why)) {
-            case Header::End: return stop(UnzipOutcome::Result::Finished, {});
+            case Header::End:
+                // Fewer entries than the header pass met: the archive has changed since, or a
+                // reader lost some; a run that leaves entries out is not finished.
+                if (index < status_.entryCount)
+                    return stop(UnzipOutcome::Result::Failed,
+                                QStringLiteral("the archive is damaged (%1 of its %2 entries could be read)")
+                                    .arg(index)
+                                    .arg(status_.entryCount));
+                return stop(UnzipOutcome::Result::Finished, {});
             case Header::Damaged:
                 if (abort_.load())
                     return stop(UnzipOutcome::Result::Aborted, QStringLiteral("the extraction was cancelled"));
@@ -940,7 +896,7 @@ private:
             }
             ++index;
             currentIndex_ = index;
-            const EntryPlan plan = vet(entry);
+            const EntryPlan plan = vet(reader, entry);
             if (!plan.refusal.isEmpty())
                 return stop(UnzipOutcome::Result::Failed, plan.refusal);
             const bool hasData = !plan.skip && kindOf(entry) == EntryKind::File && !archive_entry_hardlink(entry);
@@ -1022,7 +978,7 @@ private:
     std::string archivePath_;
     std::string root_;
     StatusRecord status_;
-    std::unordered_set<std::string> links_;
+    EntryVetter vetter_;
     std::optional<UnzipOutcome> outcome_;
     bool streaming_ = false;  // read by the local headers only
     bool directoryChecksums_ = false;  // every entry matched its own record of the directory
@@ -1037,6 +993,7 @@ private:
     std::vector<EntryRecord> records_;  // the directory's record of each entry, in archive order
     std::unique_ptr<RawReader> raw_;
     int currentIndex_ = 0;  // the entry the data pass is at, 1-based
+    std::optional<std::vector<std::string>> rawNames_;  // as stored, in archive order, once one is needed
     Source* source_ = nullptr;  // of the archive open last; libarchive owns it
 };
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tavimo::unziplib {
@@ -32,6 +33,9 @@ struct ExtractionSettings
     std::function<bool(uint16_t method)> legacySupported = ziplegacy::supported;
     std::function<std::unique_ptr<ziplegacy::Decoder>(uint16_t method, uint16_t flags, uint64_t size)> makeLegacyDecoder =
         ziplegacy::makeDecoder;
+    // Whether the target's file system takes names that differ only in letter case for one (FAT,
+    // exFAT, NTFS, case-folding folders); unset, the run asks the file system. For tests.
+    std::optional<bool> foldsCase;
     // Large deflated entries through ISA-L; off, libarchive inflates every entry (for tests that
     // compare the two).
     bool fastInflate = true;

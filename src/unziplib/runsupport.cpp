@@ -17,6 +17,11 @@ namespace tavimo::unziplib {
 
 void EntryFree::operator()(archive_entry* entry) const { archive_entry_free(entry); }
 
+QString tooManyEntries()
+{
+    return QStringLiteral("the archive has more than %L1 entries, more than this menu unpacks").arg(kMaxEntries);
+}
+
 QString local(const std::string& text) { return QString::fromLocal8Bit(text.data(), qsizetype(text.size())); }
 
 QString systemError(int error) { return qt_error_string(error); }

@@ -11,6 +11,7 @@
 
 #include <locale.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,11 @@ struct EntryFree
     void operator()(archive_entry* entry) const;
 };
 using EntryCopy = std::unique_ptr<archive_entry, EntryFree>;
+
+// Every entry costs a run a few hundred bytes while it reads the archive (the libraries' own
+// records included), so past this many an archive is refused before anything is read.
+inline constexpr int64_t kMaxEntries = 1'000'000;
+QString tooManyEntries();
 
 QString local(const std::string& text);
 QString systemError(int error);

@@ -3,8 +3,10 @@
 
 #include "unziplib/entryname.h"
 #include "unziplib/entryplan.h"
+#include "unziplib/localheaders.h"
 #include "unziplib/runsupport.h"
 #include "unziplib/targetfolder.h"
+#include "unziplib/zipdirectory.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -38,60 +40,84 @@ bool holdsNonFolder(TargetFolder& target, const std::string& relative)
            && !S_ISDIR(st.st_mode);
 }
 
-// One reading of the headers: by the central directory, or front to back by the local headers as
-// a run reads an archive whose directory is damaged. False when the archive cannot be read so.
-bool countWith(const std::string& archivePath, bool streaming, TargetFolder* target, const ExtractionSettings& settings,
-               ExistingCount* count, int64_t* entries)
+class Counter
+{
+public:
+    Counter(TargetFolder* target, const ExtractionSettings& settings) : target_(target), settings_(settings) {}
+
+    // One entry, its names as stored. Decoded as the run decodes them, so that both speak of the
+    // same files.
+    // False once there are more entries than a run takes.
+    bool consider(const char* name, EntryKind kind, const char* symlink, const char* hardlink)
+    {
+        if (++entries > kMaxEntries)
+            return false;
+        if (!target_ || !name || kind == EntryKind::Directory)
+            return true;
+        const EntryPlan plan = planEntry(decodeEntryName(name), kind, decodeEntryName(orEmpty(symlink)),
+                                         hardlink ? decodeEntryName(hardlink) : std::string(), settings_.restoreStructure);
+        if (plan.refusal.isEmpty() && !plan.skip && !counted_.count(plan.relativePath)
+            && holdsNonFolder(*target_, plan.relativePath)) {
+            counted_.insert(plan.relativePath);
+            ++files;
+        }
+        return true;
+    }
+
+    int64_t entries = 0;
+    int64_t files = 0;
+
+private:
+    TargetFolder* target_;
+    const ExtractionSettings& settings_;
+    std::unordered_set<std::string> counted_;
+};
+
+// By the central directory, with libarchive's seeking reader, which passes over the data without
+// reading it. False when the archive cannot be read so.
+bool countByDirectory(const std::string& archivePath, Counter& counter, const std::atomic<bool>& abort,
+                      ExistingCount* count)
 {
     std::unique_ptr<archive, ReadFree> reader(archive_read_new());
-    if (streaming)
-        archive_read_support_format_zip_streamable(reader.get());
-    else
-        archive_read_support_format_zip(reader.get());
+    archive_read_support_format_zip_seekable(reader.get());
     if (archive_read_open_filename(reader.get(), archivePath.c_str(), 16 * 1024) != ARCHIVE_OK) {
         count->why = QStringLiteral("cannot open the archive %1: %2").arg(local(archivePath), describe(reader.get()));
         return false;
     }
-    count->files = 0;
-    if (!target)
-        return true;  // nothing there yet, or nothing the run could write into
-    std::unordered_set<std::string> counted;
     archive_entry* entry = nullptr;
-    while (true) {
+    while (!abort.load()) {
         const int r = archive_read_next_header(reader.get(), &entry);
         if (r == ARCHIVE_EOF)
-            break;
+            return true;
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
-            // Read by its local headers, an archive without a directory ends after its last entry.
-            if (streaming && !archive_error_string(reader.get()))
-                break;
-            count->files = -1;
             count->why = QStringLiteral("the archive is damaged: %1").arg(describe(reader.get()));
             return false;
         }
-        ++*entries;
-        const char* name = archive_entry_pathname(entry);
-        const EntryKind kind = kindOf(entry);
-        if (name && kind != EntryKind::Directory) {
-            // Decoded as the run decodes them, so that both speak of the same files.
-            const char* hardlink = archive_entry_hardlink(entry);
-            const EntryPlan plan = planEntry(decodeEntryName(name), kind, decodeEntryName(orEmpty(archive_entry_symlink(entry))),
-                                             hardlink ? decodeEntryName(hardlink) : std::string(), settings.restoreStructure);
-            if (plan.refusal.isEmpty() && !plan.skip && !counted.count(plan.relativePath)
-                && holdsNonFolder(*target, plan.relativePath)) {
-                counted.insert(plan.relativePath);
-                ++count->files;
-            }
+        if (!counter.consider(archive_entry_pathname(entry), kindOf(entry), archive_entry_symlink(entry),
+                              archive_entry_hardlink(entry))) {
+            count->why = tooManyEntries();
+            return false;
         }
-        // Headers only: no data inflated where the directory is read.
         archive_read_data_skip(reader.get());
     }
     return true;
 }
 
+// Front to back by the local headers, as a run reads an archive whose directory is damaged; which
+// tell no kinds but a folder's "/".
+WalkEnd countByLocalHeaders(const std::string& archivePath, Counter& counter, const std::atomic<bool>& abort)
+{
+    std::string name;
+    return walkLocalHeaders(archivePath, abort, [&](const LocalEntry& entry) {
+        name.assign(entry.name);
+        const bool folder = !name.empty() && (name.back() == '/' || name.back() == '\\');
+        return counter.consider(name.c_str(), folder ? EntryKind::Directory : EntryKind::File, nullptr, nullptr);
+    });
+}
+
 }  // namespace
 
-ExistingCount countExisting(const ExtractionSettings& settings)
+ExistingCount countExisting(const ExtractionSettings& settings, const std::atomic<bool>& abort)
 {
     ExistingCount count;
     const Utf8Thread utf8;
@@ -107,15 +133,46 @@ ExistingCount countExisting(const ExtractionSettings& settings)
     QString why;
     const bool opened = canonical && target.open(canonical, &why);
     std::free(canonical);
-    int64_t entries = 0;
+    if (!opened) {
+        // Nothing there yet, or nothing a run could write into; readable all the same?
+        count.files = pathExists(archivePath) ? 0 : -1;
+        if (count.files < 0)
+            count.why = QStringLiteral("cannot open the archive %1").arg(local(archivePath));
+        return count;
+    }
+    if (const std::optional<uint64_t> declared = declaredEntryCount(archivePath); declared && *declared > uint64_t(kMaxEntries)) {
+        count.why = tooManyEntries();
+        return count;
+    }
+    Counter byDirectory(&target, settings);
     // A directory of garbage may read as empty; the archive's first bytes tell whether it holds
     // entries all the same.
-    if (countWith(archivePath, false, opened ? &target : nullptr, settings, &count, &entries)
-        && (entries > 0 || !opened || !startsWithEntry(archivePath)))
+    const bool read = countByDirectory(archivePath, byDirectory, abort, &count);
+    if (abort.load()) {
+        count.aborted = true;
         return count;
-    ExistingCount streamed;
-    if (countWith(archivePath, true, opened ? &target : nullptr, settings, &streamed, &entries))
-        return streamed;
+    }
+    if (read && (byDirectory.entries > 0 || !startsWithEntry(archivePath))) {
+        count.files = byDirectory.files;
+        return count;
+    }
+    if (byDirectory.entries > kMaxEntries)
+        return count;
+    Counter byHeaders(&target, settings);
+    const WalkEnd walked = countByLocalHeaders(archivePath, byHeaders, abort);
+    if (byHeaders.entries > kMaxEntries) {
+        count.why = tooManyEntries();
+        return count;
+    }
+    switch (walked) {
+    case WalkEnd::Complete: count.files = byHeaders.files; break;
+    case WalkEnd::Unknown:
+        count.files = byHeaders.files;
+        count.partial = true;
+        break;
+    case WalkEnd::Aborted: count.aborted = true; break;
+    case WalkEnd::NotZip: count.files = -1; break;
+    }
     return count;
 }
 

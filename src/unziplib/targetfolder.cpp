@@ -3,17 +3,29 @@
 
 #include "unziplib/runsupport.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 namespace tavimo::unziplib {
 
 namespace {
+
+// Names taken by others, one after the other, are not chance: past this many, give up.
+constexpr int kTemporaryAttempts = 16;
 
 // Folders are held as paths, not opened for reading: a folder that may be entered but not listed
 // is still a place to write into.
@@ -40,10 +52,105 @@ mode_t currentUmask()
 
 std::string temporaryName()
 {
-    static std::atomic<unsigned> counter{0};
+    // Keyed by the system's randomness once per process and mixed (splitmix64) with a counter, so
+    // that no archive can know a name ahead; each is created exclusively all the same, and taken
+    // afresh when it is there.
+    static const uint64_t key = [] {
+        uint64_t k = 0;
+        if (::getrandom(&k, sizeof k, 0) != ssize_t(sizeof k))
+            k = uint64_t(::getpid()) * 0x9E3779B97F4A7C15u ^ uint64_t(std::time(nullptr));
+        return k;
+    }();
+    static std::atomic<uint64_t> counter{0};
+    uint64_t z = key + (counter.fetch_add(1) + 1) * 0x9E3779B97F4A7C15u;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    z ^= z >> 31;
     char name[64];
-    std::snprintf(name, sizeof name, ".tavimo-%ld-%u.part", long(::getpid()), counter.fetch_add(1));
+    std::snprintf(name, sizeof name, "%s%ld-%016llx%s", kTemporaryPrefix, long(::getpid()), (unsigned long long)z,
+                  kTemporarySuffix);
     return name;
+}
+
+namespace {
+
+// Whether name is a hidden temporary of a run (temporaryName()) whose process is gone.
+bool staleTemporary(const char* name)
+{
+    const size_t prefix = std::strlen(kTemporaryPrefix), suffix = std::strlen(kTemporarySuffix);
+    const size_t length = std::strlen(name);
+    if (length <= prefix + suffix || std::strncmp(name, kTemporaryPrefix, prefix) != 0
+        || std::strcmp(name + length - suffix, kTemporarySuffix) != 0)
+        return false;
+    char* end = nullptr;
+    const long pid = std::strtol(name + prefix, &end, 10);
+    if (end == name + prefix || *end != '-' || pid <= 0 || pid == long(::getpid()))
+        return false;
+    for (const char* c = end + 1; c < name + length - suffix; ++c) {
+        if (!std::isxdigit(uint8_t(*c)))
+            return false;
+    }
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+void sweepStaleTemporaries(int folder)
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* item = ::readdir(dir)) {
+        if (item->d_name[0] != '.' || !staleTemporary(item->d_name))
+            continue;
+        struct stat st;
+        if (::fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            ::unlinkat(fd, item->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+bool foldsLetterCase(const std::string& folder)
+{
+    const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    std::string made;
+    const int error = makeTemporary([dir](const char* name) {
+        const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        return fd < 0 ? -1 : ::close(fd);
+    }, &made);
+    bool folds = false;
+    if (error == 0) {
+        std::string upper = made;
+        for (char& c : upper)
+            c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+        struct stat st;
+        folds = ::fstatat(dir, upper.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        ::unlinkat(dir, made.c_str(), 0);
+    }
+    ::close(dir);
+    return folds;
+}
+
+int makeTemporary(const std::function<int(const char* name)>& make, std::string* made)
+{
+    made->clear();
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        std::string name = temporaryName();
+        if (make(name.c_str()) == 0) {
+            *made = std::move(name);
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
 }
 
 TargetFolder::~TargetFolder()
@@ -53,8 +160,9 @@ TargetFolder::~TargetFolder()
         ::close(root_);
 }
 
-bool TargetFolder::open(const std::string& path, QString* why)
+bool TargetFolder::open(const std::string& path, QString* why, bool sweep)
 {
+    sweep_ = sweep;
     path_ = path;
     root_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat st;
@@ -65,6 +173,8 @@ bool TargetFolder::open(const std::string& path, QString* why)
     device_ = st.st_dev;
     inode_ = st.st_ino;
     umask_ = currentUmask();
+    if (sweep_)
+        sweepStaleTemporaries(root_);
     // A nameless file is given its name through its /proc link; without /proc it could not be.
     nameless_ = ::access("/proc/self/fd", X_OK) == 0;
     return true;
@@ -112,6 +222,9 @@ int TargetFolder::openComponent(int parent, const std::string& name, const std::
                                 QString* why, int* failedWith)
 {
     int fd = ::openat(parent, name.c_str(), kFolderFlags);
+    // A folder that was there before may hold what a killed run left; one made now holds nothing.
+    if (fd >= 0 && sweep_ && swept_.insert(relative).second)
+        sweepStaleTemporaries(fd);
     if (fd < 0 && errno == ENOENT && create) {
         if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
             *failedWith = errno;
@@ -262,8 +375,12 @@ bool PendingFile::create(TargetFolder& target, int dir, const std::string& relat
         // This file system has no nameless files (FAT, network shares): hidden names from now on.
         target.noNamelessFiles();
     }
-    temporary_ = temporaryName();
-    fd_ = ::openat(dir, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        temporary_ = temporaryName();
+        fd_ = ::openat(dir, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd_ >= 0 || errno != EEXIST)
+            break;
+    }
     if (fd_ < 0) {
         *why = target.failure("cannot create", relative, errno);
         temporary_.clear();
@@ -309,12 +426,11 @@ PendingFile::Commit PendingFile::commit(bool replace, const timespec* times, QSt
                 return Commit::Existed;
             }
             // The name is taken: give the content a hidden name first, then put it in the old one's place.
-            temporary_ = temporaryName();
-            if (::linkat(AT_FDCWD, self, dir_, temporary_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-                const int error = errno;
-                temporary_.clear();
+            const int error = makeTemporary([&](const char* name) {
+                return ::linkat(AT_FDCWD, self, dir_, name, AT_SYMLINK_FOLLOW);
+            }, &temporary_);
+            if (error != 0)
                 return failed("cannot create", error);
-            }
         }
     }
     if (!temporary_.empty()) {
@@ -380,27 +496,32 @@ PendingFile::Commit makeLink(TargetFolder& target, const EntryMeta& meta, bool r
     }
     // The hard link's lookups may have moved the chain: the entry's own folder again.
     const int place = meta.type == EntryMeta::Type::Hardlink ? target.parentOf(relative, true, why) : dir;
-    auto make = [&](const std::string& name) {
-        return meta.type == EntryMeta::Type::Symlink ? ::symlinkat(meta.linkTarget.c_str(), place, name.c_str())
-                                                     : ::linkat(original, originalLeaf.c_str(), place, name.c_str(), 0);
+    auto make = [&](const char* name) {
+        return meta.type == EntryMeta::Type::Symlink ? ::symlinkat(meta.linkTarget.c_str(), place, name)
+                                                     : ::linkat(original, originalLeaf.c_str(), place, name, 0);
     };
     PendingFile::Commit result = PendingFile::Commit::Written;
     if (place < 0) {
         result = PendingFile::Commit::Failed;
-    } else if (make(leaf) != 0) {
+    } else if (make(leaf.c_str()) != 0) {
         if (errno != EEXIST) {
             *why = target.failure("cannot create", relative, errno);
             result = PendingFile::Commit::Failed;
         } else if (!replace) {
             result = PendingFile::Commit::Existed;
         } else {
-            const std::string temporary = temporaryName();
-            if (make(temporary) != 0 || ::renameat(place, temporary.c_str(), place, leaf.c_str()) != 0) {
-                *why = target.failure("cannot create", relative, errno);
+            std::string temporary;
+            int error = makeTemporary([&](const char* name) { return make(name); }, &temporary);
+            if (error == 0 && ::renameat(place, temporary.c_str(), place, leaf.c_str()) != 0)
+                error = errno;
+            if (error != 0) {
+                *why = target.failure("cannot create", relative, error);
                 result = PendingFile::Commit::Failed;
             }
-            // Renaming a hard link onto its own original leaves both names; the hidden one goes.
-            ::unlinkat(place, temporary.c_str(), 0);
+            // Renaming a hard link onto its own original leaves both names; the hidden one goes. Only
+            // a name made here: any other belongs to someone else (an entry of the archive, say).
+            if (!temporary.empty())
+                ::unlinkat(place, temporary.c_str(), 0);
         }
     }
     if (result == PendingFile::Commit::Written && meta.hasTime) {

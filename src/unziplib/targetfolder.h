@@ -10,8 +10,10 @@
 #include <sys/types.h>
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -38,8 +40,10 @@ public:
     TargetFolder(const TargetFolder&) = delete;
     TargetFolder& operator=(const TargetFolder&) = delete;
 
-    // path: canonical, so that no link sits above it. On failure why says so.
-    bool open(const std::string& path, QString* why);
+    // path: canonical, so that no link sits above it. On failure why says so. With sweep, each
+    // folder that was there before is cleared, when first met, of the hidden temporaries of runs
+    // whose process has gone (sweepStaleTemporaries).
+    bool open(const std::string& path, QString* why, bool sweep = false);
     const std::string& path() const { return path_; }
     // The absolute path of a relative one, for messages.
     std::string full(const std::string& relative) const;
@@ -83,6 +87,8 @@ private:
     // archive orders its entries.
     static constexpr size_t kFolderCache = 256;
     std::unordered_map<std::string, int> folders_;
+    bool sweep_ = false;
+    std::unordered_set<std::string> swept_;  // folders cleared of stale temporaries in this run
     struct FolderFix
     {
         std::string relative;
@@ -129,8 +135,22 @@ private:
 // else Existed when the name is taken.
 PendingFile::Commit makeLink(TargetFolder& target, const EntryMeta& meta, bool replace, QString* why);
 
-// A hidden name for content that is not complete yet, unique within the process; the run's own
-// leftovers are removed by the run.
+// Whether the file system of the folder takes names that differ only in letter case for one name:
+// tried with a hidden file made and removed at once. False where nothing can be made there.
+bool foldsLetterCase(const std::string& folder);
+
+// Removes the hidden temporaries (temporaryName()) that a run killed part-way left in the folder,
+// those of processes no longer running; files and links only, never followed.
+void sweepStaleTemporaries(int folder);
+
+// A hidden name for content that is not complete yet: ".tavimo-<process id>-<16 hex digits>.part",
+// the digits unpredictable. The run's own leftovers are removed by the run.
+inline constexpr const char* kTemporaryPrefix = ".tavimo-";
+inline constexpr const char* kTemporarySuffix = ".part";
 std::string temporaryName();
+
+// Calls make with fresh temporary names until one is created (make returns 0; made is then that
+// name) or fails for another reason than the name being taken. Returns 0 or the error.
+int makeTemporary(const std::function<int(const char* name)>& make, std::string* made);
 
 }  // namespace tavimo::unziplib

@@ -56,15 +56,20 @@ uint64_t nameHash(std::string_view stored)
     return std::hash<std::string>{}(name);
 }
 
-std::optional<std::vector<DirectoryEntry>> readCentralDirectory(const std::string& path, std::vector<std::string>* names)
-{
-    File file;
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || st.st_size < 22)
-        return std::nullopt;
-    const uint64_t length = uint64_t(st.st_size);
+namespace {
 
+struct EndRecord
+{
+    uint64_t count = 0;
+    uint64_t size = 0;
+    uint64_t offset = 0;
+};
+
+// The end record's values, or those of the ZIP64 end record that a locator just before it points to.
+std::optional<EndRecord> readEndRecord(const File& file, uint64_t length)
+{
+    if (length < 22)
+        return std::nullopt;
     // The end record sits within the last 64 KiB + 22 bytes (its comment is at most 65535 bytes).
     const uint64_t tailSize = std::min<uint64_t>(length, 65535 + 22);
     std::vector<uint8_t> tail(tailSize);
@@ -79,18 +84,44 @@ std::optional<std::vector<DirectoryEntry>> readCentralDirectory(const std::strin
     }
     if (end == std::string::npos)
         return std::nullopt;
-    uint64_t count = le16(&tail[end + 10]);
-    uint64_t size = le32(&tail[end + 12]);
-    uint64_t offset = le32(&tail[end + 16]);
-    // A ZIP64 locator just before the end record points to the ZIP64 end record with the real values.
+    EndRecord record{le16(&tail[end + 10]), le32(&tail[end + 12]), le32(&tail[end + 16])};
     if (end >= 20 && le32(&tail[end - 20]) == 0x07064b50) {
-        uint8_t record[56];
-        if (file.readAt(le64(&tail[end - 20 + 8]), record, sizeof record) && le32(record) == 0x06064b50) {
-            count = le64(record + 32);
-            size = le64(record + 40);
-            offset = le64(record + 48);
-        }
+        uint8_t zip64[56];
+        if (file.readAt(le64(&tail[end - 20 + 8]), zip64, sizeof zip64) && le32(zip64) == 0x06064b50)
+            record = {le64(zip64 + 32), le64(zip64 + 40), le64(zip64 + 48)};
     }
+    return record;
+}
+
+}  // namespace
+
+std::optional<uint64_t> declaredEntryCount(const std::string& path)
+{
+    File file;
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
+        return std::nullopt;
+    const std::optional<EndRecord> end = readEndRecord(file, uint64_t(st.st_size));
+    if (!end)
+        return std::nullopt;
+    // Windows writes 65535 for any larger number; the directory's size then bounds the records,
+    // each at least 46 bytes.
+    return end->count == 0xFFFF ? std::max<uint64_t>(end->count, end->size / 46) : end->count;
+}
+
+std::optional<std::vector<DirectoryEntry>> readCentralDirectory(const std::string& path, std::vector<std::string>* names)
+{
+    File file;
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || st.st_size < 22)
+        return std::nullopt;
+    const uint64_t length = uint64_t(st.st_size);
+    const std::optional<EndRecord> end = readEndRecord(file, length);
+    if (!end)
+        return std::nullopt;
+    const uint64_t count = end->count, size = end->size, offset = end->offset;
     if (size > kDirectoryLimit || offset > length || size > length - offset)
         return std::nullopt;
     std::vector<uint8_t> directory(size);

@@ -37,6 +37,10 @@ struct DirectoryEntry
 std::optional<std::vector<DirectoryEntry>> readCentralDirectory(const std::string& path,
                                                                 std::vector<std::string>* names = nullptr);
 
+// How many entries the archive's end record declares (the ZIP64 one where there is one); where it
+// writes 65535, the most its directory's size can hold, if more. Nothing without an end record.
+std::optional<uint64_t> declaredEntryCount(const std::string& path);
+
 // What names are compared by.
 uint64_t nameHash(std::string_view stored);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "windowkit/control.h"
+#include "windowkit/pointerstop.h"
 
 #include <QComboBox>
 #include <QFileSystemWatcher>
@@ -20,7 +21,7 @@
 namespace tavimo::windowkit {
 
 // A transparent label; one of the two labels of a shadow pair, or a plain label.
-class Label final : public QLabel, public Control {
+class Label final : public PointerStop<QLabel, Label>, public Control {
     Q_OBJECT
 public:
     using Control::setVisible;
@@ -32,17 +33,16 @@ signals:
     void clicked(int index);
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void applyLook() override;
 
 private:
-    bool m_pressed = false;
+    ClickWatch m_clicks;
 };
 
 // An image that takes the size of its bitmap.
-class Image final : public QWidget, public Control {
+class Image final : public PointerStop<QWidget, Image>, public Control {
     Q_OBJECT
 public:
     using Control::setVisible;
@@ -69,7 +69,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -77,13 +76,13 @@ protected:
 
 private:
     QPixmap m_picture;
-    bool m_pressed = false;
+    ClickWatch m_clicks;
     const Label* m_buttonCaption = nullptr;
     std::function<void()> m_press;
 };
 
 // A borderless picture box. Its background colour shows where the picture does not reach.
-class PictureBox final : public QWidget, public Control {
+class PictureBox final : public PointerStop<QWidget, PictureBox>, public Control {
     Q_OBJECT
 public:
     using Control::setVisible;
@@ -98,7 +97,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void applyLook() override;
 
 private:
@@ -107,12 +105,15 @@ private:
 };
 
 // An unsorted single-selection list; the hidden lists of the catalogue are the same kind.
-class ListBox final : public QListWidget, public Control {
+class ListBox final : public PointerStop<QListWidget, ListBox>, public Control {
     Q_OBJECT
 public:
     using Control::setVisible;
     ListBox(QWidget* parent, const QString& name);
+    // A list the user cannot see changes its items and selection without a word to assistive
+    // technology.
     void addItem(const QString& text);
+    void addItems(const QStringList& texts);
     int listCount() const { return count(); }
     QString listItem(int i) const;
     // The current index; -1 when nothing is selected.
@@ -129,13 +130,12 @@ signals:
     void enterPressed();
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void applyLook() override;
 };
 
 // A single-line text box. setText is a slot so that another thread can post text to it.
-class TextBox final : public QLineEdit, public Control {
+class TextBox final : public PointerStop<QLineEdit, TextBox>, public Control {
     Q_OBJECT
 public:
     using Control::setVisible;
@@ -143,18 +143,21 @@ public:
     QString caption() const override { return text(); }
     void setCaption(const QString& text) override { setText(text); }
 
+public slots:
+    // A text box the user cannot see takes its text without a word to assistive technology.
+    void setText(const QString& text);
+
 signals:
     void mouseMoved();
     void keyPressed(int ascii);
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void applyLook() override;
 };
 
 // A text box of several lines that wraps long lines and scrolls vertically only.
-class MultiLineTextBox final : public QPlainTextEdit, public Control {
+class MultiLineTextBox final : public PointerStop<QPlainTextEdit, MultiLineTextBox>, public Control {
     Q_OBJECT
 public:
     using Control::setVisible;
@@ -164,13 +167,13 @@ public:
     void setCaption(const QString& text) override { setText(text); }
 
 public slots:
+    // Unseen, quietly, as a text box.
     void setText(const QString& text);
 
 signals:
     void mouseMoved();
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
     void applyLook() override;
     QStringList fontFamilies() const override;
 };
@@ -195,7 +198,7 @@ private:
 
 // The mounted file systems, one entry each, with the system's root folder first. The list is
 // read again each time the user opens it, so a medium mounted meanwhile shows up.
-class DriveList final : public QComboBox, public Control {
+class DriveList final : public PointerStop<QComboBox, DriveList>, public Control {
     Q_OBJECT
 public:
     using Control::setVisible;
@@ -218,7 +221,6 @@ signals:
     void changed();
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
     void applyLook() override;
 
 private:
@@ -229,7 +231,7 @@ private:
 // A folder list: the ancestors of the current folder, the folder itself, then its subfolders.
 // Double-click or Enter opens an entry, Backspace the parent folder. The list follows changes on
 // disk; when the current folder goes away it moves to the nearest folder that is left.
-class DirList final : public QListWidget, public Control {
+class DirList final : public PointerStop<QListWidget, DirList>, public Control {
     Q_OBJECT
 public:
     using Control::setVisible;
@@ -250,7 +252,6 @@ signals:
     void changed();
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void applyLook() override;

@@ -1,22 +1,16 @@
+// A skinned window: its controls from the layout, its size, its place and its showing.
 #include "windowkit/skinwindow.h"
 
 #include "platform/dialogs.h"
+#include "windowkit/accessibility.h"
+#include "windowkit/focusframe.h"
 #include "windowkit/units.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QIconEngine>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QRadialGradient>
 #include <QScreen>
-#include <QShowEvent>
 
 #include <algorithm>
 
@@ -58,79 +52,6 @@ Control* makeControl(QWidget* parent, const ControlRow& row)
     case ControlKind::Timer: break;
     }
     return nullptr;
-}
-
-// Whether the keyboard last moved the focus; the focus frame shows only then, so that a user of
-// the pointer sees the windows exactly as before. It is shared by all windows: a user who tabs
-// in one window opens the next one with the keyboard too.
-bool g_keyboardFocus = false;
-
-// A dashed frame around the control that has the keyboard's focus. It takes no pointer events,
-// so the pointer reaches the controls beneath it as if it were not there.
-class FocusFrame final : public QWidget {
-public:
-    explicit FocusFrame(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("FocusFrame"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_TranslucentBackground);
-        setFocusPolicy(Qt::NoFocus);
-        hide();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const QRect r = rect().adjusted(1, 1, -2, -2);
-        // Light and dark together stay visible on any background bitmap.
-        painter.setPen(QPen(QColor(0, 0, 0), 3));
-        painter.drawRect(r);
-        painter.setPen(QPen(QColor(255, 255, 255), 1, Qt::DashLine));
-        painter.drawRect(r);
-    }
-};
-
-// Hover buttons are images to the toolkit; a screen reader hears a button named by its caption,
-// which it can press.
-class HoverButtonAccessible final : public QAccessibleWidget {
-public:
-    explicit HoverButtonAccessible(Image* image) : QAccessibleWidget(image, QAccessible::Button) {}
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name)
-            return image()->buttonCaption();
-        return QAccessibleWidget::text(t);
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction())
-            image()->press();
-    }
-
-private:
-    Image* image() const { return static_cast<Image*>(widget()); }
-};
-
-QAccessibleInterface* hoverButtonFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(Image::staticMetaObject.className())) {
-        auto* image = static_cast<Image*>(object);
-        if (image->isButton())
-            return new HoverButtonAccessible(image);
-    }
-    return nullptr;
-}
-
-void installAccessibility()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(hoverButtonFactory);
-        return true;
-    }();
-    (void)installed;
 }
 
 // A window is drawn into a backing store of its full size: one the skin makes 30000 pixels a
@@ -188,7 +109,7 @@ SkinWindow::SkinWindow(const WindowLayout& layout, QWidget* owner)
             (*it)->widget()->raise();
     }
     installAccessibility();
-    m_focusFrame = new FocusFrame(this);
+    m_focusFrame = makeFocusFrame(this);
     m_width = layout.width;
     m_height = layout.height;
     resize(windowPixels(m_width, m_height));
@@ -233,7 +154,9 @@ void SkinWindow::centre()
         area = screen->geometry();
     if (area.isNull())
         return;
-    QWidget::move(area.center() - QPoint(width() / 2, height() / 2));
+    // From the area's edges: its centre() lies half a pixel up and left of the true centre, which
+    // a scaled screen makes a whole device pixel or more.
+    QWidget::move(area.topLeft() + QPoint((area.width() - width()) / 2, (area.height() - height()) / 2));
 }
 
 void SkinWindow::showModeless()
@@ -274,8 +197,18 @@ void SkinWindow::mouseMoveEvent(QMouseEvent* event)
 void SkinWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
+    if (event->type() != QEvent::ActivationChange || !isVisible())
+        return;
+    if (!isActiveWindow()) {
         emit deactivated();
+        return;
+    }
+    // A window with nothing in it to focus but that takes the focus itself (an alert) has it
+    // whenever it is active, so that a screen reader reads it out.
+    if (m_keyOrder.empty() && focusPolicy() != Qt::NoFocus) {
+        clearFocus();
+        setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void SkinWindow::closeEvent(QCloseEvent* event)
@@ -283,86 +216,6 @@ void SkinWindow::closeEvent(QCloseEvent* event)
     // Windows are never destroyed or closed by the system; the window decides what a close means.
     event->ignore();
     emit closeRequested();
-}
-
-void SkinWindow::setKeyOrder(std::initializer_list<QWidget*> order, std::function<void()> resetHighlights)
-{
-    m_keyOrder.assign(order.begin(), order.end());
-    m_resetHighlights = std::move(resetHighlights);
-    QWidget* previous = nullptr;
-    for (QWidget* stop : m_keyOrder) {
-        stop->installEventFilter(this);
-        if (auto* image = qobject_cast<Image*>(stop); image && image->buttonCaptionLabel())
-            const_cast<Label*>(image->buttonCaptionLabel())->installEventFilter(this);
-        if (previous)
-            setTabOrder(previous, stop);
-        previous = stop;
-    }
-    if (!m_keyOrder.empty())
-        m_keyOrder.front()->setFocus(Qt::OtherFocusReason);
-}
-
-void SkinWindow::setAccessiblePurpose(QWidget& control, const QString& purpose)
-{
-    m_purposes.emplace_back(&control, purpose);
-    updateAccessibleNames();
-}
-
-QString SkinWindow::titleText() const
-{
-    if (const Control* title = control(QStringLiteral("Titlebar"), 0)) {
-        const QString text = title->caption().trimmed();
-        if (!text.isEmpty() && text != QLatin1String("#"))
-            return text;
-    }
-    return windowTitle();
-}
-
-void SkinWindow::updateAccessibleNames()
-{
-    const QString title = titleText();
-    for (const auto& [widget, purpose] : m_purposes) {
-        const QString name = title.isEmpty() ? purpose : title + QStringLiteral(": ") + purpose;
-        widget->setAccessibleName(name);
-        // A combo box is announced by its current entry on this system; the description says
-        // what the entry is for.
-        widget->setAccessibleDescription(name);
-    }
-}
-
-void SkinWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_cancel) {
-        event->accept();
-        if (!event->isAutoRepeat())
-            m_cancel();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool SkinWindow::focusNextPrevChild(bool next)
-{
-    g_keyboardFocus = true;
-    QWidget* before = focusWidget();
-    const bool moved = QWidget::focusNextPrevChild(next);
-    // In a window with one stop, Tab stays where it is: it still shows the user where that is.
-    if (auto* image = qobject_cast<Image*>(focusWidget()); image && image == before && image->isButton())
-        image->keyFocused();
-    placeFocusFrame();
-    return moved;
-}
-
-void SkinWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // Every showing starts the keyboard at the first stop, so that a user who cannot see the
-    // window knows where the keys begin.
-    if (!m_keyOrder.empty() && !event->spontaneous())
-        m_keyOrder.front()->setFocus(Qt::ActiveWindowFocusReason);
-    // The skin may have renamed the window since the names were given.
-    updateAccessibleNames();
-    placeFocusFrame();
 }
 
 void SkinWindow::setVisible(bool visible)
@@ -377,55 +230,6 @@ void SkinWindow::setVisible(bool visible)
         if (QWidget* owner = parentWidget(); owner && owner->isVisible())
             owner->activateWindow();
     }
-}
-
-bool SkinWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::FocusIn: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
-            g_keyboardFocus = true;
-            const auto* image = qobject_cast<Image*>(watched);
-            // A button lights itself; any other stop is a reset area for the keyboard.
-            if (!(image && image->isButton()) && m_resetHighlights)
-                m_resetHighlights();
-        } else if (reason == Qt::MouseFocusReason) {
-            g_keyboardFocus = false;
-        }
-        placeFocusFrame();
-        break;
-    }
-    case QEvent::FocusOut:
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::Hide:
-        placeFocusFrame();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void SkinWindow::placeFocusFrame()
-{
-    QWidget* focused = focusWidget();
-    const bool ours = focused && std::find(m_keyOrder.begin(), m_keyOrder.end(), focused) != m_keyOrder.end();
-    if (!g_keyboardFocus || !ours || !focused->isVisibleTo(this)) {
-        m_focusFrame->hide();
-        return;
-    }
-    QRect area = focused->geometry();
-    if (const auto* image = qobject_cast<Image*>(focused)) {
-        if (const Label* caption = image->buttonCaptionLabel(); caption && caption->isVisibleTo(this))
-            area = area.united(caption->geometry());
-    }
-    m_focusFrame->setGeometry(area.adjusted(-3, -3, 3, 3));
-    m_focusFrame->raise();
-    m_focusFrame->show();
-    m_focusFrame->update();
 }
 
 void showHighlight(Image& image, std::initializer_list<Image*> set)
@@ -444,67 +248,6 @@ void hideHighlights(std::initializer_list<Image*> set)
         if (image->visible())
             image->setVisible(false);
     }
-}
-
-namespace {
-
-// Draws the icon at whatever size the window system asks for, when it asks: a window system
-// without a task bar never does, and the drawing stays off the way to the first window.
-class DrawnIconEngine final : public QIconEngine {
-public:
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
-    {
-        const double size = std::min(rect.width(), rect.height());
-        painter->save();
-        painter->translate(rect.topLeft());
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRectF r(0.5, 0.5, size - 1.0, size - 1.0);
-        QRadialGradient disc(r.center(), size / 2.0);
-        disc.setColorAt(0.0, QColor(0xf4, 0xf0, 0xff));
-        disc.setColorAt(0.55, QColor(0x8a, 0x9c, 0xf0));
-        disc.setColorAt(1.0, QColor(0x3a, 0x2f, 0x8a));
-        painter->setBrush(disc);
-        painter->setPen(QPen(QColor(0x20, 0x1a, 0x50), std::max(1.0, size / 32.0)));
-        painter->drawEllipse(r);
-        painter->setBrush(QColor(0x20, 0x1a, 0x50));
-        painter->drawEllipse(r.center(), size / 8.0, size / 8.0);
-        // A play mark: the disc starts something.
-        QPainterPath play;
-        const double s = size / 6.0;
-        const QPointF c = r.center() + QPointF(size / 4.0, -size / 4.0);
-        play.moveTo(c + QPointF(-s / 2, -s / 1.6));
-        play.lineTo(c + QPointF(s / 1.4, 0));
-        play.lineTo(c + QPointF(-s / 2, s / 1.6));
-        play.closeSubpath();
-        painter->setBrush(QColor(0xff, 0xb0, 0x20));
-        painter->drawPath(play);
-        painter->restore();
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pixmap;
-    }
-
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
-    {
-        return {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128)};
-    }
-
-    bool isNull() override { return false; }
-    QIconEngine* clone() const override { return new DrawnIconEngine; }
-    QString key() const override { return QStringLiteral("tavimo-drawn"); }
-};
-
-} // namespace
-
-QIcon applicationIcon()
-{
-    return QIcon(new DrawnIconEngine);
 }
 
 } // namespace tavimo::windowkit

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -71,12 +72,25 @@ public:
     // Tab reaches it, as a reset area does under the pointer.
     void setKeyOrder(std::initializer_list<QWidget*> order, std::function<void()> resetHighlights);
     const std::vector<QWidget*>& keyOrder() const { return m_keyOrder; }
-    // What Esc does in this window; nothing unless set.
-    void setCancelKey(std::function<void()> cancel) { m_cancel = std::move(cancel); }
+    // What Esc does in this window; nothing unless set. A window that only tells something and
+    // has nothing to press (`closesOnEnter`) goes the same way with Enter and Space.
+    void setCancelKey(std::function<void()> cancel, bool closesOnEnter = false)
+    {
+        m_cancel = std::move(cancel);
+        m_closesOnEnter = closesOnEnter;
+    }
     // Names a control for screen readers: the window's title and `purpose`.
     void setAccessiblePurpose(QWidget& control, const QString& purpose);
     // The window's title as its title pair shows it (its layout's caption without one).
     QString titleText() const;
+    // Presents the two picture boxes of a progress bar as one bar named by `purpose` whose value
+    // is the share of `track` that `fill` covers.
+    void setAccessibleProgress(PictureBox& track, PictureBox& fill, const QString& purpose);
+    // Presents the window as an alert that says `message`'s whole caption.
+    void presentAsAlert(const Label& message);
+    // What assistive technology is told the window is (a QAccessible::Role) and its name.
+    int accessibleRole() const;
+    QString accessibleTitle() const;
     // The frame that shows the keyboard's focus; visible only once the keyboard moved it.
     QWidget* focusFrame() const { return m_focusFrame; }
 
@@ -86,10 +100,22 @@ signals:
     void closeRequested(); // the system's close keystroke
 
 protected:
+    // The layout's control `name` (`index` for one label of a pair) as the kind of control it
+    // is. A name the layout lacks or a control of another kind is a fault of the program, not of
+    // a disc: it ends the program there and then, naming the window, the control and both kinds.
     template <class T>
     T& get(const char* name, int index = -1) const
     {
-        return *static_cast<T*>(control(QString::fromLatin1(name), index));
+        Control* found = control(QString::fromLatin1(name), index);
+        if (auto* typed = dynamic_cast<T*>(found))
+            return *typed;
+        wrongControl(name, index, typeid(T).name(), found ? typeid(*found).name() : nullptr);
+    }
+    Timer& getTimer(const char* name) const
+    {
+        if (Timer* found = timer(QString::fromLatin1(name)))
+            return *found;
+        wrongControl(name, -1, typeid(Timer).name(), nullptr);
     }
     LabelPair pair(const char* name) const { return {get<Label>(name, 0), get<Label>(name, 1)}; }
 
@@ -104,13 +130,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    [[noreturn]] void wrongControl(const char* name, int index, const char* wanted, const char* actual) const;
     void placeFocusFrame();
     void updateAccessibleNames();
 
     std::vector<QWidget*> m_keyOrder;
     std::function<void()> m_resetHighlights;
     std::function<void()> m_cancel;
+    bool m_closesOnEnter = false;
     std::vector<std::pair<QWidget*, QString>> m_purposes;
+    const Label* m_alertText = nullptr;
     QWidget* m_focusFrame = nullptr;
 
     QString m_name;

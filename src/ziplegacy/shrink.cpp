@@ -6,6 +6,7 @@
 #include "ziplegacy/streamcore.h"
 
 #include <array>
+#include <vector>
 
 namespace tavimo::ziplegacy::detail {
 
@@ -28,45 +29,73 @@ public:
         }
         prefix_[kControl] = kRoot;  // never a string: the control code is taken first
         std::fill(prefix_.begin() + kFirstFree, prefix_.end(), kFree);
+        for (unsigned code = kFirstFree; code < kCodes; ++code)
+            free_[code / 64] |= uint64_t(1) << (code % 64);
     }
 
 private:
     RunResult run(bool last, const Output& output) override;
-    // The lowest free code at or above the search mark, or -1 when all are taken.
+    // The lowest free code, or -1 when all are taken.
     int takeFree();
+    void add(unsigned code, int prefix, uint8_t last);
     void partialClear();
 
     uint64_t size_;
     unsigned codeSize_ = 9;
     int previous_ = -1;  // the code read before, -1 at the start
     uint8_t previousFirst_ = 0;
-    unsigned searchFrom_ = kFirstFree;
     std::array<int16_t, kCodes> prefix_;
     std::array<uint8_t, kCodes> last_{};
     std::array<uint8_t, kCodes> string_{};
+    // A partial clear costs what it frees, not a pass over the table, however many follow each
+    // other: free codes as bits, and the strings that may be no other's prefix in a list (with
+    // how many strings each code is the prefix of), so that a clear finds them without a search.
+    std::array<uint64_t, kCodes / 64> free_{};
+    std::array<uint16_t, kCodes> children_{};
+    std::vector<uint16_t> leaves_;
 };
 
 int ShrinkDecoder::takeFree()
 {
-    while (searchFrom_ < kCodes && prefix_[searchFrom_] != kFree)
-        ++searchFrom_;
-    if (searchFrom_ == kCodes)
-        return -1;
-    return int(searchFrom_++);
+    for (unsigned word = 0; word < free_.size(); ++word) {
+        if (free_[word] != 0) {
+            const unsigned code = word * 64 + unsigned(__builtin_ctzll(free_[word]));
+            free_[word] &= free_[word] - 1;
+            return int(code);
+        }
+    }
+    return -1;
+}
+
+void ShrinkDecoder::add(unsigned code, int prefix, uint8_t last)
+{
+    prefix_[code] = int16_t(prefix);
+    last_[code] = last;
+    if (prefix >= int(kFirstFree))
+        ++children_[unsigned(prefix)];
+    leaves_.push_back(uint16_t(code));
 }
 
 void ShrinkDecoder::partialClear()
 {
-    std::array<bool, kCodes> isPrefix{};
-    for (unsigned code = kFirstFree; code < kCodes; ++code) {
-        if (prefix_[code] >= 0)
-            isPrefix[unsigned(prefix_[code])] = true;
+    // The strings that are no other's prefix now are freed; a prefix left without strings by this
+    // is freed only by the next clear.
+    std::vector<uint16_t> freed;
+    for (const uint16_t code : leaves_) {
+        if (prefix_[code] != kFree && children_[code] == 0) {
+            freed.push_back(code);
+            children_[code] = 1;  // listed once however often the list names it
+        }
     }
-    for (unsigned code = kFirstFree; code < kCodes; ++code) {
-        if (!isPrefix[code])
-            prefix_[code] = kFree;
+    leaves_.clear();
+    for (const uint16_t code : freed) {
+        const int prefix = prefix_[code];
+        prefix_[code] = kFree;
+        children_[code] = 0;
+        free_[code / 64] |= uint64_t(1) << (code % 64);
+        if (prefix >= int(kFirstFree) && --children_[unsigned(prefix)] == 0)
+            leaves_.push_back(uint16_t(prefix));
     }
-    searchFrom_ = kFirstFree;
 }
 
 RunResult ShrinkDecoder::run(bool last, const Output& output)
@@ -113,8 +142,7 @@ RunResult ShrinkDecoder::run(bool last, const Output& output)
             current = takeFree();
             if (current < 0)
                 return fail(c, last, "the compressed data uses an undefined code");
-            prefix_[unsigned(current)] = int16_t(previous_);
-            last_[unsigned(current)] = previousFirst_;
+            add(unsigned(current), previous_, previousFirst_);
             added = true;
         }
 
@@ -135,10 +163,8 @@ RunResult ShrinkDecoder::run(bool last, const Output& output)
 
         if (!added && previous_ >= 0) {
             const int next = takeFree();
-            if (next >= 0) {
-                prefix_[unsigned(next)] = int16_t(previous_);
-                last_[unsigned(next)] = first;
-            }
+            if (next >= 0)
+                add(unsigned(next), previous_, first);
         }
         previous_ = current;
         previousFirst_ = first;

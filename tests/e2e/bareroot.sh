@@ -1,9 +1,11 @@
 # Bare Debian systems for running a made disc on: what a desktop has without any of the menu's
 # dependencies. Sourced by the bare-system tests after lib.sh.
 #
-# A root is made once per suite by debootstrap --variant=minbase plus the libraries that the
-# disc leaves to the host (packaging/excludelist: the C library, the X11/xcb and Wayland client
-# cores, GL, fontconfig, freetype, harfbuzz, GLib, ALSA) and one font, then kept in
+# A root is made once by debootstrap --variant=minbase plus a desktop's usual libraries (what
+# packaging/excludelist leaves to the host: the C library, the X11/xcb cores, GL, fontconfig,
+# GLib, ALSA; and what a desktop has beside them, which the disc carries all the same: freetype,
+# harfbuzz, libSM/libICE, the Wayland client) and one font, or with less where its name says so
+# (below), then kept in
 # $TAVIMO_E2E_ROOTS (default /var/cache/tavimo-e2e/roots) for later runs. A test never writes
 # into a root: everything it runs on is bind-mounted in, and only inside a private mount
 # namespace (unshare -m), so the mounts end with the test. A root is only ever removed when its
@@ -13,17 +15,23 @@
 E2E_ROOTS=${TAVIMO_E2E_ROOTS:-/var/cache/tavimo-e2e/roots}
 E2E_MIRROR=${TAVIMO_E2E_MIRROR:-http://deb.debian.org/debian}
 
-# Packages beyond minbase, by suite (names differ where trixie moved to 64-bit time).
+# A root is named after its Debian suite, or the suite and a dash and what sets it apart:
+#   bullseye, bookworm, trixie   a desktop's usual libraries (Debian 11, 12, 13)
+#   bookworm-x11                 nothing of a desktop but libX11/libxcb and fontconfig
+bareroot_suite() { echo "${1%%-*}"; }
+
+# Packages beyond minbase, by root (names differ where trixie moved to 64-bit time).
 bareroot_packages()
 {
     local common=libgpg-error0,libuuid1,libx11-6,libx11-xcb1,libxcb1,libwayland-client0,libsm6,libice6,libegl1,libglx0,libopengl0,libgl1,libgbm1,libdrm2,fontconfig,libfontconfig1,libfreetype6,libharfbuzz0b,libexpat1,fonts-liberation
     case $1 in
-    bookworm) echo "$common,libglib2.0-0,libasound2" ;;
+    bullseye | bookworm) echo "$common,libglib2.0-0,libasound2" ;;
+    bookworm-x11) echo "libx11-6,libxcb1,fontconfig,libfontconfig1,fonts-liberation" ;;
     *) echo "$common,libglib2.0-0t64,libasound2t64" ;;
     esac
 }
 
-# Makes sure the root of suite $1 exists and sets E2E_ROOT to its folder; skips the test with the
+# Makes sure root $1 (a name as above) exists and sets E2E_ROOT to its folder; skips the test with the
 # reason when it cannot be made or entered here. Call it in the test's own shell, not in $(...):
 # the test holds a shared lock on the root from then on, so that no other run (of another build
 # folder, say) makes it again while this one uses it.
@@ -31,8 +39,9 @@ E2E_ROOT=
 E2E_ROOT_ENV=()
 bareroot_ensure()
 {
-    local suite=$1
-    local root=$E2E_ROOTS/$suite
+    local suite
+    suite=$(bareroot_suite "$1")
+    local root=$E2E_ROOTS/$1
     [[ $(id -u) -eq 0 ]] || e2e_skip "a Debian root is made and entered as root (debootstrap, chroot, mounts)"
     local tool
     for tool in debootstrap unshare chroot flock; do
@@ -42,9 +51,9 @@ bareroot_ensure()
     mkdir -p "$E2E_ROOTS"
     # The marker holds the package list the root was made with; another list makes it again.
     local packages
-    packages=$(bareroot_packages "$suite")
-    exec 9>"$E2E_ROOTS/.$suite.lock"
-    flock -s -w 900 9 || e2e_fail "the $suite root stayed locked by another run"
+    packages=$(bareroot_packages "$1")
+    exec 9>"$E2E_ROOTS/.$1.lock"
+    flock -s -w 900 9 || e2e_fail "the $1 root stayed locked by another run"
     if [[ $(cat "$root/.tavimo-root-complete" 2>/dev/null) != "$packages" ]]; then
         command -v curl >/dev/null || e2e_skip "curl is not installed (needed to check the Debian mirror)"
         local release=${E2E_MIRROR%/}/dists/$suite/Release
@@ -52,7 +61,7 @@ bareroot_ensure()
             e2e_skip "the Debian mirror $E2E_MIRROR cannot be reached (no $release): no $suite root can be made"
         fi
         # One maker at a time, and none while another run uses the root.
-        flock -x -w 900 9 || e2e_fail "the $suite root stayed in use by another run"
+        flock -x -w 900 9 || e2e_fail "the $1 root stayed in use by another run"
     fi
     if [[ $(cat "$root/.tavimo-root-complete" 2>/dev/null) != "$packages" ]]; then
         # Left over from a making that failed, or made with other packages. Nothing is ever
@@ -66,11 +75,11 @@ bareroot_ensure()
             fi
             rm -rf --one-file-system -- "$old"
         done
-        e2e_log "making the $suite root in $root (once)"
+        e2e_log "making the $1 root in $root (once)"
         if ! debootstrap --variant=minbase --include="$packages" \
-            "$suite" "$root.new" "$E2E_MIRROR" >"$E2E_WORK/debootstrap-$suite.log" 2>&1; then
-            tail -n 20 "$E2E_WORK/debootstrap-$suite.log" >&2
-            e2e_fail "debootstrap could not make the $suite root (log above)"
+            "$suite" "$root.new" "$E2E_MIRROR" >"$E2E_WORK/debootstrap-$1.log" 2>&1; then
+            tail -n 20 "$E2E_WORK/debootstrap-$1.log" >&2
+            e2e_fail "debootstrap could not make the $1 root (log above)"
         fi
         # Package caches are not needed to run anything; the mount points are made now, so a
         # test never has to write into the root.

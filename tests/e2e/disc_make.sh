@@ -2,8 +2,10 @@
 # Making a disc: scripts/make-disc turns the sample disc into a finished medium, which the
 # bare-system and medium tests then run. Checks what the medium carries: a stripped program that
 # finds its libraries through an $ORIGIN-relative RUNPATH, Qt's X11 platform and its neighbours,
-# none of what the disc's own library builds leave out, and none of the libraries the exclusion
-# list leaves to the host.
+# the libraries a lean desktop lacks, none of what the disc's own library builds leave out, none of
+# the libraries the exclusion list leaves to the host, the C library apart for older systems, and
+# autorun.sh's message window, which asks the C library for nothing newer than its first x86-64
+# symbols.
 set -euo pipefail
 E2E_NAME=disc_make
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -26,7 +28,9 @@ objdump -h "$dest/tavimo" | grep -q '\.symtab' && fail "the program is not strip
 objdump -p "$dest/tavimo" | grep 'NEEDED *libxcb.so.1' >/dev/null || fail "the program does not carry the X11 platform"
 grep -qa QXcbIntegrationPlugin "$dest/tavimo" || fail "the program has no X11 platform plugin"
 for soname in libxkbcommon-x11.so.0 libxcb-icccm.so.4 libjpeg.so.62 libstdc++.so.6 libgcc_s.so.1 \
-    libarchive.so.13 libzip.so.4 libopenmpt.so.0 libSDL2-2.0.so.0; do
+    libarchive.so.13 libzip.so.4 libopenmpt.so.0 libSDL2-2.0.so.0 \
+    libharfbuzz.so.0 libfreetype.so.6 libSM.so.6 libICE.so.6 \
+    glibc/ld-linux-x86-64.so.2 glibc/libc.so.6 glibc/libpthread.so.0 glibc/gconv/IBM437.so glibc/gconv/CP932.so; do
     [[ -f $lib/$soname ]] || fail "$soname is missing from MENUDATA/LIB"
 done
 # What the lean builds leave out: a shared Qt and ICU, the archive libraries' crypto and XML, the
@@ -36,10 +40,24 @@ for pattern in 'libQt6*' 'libicu*' 'libcrypto*' 'libnettle*' 'libxml2*' 'libpuls
     found=$(find "$lib" -name "$pattern" -printf '%f ')
     [[ -z $found ]] || fail "the disc carries $found"
 done
+# autorun.sh tells what to install for each library the host must have (the C library's own
+# come with it), and takes any other missing one for one of the disc's own.
 while read -r name; do
     [[ -z $name || $name == \#* ]] && continue
     [[ -e $lib/$name ]] && fail "$name is on the disc, though the exclusion list leaves it to the host"
+    [[ -e $lib/glibc/$name || $name == ld-linux.so.2 || $name == libcidn.so.1 || $name == libnss_nis* ]] && continue
+    grep -qE "^ +([^)]* \| )?${name//./\\.}( \|[^)]*)?\)" "$dest/autorun.sh" ||
+        fail "autorun.sh says nothing of what to install for $name"
 done <"$repo/packaging/excludelist"
+newest=$(find "$dest/tavimo" "$lib" -path "$lib/glibc" -prune -o -type f -exec objdump -T {} + 2>/dev/null |
+    grep -o 'GLIBC_[0-9][0-9.]*' | sort -u -V | tail -n 1)
+[[ $(cat "$lib/glibc/needed") == "${newest#GLIBC_}" ]] ||
+    fail "the disc says it needs glibc $(cat "$lib/glibc/needed"), its files ask for $newest"
+[[ -x $lib/tell ]] || fail "no message window (MENUDATA/LIB/tell)"
+if [[ $(uname -m) == x86_64 ]]; then
+    asks=$(objdump -T "$lib/tell" | grep -o 'GLIBC_[0-9][0-9.]*' | sort -u | paste -sd' ')
+    [[ $asks == GLIBC_2.2.5 ]] || fail "the message window asks for $asks"
+fi
 # Every file of the disc that the program reads stayed as the sample has it.
 diff -r -x tavimo -x LIB "$source_disc" "$dest" >/dev/null || fail "the disc's own files differ from the sample's"
 printf '[%s] PASS: %s\n' "$E2E_NAME" "$(du -sh "$dest/tavimo" "$lib" | awk '{print $2 " " $1}' | paste -sd' ')" >&2

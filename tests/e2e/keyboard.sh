@@ -136,11 +136,7 @@ e2e_menu_running || e2e_fail "the menu ended (exit code $E2E_MENU_RC)"
 press Tab
 e2e_shot before-exit >/dev/null
 press Return
-for ((i = 0; i < 50; i++)); do
-    e2e_menu_running || break
-    sleep 0.1
-done
-e2e_menu_running && e2e_fail "Enter on the exit button did not end the menu"
+e2e_wait_menu_end 5 || e2e_fail "Enter on the exit button did not end the menu"
 [[ $E2E_MENU_RC == 0 ]] || e2e_fail "the menu ended with exit code $E2E_MENU_RC"
 
 e2e_log "PASS"

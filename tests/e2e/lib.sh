@@ -2,7 +2,9 @@
 # sample disc as a user would start it, and ways to look at the screen and act on it.
 #
 # A test sources this file, calls e2e_begin, then uses the helpers below. Everything it starts
-# (the X server, the menu) is ended by the exit trap, and its temporary folder is removed.
+# (the X server, the menu and whatever the menu started) is ended by the exit trap, also when the
+# test fails, and its temporary folder is removed; should the test itself be killed (a CTest
+# timeout), a watchdog ends them.
 # Screenshots stay in $TAVIMO_E2E_SHOTS/<test>/ for a reviewer.
 #
 # Needed in the environment (CTest sets them): TAVIMO_DISC (the sample disc's folder),
@@ -19,6 +21,7 @@ E2E_GFX=$E2E_DISC/MENUDATA/GFX
 
 E2E_WORK=
 E2E_XVFB_PID=
+E2E_WATCHDOG_PID=
 E2E_MENU_PID=
 E2E_MENU_RC=
 E2E_STRAYS=()
@@ -51,15 +54,43 @@ e2e_skip()
     exit 77
 }
 
+# Ends every process group that e2e_launch started: a polite request, then, for what is still
+# there a moment later, a kill.
+e2e_end_groups()
+{
+    local groups=$1 group i
+    [[ -s $groups ]] || return 0
+    while read -r group; do
+        kill -TERM -- "-$group" 2>/dev/null
+    done <"$groups"
+    for ((i = 0; i < 20; i++)); do
+        local alive=
+        while read -r group; do
+            kill -0 -- "-$group" 2>/dev/null && alive=1
+        done <"$groups"
+        [[ -z $alive ]] && break
+        sleep 0.1
+    done
+    while read -r group; do
+        kill -KILL -- "-$group" 2>/dev/null
+    done <"$groups"
+    return 0
+}
+
 e2e_cleanup()
 {
     local rc=$?
     set +e
-    if [[ -n $E2E_MENU_PID ]] && kill -0 "$E2E_MENU_PID" 2>/dev/null; then
-        kill "$E2E_MENU_PID" 2>/dev/null
-        sleep 0.2
-        kill -9 "$E2E_MENU_PID" 2>/dev/null
-        wait "$E2E_MENU_PID" 2>/dev/null
+    if [[ -n $E2E_WATCHDOG_PID ]]; then
+        kill "$E2E_WATCHDOG_PID" 2>/dev/null
+        wait "$E2E_WATCHDOG_PID" 2>/dev/null
+    fi
+    if [[ -n $E2E_WORK ]]; then
+        e2e_end_groups "$E2E_WORK/groups"
+        local group
+        while read -r group; do
+            wait "$group" 2>/dev/null
+        done < <(cat "$E2E_WORK/groups" 2>/dev/null)
     fi
     if [[ -n $E2E_XVFB_PID ]] && kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
         kill "$E2E_XVFB_PID" 2>/dev/null
@@ -110,6 +141,7 @@ e2e_begin()
     done
     [[ -s $E2E_WORK/display ]] || e2e_fail "Xvfb gave no display number"
     export DISPLAY=":$(tr -dc '0-9' <"$E2E_WORK/display")"
+    e2e_start_watchdog
     export XDG_RUNTIME_DIR=$E2E_WORK/runtime
     export TMPDIR=$E2E_WORK/tmp
     # The browser opens in the home folder: a private one, so that no run sees another's folders.
@@ -123,15 +155,68 @@ e2e_begin()
     xdotool mousemove 2 2
 }
 
+# Should the test be killed before its exit trap can run, ends what it started once it is gone:
+# the groups e2e_launch started and the X server, then removes its folder. Its output goes nowhere, so that CTest does not
+# wait for it.
+e2e_start_watchdog()
+{
+    local test=$$ work=$E2E_WORK groups=$E2E_WORK/groups xvfb=$E2E_XVFB_PID
+    (
+        trap - EXIT
+        trap '' INT HUP
+        trap 'exit 0' TERM
+        while kill -0 "$test" 2>/dev/null; do
+            sleep 1 &
+            wait $!
+        done
+        e2e_end_groups "$groups"
+        kill "$xvfb" 2>/dev/null
+        # The folder only when nothing is mounted below it any more.
+        findmnt -rn -o TARGET | grep -q "^$work/" || rm -rf --one-file-system -- "$work"
+    ) </dev/null >/dev/null 2>&1 &
+    E2E_WATCHDOG_PID=$!
+}
+
+# Runs "$@" in the background in a process group of its own, its output in menu.log, as the menu
+# under test (E2E_MENU_PID): ending the group ends whatever it started too (the copy of the
+# program that autorun.sh runs, a package program).
+e2e_launch()
+{
+    set -m
+    "$@" >"$E2E_WORK/menu.log" 2>&1 &
+    E2E_MENU_PID=$!
+    set +m
+    E2E_MENU_RC=
+    echo "$E2E_MENU_PID" >>"$E2E_WORK/groups"
+}
+
+# Waits until "$@" succeeds, checking every 0.1 s, for up to $1 seconds (times E2E_WAIT_SCALE);
+# fails when it never does. $1 is what an idle machine needs.
+e2e_wait_for()
+{
+    local timeout=$1
+    shift
+    local deadline=$((SECONDS + timeout * E2E_WAIT_SCALE))
+    until "$@"; do
+        ((SECONDS <= deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# Waits up to $1 seconds (scaled) for the menu to end; E2E_MENU_RC then holds its exit code.
+e2e_wait_menu_end()
+{
+    e2e_wait_for "$1" e2e_menu_ended
+}
+e2e_menu_ended() { ! e2e_menu_running; }
+
 # Starts the menu from the disc's root folder, the way autorun.sh does, and waits for its main
 # window. Sets E2E_MAIN_X/Y (its top-left corner on the screen).
 e2e_start_menu()
 {
     # In a sanitizer build the exit code must still tell how the menu ended; leaks are the unit
     # tests' business.
-    (cd "$E2E_DISC" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" exec ./tavimo) \
-        >"$E2E_WORK/menu.log" 2>&1 &
-    E2E_MENU_PID=$!
+    e2e_launch e2e_run_in "$E2E_DISC" env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ./tavimo
     local w h
     w=$(skin_px mainfrmwidth)
     h=$(skin_px mainfrmheight)
@@ -142,6 +227,8 @@ e2e_start_menu()
     # Let the first paint finish.
     sleep 0.5
 }
+
+e2e_run_in() { cd "$1" && shift && exec "$@"; }
 
 # Whether the menu process still runs; when it has ended, E2E_MENU_RC holds its exit code.
 e2e_menu_running()
@@ -156,17 +243,13 @@ e2e_menu_running()
     return 1
 }
 
-# Presses the main window's exit button and requires the menu to end within 5 s with exit code 0;
-# $1 names what was started, for the failure texts ("the menu" unless given).
+# Presses the main window's exit button and requires the menu to end within 5 s (scaled) with exit
+# code 0; $1 names what was started, for the failure texts ("the menu" unless given).
 e2e_exit_menu()
 {
-    local what=${1:-the menu} i
+    local what=${1:-the menu}
     e2e_click_main_caption exit
-    for ((i = 0; i < 100; i++)); do
-        e2e_menu_running || break
-        sleep 0.05
-    done
-    e2e_menu_running && e2e_fail "$what is still running after the exit button"
+    e2e_wait_menu_end 5 || e2e_fail "$what is still running after the exit button"
     ((E2E_MENU_RC == 0)) || e2e_fail "$what ended with exit code $E2E_MENU_RC"
 }
 

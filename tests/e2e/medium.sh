@@ -4,10 +4,11 @@
 # files carry no execute bit. "sh autorun.sh" runs a private copy of the program with its
 # libraries, from the medium's root, so the menu shows its window from the medium's files; a
 # "#!" package program starts from the medium, a file that is no program says why; when the
-# menu ends the copy is gone. It runs in the bare bookworm root, so that a copy without its
-# libraries could not borrow the host's.
+# menu ends the copy is gone. It runs in a bare root (bookworm unless named), so that a copy
+# without its libraries could not borrow the host's; in the bullseye root the copy runs on the
+# disc's C library, through the copy's loader.
 #
-#   medium.sh KIND     KIND: tmpfs, vfat or nobits
+#   medium.sh KIND [ROOT]     KIND: tmpfs, vfat or nobits
 #
 # The mounts are made in a mount namespace of the test's own and end with it.
 if [[ -z ${TAVIMO_E2E_PRIVATE_MOUNTS:-} ]]; then
@@ -19,11 +20,12 @@ if [[ -z ${TAVIMO_E2E_PRIVATE_MOUNTS:-} ]]; then
 fi
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/bareroot.sh"
-kind=${1:?usage: medium.sh tmpfs|vfat|nobits}
-E2E_NAME=medium_$kind
+kind=${1:?usage: medium.sh tmpfs|vfat|nobits [ROOT]}
+root_name=${2:-bookworm}
+E2E_NAME=medium_$kind${2:+_$2}
 E2E_SHOTS=${TAVIMO_E2E_SHOTS}/$E2E_NAME
 e2e_begin
-bareroot_ensure bookworm
+bareroot_ensure "$root_name"
 root=$E2E_ROOT
 
 medium=$E2E_WORK/medium
@@ -57,8 +59,7 @@ printf 'SETUP\\NOTES.TXT,MENUDATA\\INFO\\SETUP.NFO,MENUDATA\\PICS\\SETUP.PNG,Not
 printf 'Just notes.\n' >"$medium/SETUP/NOTES.TXT"
 [[ -x $medium/tavimo ]] && e2e_fail "the program on the $kind medium can be executed; the test shows nothing"
 
-bareroot_run "$root" /bin/sh -c 'cd /run/e2e/medium && exec sh autorun.sh' >"$E2E_WORK/menu.log" 2>&1 &
-E2E_MENU_PID=$!
+e2e_launch bareroot_run "$root" /bin/sh -c 'cd /run/e2e/medium && exec sh autorun.sh'
 E2E_WINDOW_CLASS=tavimo
 w=$(skin_px mainfrmwidth)
 h=$(skin_px mainfrmheight)
@@ -75,7 +76,9 @@ exe=$(readlink "/proc/$menu_pid/exe")
 copies=("$E2E_WORK"/runtime/tavimo.*)
 [[ -d ${copies[0]} ]] || e2e_fail "no private copy under the runtime folder (the menu runs $exe)"
 [[ $(stat -c %a "${copies[0]}") == 700 ]] || e2e_fail "the copy's folder is not private: $(stat -c %a "${copies[0]}")"
-[[ /proc/$menu_pid/exe -ef ${copies[0]}/copy/tavimo ]] || e2e_fail "the menu runs $exe, not the copy"
+started=${copies[0]}/copy/tavimo
+[[ $root_name == bullseye ]] && started=${copies[0]}/copy/MENUDATA/LIB/glibc/ld-linux-x86-64.so.2
+[[ /proc/$menu_pid/exe -ef $started ]] || e2e_fail "the menu runs $exe, not the copy's ${started#"${copies[0]}"/}"
 [[ /proc/$menu_pid/cwd -ef $medium ]] || e2e_fail "the menu's current folder is not the medium's root"
 grep -q "${copies[0]##*/}/copy/MENUDATA/LIB/libstdc++.so.6" "/proc/$menu_pid/maps" ||
     e2e_fail "the copy does not use its own libraries"

@@ -60,8 +60,10 @@ TEST(SampleSkin, AppliesCleanlyAndPutsEachButtonsImagesAtOnePlace)
     test::DialogRecorder dialogs;
     test::FixtureDisc disc;
     Forms forms(disc.services());
-    for (const QString& line : sampleSkinLines())
-        ASSERT_NO_THROW(skin::ApplySkinLine(forms, line)) << line.toStdString();
+    for (const QString& line : sampleSkinLines()) {
+        QString error;
+        ASSERT_TRUE(skin::ApplySkinLine(forms, line, error)) << line.toStdString() << ": " << error.toStdString();
+    }
 
     EXPECT_EQ(forms.form(FormId::MainFrm).formWidth(), 640 * 15);
     EXPECT_EQ(forms.form(FormId::MainFrm).formHeight(), 440 * 15);

@@ -21,8 +21,8 @@ e2e_expect_picture "$shot" "$E2E_GFX/MESSAGES.BMP" "$mx" "$my" 1 1 3 10 180 5 3 
     e2e_fail "MESSAGES.BMP is not the message window's background"
 
 # Its text as it should read: "Executing " and the program's path as the catalogue names it
-# under the disc's folder.
-package=$(sed -n 4p "$E2E_DISC/MENUDATA/MENUDATA.INI" | cut -d, -f1)
+# under the disc's folder, with the system's one separator.
+package=$(sed -n 4p "$E2E_DISC/MENUDATA/MENUDATA.INI" | cut -d, -f1 | tr '\\' /)
 e2e_expect_message "Executing $(cd "$E2E_DISC" && pwd -P)/$package" "$shot" "$mx" "$my" message must-shorten
 
 for ((i = 0; i < 100; i++)); do

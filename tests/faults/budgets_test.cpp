@@ -54,7 +54,8 @@ TEST(LabelBudget, LabelsShowLongTextsCutAndKeepTheirCaptions)
     const QString setupCaption = QStringLiteral("Setup ") + QString(1000000, QLatin1Char('s')) + QStringLiteral(" now");
     test::MenuDisc menu(program.toUtf8() + ",SETUP.NFO,SETUP.BMP,Setup\r\n");
     menu::MainFrm& main = menu.load(setupCaption);
-    skin::ApplySkinLine(*menu.forms, QStringLiteral("maintitle=Title ") + QString(1000000, QLatin1Char('t')) + QStringLiteral(" end"));
+    QString error;
+    ASSERT_TRUE(skin::ApplySkinLine(*menu.forms, QStringLiteral("maintitle=Title ") + QString(1000000, QLatin1Char('t')) + QStringLiteral(" end"), error));
     menu.select(0);
     main.actionCommand();
 
@@ -64,7 +65,7 @@ TEST(LabelBudget, LabelsShowLongTextsCutAndKeepTheirCaptions)
         const windowkit::Label& label;
         QString caption;
     } labels[] = {
-        {"message", menu.message().Label1[0], QStringLiteral("Executing ") + menu.baseFolder() + program},
+        {"message", menu.message().Label1[0], QStringLiteral("Executing ") + menu.baseFolder() + QString(program).replace(u'\\', u'/')},
         // The hidden text box that keeps the setup caption holds at most 32767 characters.
         {"action button", main.UnpackLabel[0], main.SetupButTxt.text()},
         {"title", main.Titlebar[1], QStringLiteral("Title ") + QString(1000000, QLatin1Char('t')) + QStringLiteral(" end")},

@@ -2,6 +2,7 @@
 // archive that is cut short or changes while it is read, a package picture that is no picture,
 // a music file that is no module, an info file far larger than any text. Each must end in a
 // clear message or a quiet fallback, never in a crash, a hang or a file outside the target.
+#include "casename.h"
 #include "faultmenu.h"
 #include "zipwriter.h"
 
@@ -25,6 +26,8 @@
 
 namespace tavimo {
 namespace {
+
+using test::PrintTo;
 
 using test::FaultMenu;
 
@@ -200,11 +203,11 @@ INSTANTIATE_TEST_SUITE_P(TargetFault, ReadOnlyTarget, ::testing::Values(
                  "readme.txt"},
     // The folder made on the way, which the archive does not list, is what fails.
     ReadOnlyCase{"file_in_an_unlisted_folder_first", {{QStringLiteral("Docs/readme.txt"), "readme"}}, "Docs"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
-// A name component longer than the file system allows: the box says so, after the entries before
-// it were written.
+// A name component longer than the file system allows: the box says so, and it is found before
+// anything is written, the entries before it included.
 TEST(TargetFault, NameLongerThanTheFileSystemAllowsSaysSo)
 {
     FaultMenu menu;
@@ -215,7 +218,7 @@ TEST(TargetFault, NameLongerThanTheFileSystemAllowsSaysSo)
     menu.extractInto(menu.target());
 
     expectFailureBox(menu, QStringLiteral("Docs/ccc"), {systemText(ENAMETOOLONG)});
-    EXPECT_EQ(filesUnder(menu.target()).keys(), QStringList{QStringLiteral("first.txt")});
+    EXPECT_EQ(filesUnder(menu.target()).keys(), QStringList{});
 }
 
 // The chosen folder removed while the run writes into it: the run must fail with that reason and
@@ -278,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, TruncatedArchive, ::testing::Values(
     CutCase{"first_bytes",        0.001},
     CutCase{"inside_the_data",    0.5},
     CutCase{"inside_the_directory", 0.98}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 TEST(ArchiveFault, CutWhileItIsBeingReadFailsTheEntryAndRemovesItsIncompleteFile)
@@ -388,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, CorruptPicture, ::testing::Values(
     PictureCase{"zero_height",      [] { return bitmapHeader(64, 0, 24, 256); }},
     PictureCase{"odd_bit_depth",    [] { return bitmapHeader(16, 16, 13, 1024); }},
     PictureCase{"png_cut_short",    [] { return QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + noise(8, 5); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 // ---- The music file ------------------------------------------------------------------------
@@ -445,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, CorruptModule, ::testing::Values(
     ModuleCase{"cut_samples",    [] { return fixtureModule().left(fixtureModule().size() / 2); }, false},
     ModuleCase{"scrambled_tail", [] { QByteArray m = fixtureModule(); const QByteArray n = noise(m.size() - 1084, 8);
                                       m.replace(1084, n.size(), n); return m; },      false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 // ---- The info file -------------------------------------------------------------------------
@@ -520,7 +523,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, HugeInfoFile, ::testing::Values(
     HugeInfoCase{"fifty_megabytes_of_lines", writeLines},
     HugeInfoCase{"fifty_megabytes_in_one_line", writeOneLine},
     HugeInfoCase{"three_gigabytes_sparse", writeSparse}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 } // namespace

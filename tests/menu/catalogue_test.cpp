@@ -108,7 +108,7 @@ TEST_P(CatalogueReading, GivesTheFourLists)
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueReading, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // Past its limits a catalogue is refused as a whole with a reason that names the limit; nothing
 // is read of a file that is too large.

@@ -1,5 +1,6 @@
 // The main window's load step (catalogue), selection step and its info, action and exit
 // commands, over a fixture disc in a temporary folder.
+#include "casename.h"
 #include "menudisc.h"
 
 #include "menu/catalogue.h"
@@ -19,6 +20,8 @@
 
 namespace tavimo::menu {
 namespace {
+
+using test::PrintTo;
 
 using test::MenuDisc;
 
@@ -70,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, CatalogueError,
                                                      kFileNotFound},
                                            ErrorCase{"file_ends_mid_entry", "A1,B1,C1,D1\r\nA2,B2\r\n", false,
                                                      kInputPastEnd}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---- Loading ---------------------------------------------------------------------------------
 
@@ -170,7 +173,7 @@ TEST_P(SelectionAndAction, CaptionDecidesBetweenBrowserAndProgram)
         EXPECT_TRUE(menu.launcher.starts.empty());
     } else {
         EXPECT_TRUE(menu.dialogs.modals.empty());
-        const QString executing = QStringLiteral("Executing ") + menu.baseFolder() + QString::fromLatin1(c.package);
+        const QString executing = QStringLiteral("Executing ") + menu.baseFolder() + QString::fromLatin1(c.package).replace(u'\\', u'/');
         EXPECT_TRUE(menu.message().isVisible());
         EXPECT_EQ(menu.message().Label1[0].caption(), executing);
         EXPECT_EQ(menu.message().Label1[1].caption(), executing);
@@ -193,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, SelectionAndAction, ::testing::Values(
     // The captions are told apart exactly: a difference of letter case alone is a difference.
     ActionCase{"captions_differing_in_case", "GAMES\\DEMO.ZIP", "Install", "INSTALL", true},
     ActionCase{"program_with_case_captions", "TOOLS\\SETUP.EXE", "Install", "INSTALL", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 TEST(MenuCommands, ActionAndInfoDoNothingWithoutSelection)
@@ -271,7 +274,7 @@ TEST_P(MissingProgram, NamesTheCataloguesOwnNameAndGoesOn)
     EXPECT_EQ(menu.dialogs.boxes[0].title, QString::fromLatin1(c.title));
     EXPECT_EQ(menu.dialogs.boxes[0].text, QString::fromLatin1(c.text) + QString::fromLatin1(c.package));
     EXPECT_EQ(menu.message().Label1[0].caption(),
-              QStringLiteral("Executing ") + menu.baseFolder() + QString::fromLatin1(c.package));
+              QStringLiteral("Executing ") + menu.baseFolder() + QString::fromLatin1(c.package).replace(u'\\', u'/'));
     EXPECT_EQ(main.List1.listIndex(), 0);
 }
 
@@ -284,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, MissingProgram, ::testing::Values(
     // Title and text agree: the file is there, it is just no program.
     MissingCase{"not_a_program",         "TOOLS\\README.TXT",    "TOOLS/README.TXT",  "Not an executable program",
                 "Not an executable program (no execute permission, no \"#!\" line): "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 // A real start: a shell script whose name holds blanks and shell characters runs, without a
@@ -377,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, UnreadableFile, ::testing::Values(
     UnreadableCase{"missing_picture",         "bad info",  nullptr,          1},
     UnreadableCase{"picture_is_no_picture",   "bad info",  "not a bitmap",   1},
     UnreadableCase{"both_missing",            nullptr,     nullptr,          2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 // ---- The exit command ------------------------------------------------------------------------
@@ -418,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, ExitCommand, ::testing::Values(
     ExitCase{"exit_face_label",  [](MainFrm& m) { m.Exitlabel_Click(0); }},
     ExitCase{"exit_shadow_label", [](MainFrm& m) { m.Exitlabel_Click(1); }},
     ExitCase{"close_keystroke",  [](MainFrm& m) { m.close(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 } // namespace

@@ -1,4 +1,5 @@
 // The info viewer and the message window as the main window's commands use them.
+#include "casename.h"
 #include "menudisc.h"
 
 #include "windowkit/units.h"
@@ -21,6 +22,8 @@
 
 namespace tavimo::menu {
 namespace {
+
+using test::PrintTo;
 
 using test::MenuDisc;
 
@@ -60,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Viewer, InfoText, ::testing::Values(
     DecodeCase{"utf8_with_bom", QByteArray("\xEF\xBB\xBF\xE2\x95\x94 Caf\xC3\xA9"), "\u2554 Caf\u00E9"},
     // What Linux editors save: UTF-8 without a mark.
     DecodeCase{"utf8_without_bom", QByteArray("W\xC3\xB6rterbuch \xE2\x80\x93 \xE2\x95\x94"), "W\u00F6rterbuch \u2013 \u2554"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 TEST(Viewer, FallsBackToAMonospaceFontForTerminal)
@@ -184,7 +187,7 @@ TEST(MessageWindow, HidesWhenABoxOfTheSameCommandTakesTheFocus)
     QTest::qWait(50);
     EXPECT_FALSE(message.isVisible()) << "the message came back after the box";
     EXPECT_NE(QApplication::activeWindow(), &message);
-    EXPECT_EQ(message.Label1[0].caption(), QStringLiteral("Executing ") + menu.baseFolder() + QStringLiteral("TOOLS\\SETUP.EXE"));
+    EXPECT_EQ(message.Label1[0].caption(), QStringLiteral("Executing ") + menu.baseFolder() + QStringLiteral("TOOLS/SETUP.EXE"));
 }
 
 struct ShorteningCase {
@@ -249,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(MessageWindow, MessageText, ::testing::Values(
     ShorteningCase{"wide_window_shows_more", 13560, 40},
     ShorteningCase{"wide_window_long_path", 13560, 2000},
     ShorteningCase{"path_of_a_megabyte", 0, 1000000}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 // A message of two things (where the files went, and what the run overcame) shows each on a line
@@ -348,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(MessageWindow, MessageFocus,
                          ::testing::Values(FocusTaker{"a_program_window_shows", showAProgramWindow},
                                            FocusTaker{"click_on_the_main_window", clickTheMainWindow},
                                            FocusTaker{"box_opens", openABox}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 
 } // namespace

@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayingCase{"PlayRefused", 0,
                                   {"MIDASfreeModule(7)", "MIDAScloseChannels()", "MIDASstopBackgroundPlay()",
                                    "MIDASclose()"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---- over the real library -------------------------------------------------------------------
 
@@ -223,6 +223,6 @@ INSTANTIATE_TEST_SUITE_P(MusicDat, MusicRealLibrary,
                          ::testing::Values(RealCase{"Module", "music/tavimo-theme.mod", true},
                                            RealCase{"TextFile", "music/not-a-module.txt", false},
                                            RealCase{"Missing", nullptr, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 } // namespace

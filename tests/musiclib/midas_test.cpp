@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"TruncatedModule", "MUSIC.DAT", &truncatedModule, nullptr},
                       LoadCase{"EmptyFile", "MUSIC.DAT", &emptyFile, nullptr},
                       LoadCase{"MissingFile", "MUSIC.DAT", nullptr, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(MidasLayer, RecordOfTheTheme)
 {
@@ -457,7 +457,7 @@ TEST_P(MidasDiskOutput, MatchesLibopenmptAndLoops)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dither, MidasDiskOutput, ::testing::Values(DitherCase{0, 1}, DitherCase{1, 2}),
-                         [](const auto& info) { return info.param.dither ? std::string("On") : std::string("Off"); });
+                         [](const auto& tested) { return tested.param.dither ? std::string("On") : std::string("Off"); });
 
 // ---- no sound --------------------------------------------------------------------------------
 
@@ -531,7 +531,7 @@ TEST_P(MidasNoSound, PlaysSilentlyAndSaysNothing)
 INSTANTIATE_TEST_SUITE_P(Drivers, MidasNoSound,
                          ::testing::Values(SilentCase{"UnknownDriver", "no-such-driver"},
                                            SilentCase{"AlsaWithoutCard", "alsa"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 #endif
 
 } // namespace

@@ -130,6 +130,28 @@ TEST(TextFitTest, BoxTextsKeepEachLineShortAndTheLinesFew)
 }
 
 // Everything a box shows goes through the seam, which cuts it before any layout.
+TEST(TextTest, NamesFromTheMediumAreShownAsTextNeverAsLayout)
+{
+    const struct {
+        const char* label;
+        QString name;
+        QString shown;
+    } cases[] = {
+        {"plain, accented and right-to-left letters stay", QString::fromUtf8("Grüße שלום.txt"), QString::fromUtf8("Grüße שלום.txt")},
+        {"a right-to-left override", QString::fromUtf8("invoice\u202Etxt.exe"), QStringLiteral("invoice\\u202Etxt.exe")},
+        {"isolates and marks", QString::fromUtf8("a\u2067b\u2069\u200Fc"), QStringLiteral("a\\u2067b\\u2069\\u200Fc")},
+        {"a line end and a tab", QStringLiteral("one\ntwo\r\tthree"), QStringLiteral("one\\u000Atwo\\u000D\\u0009three")},
+        {"line and paragraph separators", QString::fromUtf8("a\u2028b\u2029c"), QStringLiteral("a\\u2028b\\u2029c")},
+        {"a C1 control and a format character beyond the first plane",
+         QString::fromUtf8("a\u0085b") + QString::fromUcs4(U"\U000E0041", 1), QStringLiteral("a\\u0085b\\uE0041")},
+        {"an emoji beyond the first plane stays", QString::fromUcs4(U"\U0001F600.png", 5), QString::fromUcs4(U"\U0001F600.png", 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(platform::nameAsText(c.name), c.shown);
+    }
+}
+
 TEST(TextFitTest, TheDialogSeamShortensWhatItShows)
 {
     test::DialogRecorder dialogs;

@@ -25,8 +25,11 @@ windowkit::Control& SkinForms::control(FormId id, const char* name, int index)
 
 void SkinForms::apply(const QStringList& lines)
 {
-    for (const QString& line : lines)
-        skin::ApplySkinLine(forms(), line);
+    QString error;
+    for (const QString& line : lines) {
+        if (!skin::ApplySkinLine(forms(), line, error))
+            throw std::runtime_error(line.toStdString() + ": " + error.toStdString());
+    }
 }
 
 } // namespace tavimo::test

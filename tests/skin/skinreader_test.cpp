@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Matching, SkinLines, ::testing::Values(
                                                                                    "ViewNfoFrm.Oklabel", "BrowseFrm.Cancellabel", "BrowseFrm.Oklabel",
                                                                                    "BrowseFrm.Makedirlabel"}), "height", 300.0)},
     LineCase{"LinesOfNoKey",           {"", "[Skin]", "; maintitle=x", "maintitle", "title=x", "unknown=5", "=", "\u00E9font=x"}, {}}
-), [](const auto& info) { return std::string(info.param.name); });
+), [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 TEST(SkinLinesDesignTime, WithoutLinesTheMainTitleKeepsItsDesignTimeCaptions)
@@ -207,7 +207,7 @@ TEST(SkinLinesDesignTime, WithoutLinesTheMainTitleKeepsItsDesignTimeCaptions)
 }
 
 // A value that cannot be converted throws, names its key, and sets nothing.
-TEST(SkinLineValues, UnconvertibleValuesThrowAndSetNothing)
+TEST(SkinLineValues, UnconvertibleValuesAreRefusedWithAReasonAndSetNothing)
 {
     SkinForms skin;
     const Snapshot before = snapshot(skin);
@@ -215,13 +215,10 @@ TEST(SkinLineValues, UnconvertibleValuesThrowAndSetNothing)
                              "maintitletop=1,5", "textbackcolor=", "viewnfobackcolor=GG0000", "mainfrmwidth=1e39"}) {
         SCOPED_TRACE(line);
         const QString text = QString::fromLatin1(line);
-        try {
-            ApplySkinLine(skin.forms(), text);
-            ADD_FAILURE() << "no error";
-        } catch (const SkinValueError& e) {
-            const QString key = text.left(text.indexOf(u'=') + 1);
-            EXPECT_TRUE(e.reason.contains(key)) << e.reason.toStdString();
-        }
+        QString error;
+        EXPECT_FALSE(ApplySkinLine(skin.forms(), text, error));
+        const QString key = text.left(text.indexOf(u'=') + 1);
+        EXPECT_TRUE(error.contains(key)) << error.toStdString();
     }
     expectOnly(before, snapshot(skin), {});
 }
@@ -243,10 +240,13 @@ TEST(SkinLineValues, NumbersAreDecimalsWithBlanksAndSign)
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.text);
         const QString text = QString::fromUtf8(c.text);
+        QString error;
+        const std::optional<float> number = readSkinNumber(text, error);
         if (std::isnan(c.value)) {
-            EXPECT_THROW(readSkinNumber(text), SkinValueError);
+            EXPECT_FALSE(number);
+            EXPECT_FALSE(error.isEmpty());
         } else {
-            EXPECT_EQ(readSkinNumber(text), static_cast<float>(c.value));
+            EXPECT_EQ(number, static_cast<float>(c.value));
         }
     }
 }
@@ -265,10 +265,14 @@ TEST(SkinLineValues, ColoursAreBareHexadecimalDigits)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const QString text = QString::fromLatin1(c.text);
-        if (c.value == -1000)
-            EXPECT_THROW(readSkinColour(text), SkinValueError);
-        else
-            EXPECT_EQ(readSkinColour(text), c.value);
+        QString error;
+        const std::optional<std::int32_t> colour = readSkinColour(text, error);
+        if (c.value == -1000) {
+            EXPECT_FALSE(colour);
+            EXPECT_FALSE(error.isEmpty());
+        } else {
+            EXPECT_EQ(colour, c.value);
+        }
     }
 }
 
@@ -282,7 +286,8 @@ TEST(SkinLinesWhole, ShowTheSameLooksAsLineAfterLine)
     SkinForms byLine;
     byLine.apply(lines);
     SkinForms whole;
-    ApplySkinLines(whole.forms(), lines);
+    SkinLineError failure;
+    ASSERT_TRUE(ApplySkinLines(whole.forms(), lines, failure));
     for (FormId id : {FormId::MainFrm, FormId::InitFrm, FormId::ViewNfoFrm, FormId::BrowseFrm, FormId::MakeDirFrm,
                       FormId::UnzipFrm}) {
         const auto expected = byLine.form(id).findChildren<QWidget*>();
@@ -298,13 +303,10 @@ TEST(SkinLinesWhole, ShowTheSameLooksAsLineAfterLine)
     EXPECT_TRUE(whole.control(FormId::MainFrm, "List1").widget()->font().bold());
 
     SkinForms failed;
-    try {
-        ApplySkinLines(failed.forms(), {"fontsize=14", "", "mainfrmwidth=wide", "fontsize=20"});
-        ADD_FAILURE() << "the bad line was taken";
-    } catch (const SkinLineError& e) {
-        EXPECT_EQ(e.index, 2);
-        EXPECT_EQ(e.reason, QStringLiteral("\"mainfrmwidth=\" needs a number: \"wide\" is not a number"));
-    }
+    ASSERT_FALSE(ApplySkinLines(failed.forms(), {"fontsize=14", "", "mainfrmwidth=wide", "fontsize=20"}, failure))
+        << "the bad line was taken";
+    EXPECT_EQ(failure.index, 2);
+    EXPECT_EQ(failure.reason, QStringLiteral("\"mainfrmwidth=\" needs a number: \"wide\" is not a number"));
     EXPECT_EQ(failed.control(FormId::MainFrm, "List1").widget()->font().pointSizeF(), 14.0);
 }
 
@@ -313,14 +315,11 @@ TEST(SkinLineValues, ReasonsQuoteLongValuesByTheirEnds)
 {
     SkinForms skin;
     const QString value = QStringLiteral("head") + QString(1000000, QLatin1Char('x')) + QStringLiteral("tail");
-    try {
-        ApplySkinLine(skin.forms(), QStringLiteral("mainfrmwidth=") + value);
-        ADD_FAILURE() << "the bad line was taken";
-    } catch (const SkinValueError& e) {
-        EXPECT_LT(e.reason.size(), 300);
-        EXPECT_TRUE(e.reason.startsWith(QStringLiteral("\"mainfrmwidth=\" needs a number: \"headxx")));
-        EXPECT_TRUE(e.reason.endsWith(QStringLiteral("xxtail\" is not a number")));
-    }
+    QString error;
+    ASSERT_FALSE(ApplySkinLine(skin.forms(), QStringLiteral("mainfrmwidth=") + value, error)) << "the bad line was taken";
+    EXPECT_LT(error.size(), 300);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("\"mainfrmwidth=\" needs a number: \"headxx")));
+    EXPECT_TRUE(error.endsWith(QStringLiteral("xxtail\" is not a number")));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "music/backgroundmusic.h"
-#include "startup/services.h"
+#include "skin/services.h"
 #include "unpack/unzipapi.h"
 
 #include <QByteArray>

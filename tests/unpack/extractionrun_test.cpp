@@ -1,5 +1,6 @@
 // The extraction run through the windows: its steps around the library call, the missing-archive
 // message, the status display, cancel, the report of a failed run, and runs of the real layer.
+#include "casename.h"
 #include "unpackdisc.h"
 #include "zipwriter.h"
 
@@ -11,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace tavimo {
 namespace {
+
+using test::PrintTo;
 
 using test::UnpackDisc;
 using unpack::UnzipRunOutcome;
@@ -23,6 +28,8 @@ void dirtyProgressWindow(unpack::UnzipFrm& progress)
     progress.StatusLabel.setCaption(QStringLiteral("LAST.TXT"));
     progress.Picture3.setWidth(1234);
     progress.Picture4.setWidth(567);
+    // The last record of a finished run: both bars full.
+    progress.Text1.setText(QStringLiteral("1|2|3|last.txt|5|6|100|8|9|20|100|"));
 }
 
 TEST(ExtractionRunTest, CallsTheLibraryInOrderWhileTheGuardHolds)
@@ -42,6 +49,11 @@ TEST(ExtractionRunTest, CallsTheLibraryInOrderWhileTheGuardHolds)
         EXPECT_EQ(p.Timer1.interval(), 1);
         EXPECT_EQ(p.StatusLabel[0].caption(), QStringLiteral("Please wait..."));
         EXPECT_EQ(p.StatusLabel[1].caption(), QStringLiteral("Please wait..."));
+        EXPECT_EQ(p.Picture3.Control::width(), 0);
+        EXPECT_EQ(p.Picture4.Control::width(), 0);
+        // The first tick, before the library's first record, still shows the new run's start.
+        p.Timer1_Timer();
+        EXPECT_EQ(p.StatusLabel[0].caption(), QStringLiteral("Please wait..."));
         EXPECT_EQ(p.Picture3.Control::width(), 0);
         EXPECT_EQ(p.Picture4.Control::width(), 0);
         EXPECT_FALSE(d.forms->idle());
@@ -70,6 +82,11 @@ TEST(ExtractionRunTest, CallsTheLibraryInOrderWhileTheGuardHolds)
 }
 
 enum class Archive { Missing, Folder, Hidden };
+
+void PrintTo(Archive archive, std::ostream* os)
+{
+    *os << (archive == Archive::Missing ? "missing" : archive == Archive::Folder ? "folder" : "hidden");
+}
 
 class MissingArchiveTest : public ::testing::TestWithParam<Archive> {};
 
@@ -101,8 +118,8 @@ TEST_P(MissingArchiveTest, SaysSoInTheMessageWindowAndCallsNothing)
 
 INSTANTIATE_TEST_SUITE_P(Archives, MissingArchiveTest,
                          ::testing::Values(Archive::Missing, Archive::Folder, Archive::Hidden),
-                         [](const ::testing::TestParamInfo<Archive>& info) {
-                             switch (info.param) {
+                         [](const ::testing::TestParamInfo<Archive>& tested) {
+                             switch (tested.param) {
                              case Archive::Missing: return "Missing";
                              case Archive::Folder: return "Folder";
                              case Archive::Hidden: return "Hidden";
@@ -204,6 +221,30 @@ TEST(ExtractionRunTest, FailedRunIsReportedAfterTheProgressWindowCloses)
               QStringLiteral("Unpacked 2 files into %1\nThe archive's directory was damaged, but all its entries "
                              "were recovered.")
                   .arg(d.chosenFolder()));
+}
+
+// An entry's name is the archive's to choose: shown in the failure box and the status line, it
+// must neither reverse the sentence around it nor add lines.
+TEST(ExtractionRunTest, NamesInTheFailureBoxAndTheStatusLineAreShownAsText)
+{
+    UnpackDisc d;
+    test::writeFile(d.archivePath(), "zip");
+    const QString hostile = QString::fromUtf8("invoice\u202Etxt.exe\nThe extraction finished.");
+    d.disc.unzip.outcome = {UnzipRunOutcome::Result::Failed, hostile,
+                            QStringLiteral("refused for safety: \"%1\" is a link").arg(hostile)};
+    d.disc.unzip.onRun = [&](QObject*) {
+        d.progress().Text1.setText(QStringLiteral("UNZIP|a.zip|1|%1|1|0|0|EXTRACTING||1|0|").arg(hostile));
+        d.progress().Timer1_Timer();
+        EXPECT_EQ(d.progress().StatusLabel[0].caption(),
+                  QStringLiteral("INVOICE\\u202ETXT.EXE\\u000ATHE EXTRACTION FINISHED."));
+    };
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+    const QString text = d.dialogs.boxes[0].text;
+    EXPECT_FALSE(text.contains(QChar(0x202E))) << text.toStdString();
+    EXPECT_EQ(text.count(QLatin1Char('\n')), 2) << "only the box's own blank line: " << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("invoice\\u202Etxt.exe\\u000AThe extraction finished.")), 2) << text.toStdString();
 }
 
 TEST(ExtractionRunTest, CancelLiftsTheGuardAtOnceAndNoRunStartsInsideTheAbortedCall)
@@ -349,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ExistingFilesTest, ::testing::Values(
     ExistingCase{"replace", 0, true, "new readme", "new guide", true, 3},
     ExistingCase{"keep_existing_files", 1, true, "old readme", "old guide", true, 1},
     ExistingCase{"cancel_writes_nothing", 2, true, "old readme", "old guide", false, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 // An archive that cannot be read cannot say which files it would replace: no question, and the
@@ -395,6 +436,44 @@ TEST(RealExtractionTest, DamagedArchiveEndsInTheFailureBoxAndKeepsWhatWasWritten
     EXPECT_EQ(test::readFile(fileIn(d.target, "first.txt")), QByteArray("first"));
     EXPECT_FALSE(d.progress().isVisible());
     EXPECT_EQ(d.progress().Timer1.interval(), 0);
+}
+
+// Counting the files a run would replace reads the whole of an archive whose directory is
+// damaged: the progress window is up meanwhile, the main window inert, and Cancel ends it with
+// no question asked and nothing written. Here one entry whose end is never found, in front of
+// gigabytes of a sparse file.
+TEST(RealExtractionTest, CancelWhileCountingExistingFilesAsksNothingAndWritesNothing)
+{
+    UnpackDisc d(UnpackDisc::Library::Real);
+    QDir().mkpath(QFileInfo(d.archivePath()).path());
+    QByteArray header("PK\x03\x04\x14\x00\x08\x00", 8);  // its sizes are left to a descriptor
+    header += QByteArray(18, '\0');
+    header += QByteArray("\x08\x00\x00\x00open.bin", 12);
+    test::writeFile(d.archivePath(), header);
+    ASSERT_EQ(::truncate(QFile::encodeName(d.archivePath()).constData(), off_t(16) << 30), 0);
+    test::writeFile(fileIn(d.target, "open.bin"), "old");
+
+    bool cancelled = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        unpack::UnzipFrm& p = d.progress();
+        if (cancelled || !p.isVisible() || !p.libraryCallActive())
+            return;
+        cancelled = true;
+        EXPECT_EQ(p.Timer1.interval(), 1);
+        EXPECT_FALSE(d.forms->idle());
+        p.Cancel2_Click();
+    });
+    watch.start(1);
+    d.openBrowser([&] { d.browser().Ok2_Click(); });
+    watch.stop();
+
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(d.dialogs.questions.empty());
+    EXPECT_TRUE(d.dialogs.boxes.empty());
+    EXPECT_FALSE(d.progress().isVisible());
+    EXPECT_TRUE(d.forms->idle());
+    EXPECT_EQ(test::readFile(fileIn(d.target, "open.bin")), QByteArray("old"));
 }
 
 struct CancelCase {
@@ -468,7 +547,7 @@ INSTANTIATE_TEST_SUITE_P(RealExtractionTest, RealCancel, ::testing::Values(
     CancelCase{"with_directory_in_the_data_pass", {}, false},
     CancelCase{"no_directory_in_the_header_pass", {true, false}, true},
     CancelCase{"no_directory_in_the_data_pass", {true, false}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 } // namespace

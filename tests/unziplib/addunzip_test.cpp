@@ -27,6 +27,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -352,6 +353,73 @@ TEST_F(AddUnzip, HostileEntriesAreRefusedAndNothingIsWritten)
     EXPECT_EQ(n, int(std::size(cases)));
 }
 
+// A link whose ".." climbs through a folder of the archive leads out when that folder is itself
+// made a link, before or after it; each ordering must be refused before anything is written.
+TEST_F(AddUnzip, LinksThatWouldLeadOutAreRefusedWhateverTheOrderOfEntries)
+{
+    using M = ZipMember;
+    std::vector<M> eightDots;
+    for (const char* name : {"a", "a/b", "a/b/c", "a/b/c/d", "a/b/c/d/e", "a/b/c/d/e/f", "a/b/c/d/e/f/g", "a/b/c/d/e/f/g/h"})
+        eightDots.push_back(M::link(name, "."));
+    std::vector<M> rootChain{M::link("up", "a/b/c/d/e/f/g/h/../../../../../../../..")};
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"})
+        rootChain.push_back(M::link(name, "."));
+    const struct
+    {
+        const char* label;
+        std::vector<M> members;
+        size_t refused;
+    } cases[] = {
+        {"the folder made a link first", {M::link("d", "."), M::link("l", "d/../outside/keep.txt")}, 1},
+        {"the folder made a link after", {M::link("l", "d/../outside/keep.txt"), M::link("d", ".")}, 1},
+        {"a deeper folder made a link after", {M::link("l", "d/e/../../outside/keep.txt"), M::link("d/e", ".")}, 1},
+        {"a chain of links to the root, after", rootChain, 1},
+        {"a file between the two", {M::link("l", "d/../outside"), M::file("x.txt", "x"), M::link("d", ".")}, 2},
+        {"links in its place nested to the end", [&] {
+             std::vector<M> m{M::link("deep", "a/b/c/d/e/f/g/h/../../../../../../../../outside")};
+             m.insert(m.end(), eightDots.begin(), eightDots.end());
+             return m;
+         }(), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("target");
+        QDir().mkpath(target);
+        QDir().mkpath(dir.filePath("outside"));
+        const QString zip = dir.filePath("links.zip");
+        ASSERT_TRUE(writeBytes(zip, buildZip(c.members)));
+        const auto before = snapshot(dir.path());
+
+        EXPECT_EQ(extract(zip, target), kUnzipFailed);
+        const UnzipOutcome outcome = addUNZIP_LastOutcome();
+        EXPECT_EQ(outcome.entry, QString::fromStdString(c.members.at(c.refused).name));
+        EXPECT_TRUE(outcome.reason.startsWith(QStringLiteral("refused for safety"))) << outcome.reason.toStdString();
+        EXPECT_EQ(snapshot(dir.path()), before) << "after:\n" << show(snapshot(dir.path()));
+    }
+}
+
+// Hidden names for incomplete content cannot be known from an archive: entries named as they once
+// were (the process id and a counter) neither make a later link fail nor lose their files to it.
+TEST_F(AddUnzip, EntriesNamedLikeHiddenTemporariesAreOrdinaryFiles)
+{
+    std::vector<ZipMember> members;
+    for (int i = 0; i < 300; ++i)
+        members.push_back(ZipMember::file(QStringLiteral(".tavimo-%1-%2.part").arg(::getpid()).arg(i).toStdString(), "mine"));
+    members.push_back(ZipMember::link("link", "elsewhere"));
+    const QString zip = makeZip("names.zip", members);
+    const QString target = at("target");
+    QDir().mkpath(target);
+    ASSERT_EQ(::symlink("old", QFile::encodeName(target + "/link").constData()), 0);  // replaced through a hidden name
+
+    ASSERT_EQ(extract(zip, target), kUnzipFinished) << addUNZIP_LastOutcome().reason.toStdString();
+    EXPECT_EQ(linkText(target + "/link"), QStringLiteral("elsewhere"));
+    const QStringList left = QDir(target).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    EXPECT_EQ(left.size(), 301);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(readAll(target + QStringLiteral("/.tavimo-%1-%2.part").arg(::getpid()).arg(i)), QByteArray("mine")) << i;
+}
+
 struct DamagedCase
 {
     const char* label;
@@ -545,19 +613,71 @@ TEST_F(AddUnzip, CountsExistingFilesBeforeWritingAnything)
     // directory is damaged read by its local headers.
     ASSERT_TRUE(writeBytes(target + QString::fromUtf8("/GRÜßE.TXT"), "old"));
     QByteArray damaged = buildZip({ZipMember::file("GR\x9A\xE1" "E.TXT", "x"), ZipMember::file("Top.TXT", "top")});
-    const qsizetype end = damaged.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    const auto le32 = [&](qsizetype at) {
-        return uint32_t(uint8_t(damaged[at])) | uint32_t(uint8_t(damaged[at + 1])) << 8
-               | uint32_t(uint8_t(damaged[at + 2])) << 16 | uint32_t(uint8_t(damaged[at + 3])) << 24;
-    };
     const QByteArray whole = damaged;
-    for (qsizetype i = qsizetype(le32(end + 16)); i < end; ++i)
-        damaged[i] = char(0xA5 ^ i);
+    damageDirectory(damaged);
     for (const auto& [label, bytes] : {std::pair{"directory intact", whole}, std::pair{"directory damaged", damaged}}) {
         SCOPED_TRACE(label);
         ASSERT_TRUE(writeBytes(zip, bytes));
         EXPECT_EQ(count(target), 2);
     }
+}
+
+// Where the directory is damaged, the count finds the entries by their local headers and passes
+// over data that a descriptor ends without decoding it: data that no decoder could get through
+// (here not deflate at all, elsewhere gigabytes of zeros) costs only its reading. An entry whose
+// end cannot be found leaves the count unknown, not wrong.
+TEST_F(AddUnzip, CountOfADamagedArchiveDecodesNoData)
+{
+    const QString target = at("target");
+    QDir().mkpath(target);
+    ASSERT_TRUE(writeBytes(target + "/Readme.txt", "old"));
+    auto described = [](ZipMember::Descriptor descriptor) {
+        ZipMember m = ZipMember::file("first.bin", randomBytes(100000, 7));
+        m.method = 8;
+        m.descriptor = descriptor;
+        return m;
+    };
+    const struct
+    {
+        const char* label;
+        ZipMember first;
+        int64_t count;
+    } cases[] = {
+        {"its descriptor after it", described(ZipMember::Descriptor::Written), 1},
+        {"no descriptor to be found", described(ZipMember::Descriptor::Missing), kUnzipCountUnknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QByteArray bytes = buildZip({c.first, ZipMember::file("Readme.txt", "new")});
+        damageDirectory(bytes);
+        const QString zip = at("damaged.zip");
+        ASSERT_TRUE(writeBytes(zip, bytes));
+        addUNZIP_ArchiveName(QFile::encodeName(zip).constData());
+        addUNZIP_RestoreStructure(-1);
+        addUNZIP_ExtractTo(QFile::encodeName(target).constData());
+        EXPECT_EQ(addUNZIP_CountExisting(), c.count);
+    }
+}
+
+// A count that reads a whole archive keeps the caller's events going and stops at an abort: here
+// gigabytes (a sparse file) after an entry whose end is never found.
+TEST_F(AddUnzip, LongCountKeepsTheEventLoopAndStopsAtAnAbort)
+{
+    ZipMember open = ZipMember::file("open.bin", "x");
+    open.descriptor = ZipMember::Descriptor::Missing;
+    const QString zip = makeZip("long.zip", {open});
+    ASSERT_EQ(::truncate(QFile::encodeName(zip).constData(), off_t(16) << 30), 0);
+    addUNZIP_ArchiveName(QFile::encodeName(zip).constData());
+    addUNZIP_RestoreStructure(-1);
+    addUNZIP_ExtractTo(QFile::encodeName(tmp.path()).constData());
+    bool ticked = false;
+    QTimer::singleShot(20, [&] {
+        ticked = true;
+        EXPECT_EQ(addUNZIP(), kUnzipBusy);
+        addUNZIP_Abort(-1);
+    });
+    EXPECT_EQ(addUNZIP_CountExisting(), kUnzipCountAborted);
+    EXPECT_TRUE(ticked);
 }
 
 
@@ -605,6 +725,78 @@ TEST_F(AddUnzip, KilledRunLeavesTheOldFileWholeAndNoPartOfTheNewOne)
     }
 }
 
+
+// An archive declaring more entries than a run takes is refused before its directory is read (a
+// seeking reader would hold all of it); the count does not count it either.
+TEST_F(AddUnzip, ArchiveOfTooManyEntriesIsRefusedBeforeItsDirectoryIsRead)
+{
+    QByteArray bytes = buildZip({ZipMember::file("a.txt", "a")});
+    // As Windows writes it: 65535 for the count, the directory's size telling the rest.
+    for (const qsizetype at : {endRecord(bytes) + 8, endRecord(bytes) + 10})
+        bytes[at] = bytes[at + 1] = char(0xFF);
+    put32At(bytes, endRecord(bytes) + 12, 50'000'000);
+    const QString zip = at("many.zip");
+    ASSERT_TRUE(writeBytes(zip, bytes));
+    const QString target = at("target");
+    QDir().mkpath(target);
+    ASSERT_TRUE(writeBytes(target + "/a.txt", "old"));
+    addUNZIP_ArchiveName(QFile::encodeName(zip).constData());
+    addUNZIP_ExtractTo(QFile::encodeName(target).constData());
+    EXPECT_EQ(addUNZIP_CountExisting(), kUnzipCountUnreadable);
+    EXPECT_EQ(extract(zip, target), kUnzipFailed);
+    EXPECT_TRUE(addUNZIP_LastOutcome().reason.contains(QStringLiteral("more than 1,000,000 entries")))
+        << addUNZIP_LastOutcome().reason.toStdString();
+    EXPECT_EQ(readAll(target + "/a.txt"), QByteArray("old"));
+}
+
+// Where files cannot be made nameless (FAT, network shares), a killed run leaves a hidden
+// temporary behind; a later run into the same folder removes those of processes that are gone,
+// and nothing else.
+TEST_F(AddUnzip, LaterRunRemovesHiddenTemporariesOfProcessesThatAreGone)
+{
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    auto name = [](pid_t pid, const char* digits) { return QStringLiteral(".tavimo-%1-%2.part").arg(pid).arg(QLatin1String(digits)); };
+    const QString target = at("target");
+    QDir().mkpath(target + "/sub");
+    QDir().mkpath(at("outside"));
+    ASSERT_TRUE(writeBytes(at("outside/keep.txt"), "outside"));
+    enum Kind { File, Folder, Link };
+    const struct
+    {
+        QString path;
+        Kind kind;
+        bool removed;
+    } leftovers[] = {
+        {name(dead, "00ff00ff00ff00ff"), File, true},
+        {"sub/" + name(dead, "0123456789abcdef"), File, true},
+        {"sub/" + name(dead, "1"), Link, true},  // a link's temporary; removed, not followed
+        {name(::getppid(), "00ff00ff00ff00ff"), File, false},  // its process still runs
+        {name(dead, "not-hex"), File, false},
+        {name(dead, "abcd"), Folder, false},
+        {QStringLiteral(".tavimo-notes.part"), File, false},
+    };
+    for (const auto& l : leftovers) {
+        const QString path = target + "/" + l.path;
+        switch (l.kind) {
+        case File: ASSERT_TRUE(writeBytes(path, "partial")); break;
+        case Folder: ASSERT_TRUE(QDir().mkpath(path)); break;
+        case Link:
+            ASSERT_EQ(::symlink(QFile::encodeName(at("outside/keep.txt")).constData(), QFile::encodeName(path).constData()), 0);
+            break;
+        }
+    }
+    const QString zip = makeZip("later.zip", {ZipMember::file("sub/new.txt", "new")});
+    ASSERT_EQ(extract(zip, target), kUnzipFinished);
+    for (const auto& l : leftovers)
+        EXPECT_EQ(QFileInfo(target + "/" + l.path).exists() || QFileInfo(target + "/" + l.path).isSymLink(), !l.removed)
+            << l.path.toStdString();
+    EXPECT_EQ(readAll(at("outside/keep.txt")), QByteArray("outside"));
+    EXPECT_EQ(readAll(target + "/sub/new.txt"), QByteArray("new"));
+}
 
 TEST_F(AddUnzip, TargetTakenAwayDuringTheRunFailsTheRunAndIsNotMadeAgain)
 {

@@ -52,22 +52,6 @@ UnzipOutcome run(ExtractionSettings settings, const QString& archive, const QStr
     return unziplib::runExtraction(settings, abort ? *abort : none, [](const QString&, bool) {});
 }
 
-// Byte patches of a built archive.
-uint32_t le32(const QByteArray& b, qsizetype at)
-{
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | uint8_t(b[at + i]);
-    return v;
-}
-void put32At(QByteArray& b, qsizetype at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-qsizetype endRecord(const QByteArray& b) { return b.lastIndexOf(QByteArray("PK\x05\x06", 4)); }
-qsizetype directory(const QByteArray& b) { return qsizetype(le32(b, endRecord(b) + 16)); }
-
 // Python's zipfile, for what our builder does not write (data descriptors).
 bool runPython(const QString& script, QString* why)
 {
@@ -157,18 +141,77 @@ TEST(RealArchives, DamagedOrInconsistentDirectoriesAreRecoveredFromTheLocalHeade
 TEST(RealArchives, AnEncryptedDirectoryIsCalledEncryptedNotDamaged)
 {
     // Strong encryption masks the local headers (bit 13) and encrypts the directory, which then
-    // reads as garbage.
-    QTemporaryDir dir;
-    ZipMember member = ZipMember::file("secret.txt", textBytes(500));
-    member.flags = 0x2001;
-    QByteArray bytes = buildZip({member});
-    for (qsizetype i = directory(bytes); i < endRecord(bytes); ++i)
-        bytes[i] = char(0xA5 ^ i);
-    ASSERT_TRUE(writeBytes(dir.filePath("a.zip"), bytes));
-    const UnzipOutcome outcome = run({}, dir.filePath("a.zip"), dir.filePath("target"));
-    EXPECT_EQ(outcome.result, UnzipOutcome::Result::Failed);
-    EXPECT_TRUE(outcome.reason.startsWith(QLatin1String("the archive is encrypted"))) << outcome.reason.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("target/secret.txt")));
+    // reads as garbage; with bit 6 the readers find no entry at all, which is no success either.
+    const struct
+    {
+        const char* label;
+        uint16_t flags;
+    } cases[] = {
+        {"encrypted, values masked", 0x2001},
+        {"strong encryption, values masked", 0x2041},
+        {"strong encryption", 0x0041},
+        {"values masked alone", 0x2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir;
+        ZipMember member = ZipMember::file("secret.txt", textBytes(500));
+        member.flags = c.flags;
+        QByteArray bytes = buildZip({member});
+        damageDirectory(bytes);
+        ASSERT_TRUE(writeBytes(dir.filePath("a.zip"), bytes));
+        const UnzipOutcome outcome = run({}, dir.filePath("a.zip"), dir.filePath("target"));
+        EXPECT_EQ(outcome.result, UnzipOutcome::Result::Failed);
+        EXPECT_TRUE(outcome.reason.startsWith(QLatin1String("the archive is encrypted"))) << outcome.reason.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("target/secret.txt")));
+    }
+}
+
+// Names that cannot all have their place in the target are found in the header pass, so that the
+// run fails before its first file, not after writing the entries before the one that clashes.
+TEST(RealArchives, NamesThatCannotAllHaveTheirPlaceAreRefusedBeforeAnythingIsWritten)
+{
+    using M = ZipMember;
+    const std::string longName(300, 'n');
+    const struct
+    {
+        const char* label;
+        std::vector<M> members;
+        bool foldsCase;
+        const char* reasonWord;
+    } cases[] = {
+        {"two names one file system folds together", {M::file("README", "1"), M::file("readme", "2")}, true, "letter case"},
+        {"folded through a folder", {M::file("Docs/Guide.txt", "1"), M::file("docs/GUIDE.TXT", "2")}, true, "letter case"},
+        {"a file, then a folder of its name", {M::file("ok.txt", "ok"), M::file("a/b", "1"), M::folder("a/b/")}, false, "also a folder"},
+        {"a file used as a folder later", {M::file("ok.txt", "ok"), M::file("a", "1"), M::file("a/b.txt", "2")}, false, "also a folder"},
+        {"folded file used as a folder", {M::file("a", "1"), M::file("A/b.txt", "2")}, true, "also a folder"},
+        {"a folder, then a file of its name", {M::file("d/x.txt", "ok"), M::file("d", "1")}, false, "also a file"},
+        {"a name too long for the target", {M::file("ok.txt", "ok"), M::file("dir/" + longName, "x")}, false, "at most"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir;
+        ASSERT_TRUE(writeBytes(dir.filePath("a.zip"), buildZip(c.members)));
+        ExtractionSettings settings;
+        settings.foldsCase = c.foldsCase;
+        const UnzipOutcome outcome = run(settings, dir.filePath("a.zip"), dir.filePath("target"));
+        EXPECT_EQ(outcome.result, UnzipOutcome::Result::Failed);
+        EXPECT_EQ(outcome.entry, QString::fromStdString(c.members.back().name));
+        EXPECT_TRUE(outcome.reason.contains(QLatin1String(c.reasonWord))) << outcome.reason.toStdString();
+        EXPECT_TRUE(snapshot(dir.filePath("target")).empty()) << show(snapshot(dir.filePath("target")));
+    }
+    // Where letter case tells names apart, and folders of one name in two cases merge.
+    for (const bool foldsCase : {false, true}) {
+        SCOPED_TRACE(foldsCase ? "folders merged" : "a case-sensitive target");
+        QTemporaryDir dir;
+        std::vector<M> members{M::file("Docs/a.txt", "a"), M::file("docs/b.txt", "b")};
+        if (!foldsCase)
+            members.push_back(M::file("DOCS/A.TXT", "c"));
+        ASSERT_TRUE(writeBytes(dir.filePath("a.zip"), buildZip(members)));
+        ExtractionSettings settings;
+        settings.foldsCase = foldsCase;
+        EXPECT_EQ(run(settings, dir.filePath("a.zip"), dir.filePath("target")).result, UnzipOutcome::Result::Finished);
+    }
 }
 
 TEST(RealArchives, DataDescriptorsWithStoredAndDeflatedEntries)
@@ -378,6 +421,19 @@ TEST(RealArchives, LegacyEntriesGoThroughTheDecoderWithTheUsualChecks)
     runEntryCases({{"Implode without a decoder", {ZipMember::file("a.txt", "a"), withMethod(ZipMember::file("i.txt", big), 6)},
                     UnzipOutcome::Result::Failed, "uses the compression method Implode, which this menu cannot unpack", {}}},
                   none);
+
+    // A decoder there is, but its raw data comes by the directory: where that is damaged, the
+    // reason says so rather than that the method cannot be unpacked.
+    QTemporaryDir dir;
+    QByteArray bytes = buildZip({ZipMember::file("a.txt", "a"), withMethod(ZipMember::file("i.txt", big), 6)});
+    damageDirectory(bytes);
+    ASSERT_TRUE(writeBytes(dir.filePath("a.zip"), bytes));
+    const UnzipOutcome outcome = run(withCopyDecoder(), dir.filePath("a.zip"), dir.filePath("target"));
+    EXPECT_EQ(outcome.result, UnzipOutcome::Result::Failed);
+    EXPECT_EQ(outcome.entry, QStringLiteral("i.txt"));
+    EXPECT_TRUE(outcome.reason.contains(QLatin1String("directory is damaged"))) << outcome.reason.toStdString();
+    EXPECT_FALSE(outcome.reason.contains(QLatin1String("cannot unpack"))) << outcome.reason.toStdString();
+    EXPECT_TRUE(snapshot(dir.filePath("target")).empty());
 }
 
 TEST(RealArchives, LegacySamplesExtractAsInfoZipDoes)
@@ -411,6 +467,26 @@ TEST(RealArchives, LegacySamplesExtractAsInfoZipDoes)
     for (uint16_t method : {1, 6, 9}) {
         if (!ziplegacy::supported(method))
             GTEST_SKIP() << "no decoder yet for " << ziplegacy::methodName(method) << "; the reason was checked instead";
+    }
+}
+
+// A name flagged as UTF-8 that is not UTF-8 is read in the code page of unflagged names (CP437),
+// as Info-ZIP reads it, whichever way the archive is read, and the run goes on.
+TEST(RealArchives, ANameFlaggedUtf8ThatIsNotIsReadAsCp437)
+{
+    ZipMember odd = ZipMember::file("caf\xe9 \x81.txt", "odd");
+    odd.flags = 0x0800;
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "directory damaged" : "directory intact");
+        QTemporaryDir dir;
+        QByteArray bytes = buildZip({ZipMember::file("first.txt", "first"), odd, ZipMember::file("last.txt", "last")});
+        if (damaged)
+            damageDirectory(bytes);
+        ASSERT_TRUE(writeBytes(dir.filePath("a.zip"), bytes));
+        const UnzipOutcome outcome = run({}, dir.filePath("a.zip"), dir.filePath("target"));
+        EXPECT_EQ(outcome.result, UnzipOutcome::Result::Finished) << outcome.reason.toStdString();
+        EXPECT_EQ(readAll(dir.filePath(QString::fromUtf8("target/caf\u0398 \u00FC.txt"))), QByteArray("odd"));
+        EXPECT_EQ(readAll(dir.filePath("target/last.txt")), QByteArray("last"));
     }
 }
 

@@ -103,25 +103,33 @@ QByteArray buildZip(const std::vector<ZipMember>& members)
         const uint16_t method = m.method.value_or(m.deflate ? 8 : 0);
         const uint16_t needed = zip64 ? 45 : 20;
 
+        const bool later = m.descriptor != ZipMember::Descriptor::None;
+        const uint16_t flags = later ? uint16_t(m.flags | 0x0008) : m.flags;
         put32(out, 0x04034b50);
         put16(out, needed);
-        put16(out, m.flags);
+        put16(out, flags);
         put16(out, method);
         put16(out, 0);       // time
         put16(out, 0x0021);  // date: 1980-01-01
-        put32(out, crc);
-        put32(out, uint32_t(payload.size()));
-        put32(out, sizeField);
+        put32(out, later ? 0 : crc);
+        put32(out, later ? 0 : uint32_t(payload.size()));
+        put32(out, later ? 0 : sizeField);
         put16(out, uint16_t(m.name.size()));
         put16(out, uint16_t(extra.size()));
         out.append(m.name.data(), qsizetype(m.name.size()));
         out.append(extra);
         out.append(payload);
+        if (m.descriptor == ZipMember::Descriptor::Written) {
+            put32(out, 0x08074b50);
+            put32(out, crc);
+            put32(out, uint32_t(payload.size()));
+            put32(out, uint32_t(size));
+        }
 
         put32(central, 0x02014b50);
         put16(central, 0x0300 | 20);  // made by Unix, so the external attributes carry the mode
         put16(central, needed);
-        put16(central, m.flags);
+        put16(central, flags);
         put16(central, method);
         put16(central, 0);
         put16(central, 0x0021);
@@ -149,6 +157,30 @@ QByteArray buildZip(const std::vector<ZipMember>& members)
     put32(out, centralOffset);
     put16(out, 0);
     return out;
+}
+
+uint32_t le32(const QByteArray& b, qsizetype at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | uint8_t(b[at + i]);
+    return v;
+}
+
+void put32At(QByteArray& b, qsizetype at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+qsizetype endRecord(const QByteArray& b) { return b.lastIndexOf(QByteArray("PK\x05\x06", 4)); }
+
+qsizetype directory(const QByteArray& b) { return qsizetype(le32(b, endRecord(b) + 16)); }
+
+void damageDirectory(QByteArray& b)
+{
+    for (qsizetype i = directory(b); i < endRecord(b); ++i)
+        b[i] = char(0xA5 ^ i);
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes)

@@ -23,6 +23,9 @@ struct ZipMember
     uint16_t flags = 0;                      // general-purpose bits: 1 encrypted, 0x800 UTF-8 name
     std::optional<uint16_t> method;          // the method the headers name; data is written as is
     QByteArray trailing;                     // bytes after the compressed data, counted in its size
+    // Flag 8: the local header leaves CRC and sizes 0 for a data descriptor after the data, which
+    // is written (with its signature) or, to show an entry whose end cannot be found, left out.
+    enum class Descriptor { None, Written, Missing } descriptor = Descriptor::None;
 
     static ZipMember file(std::string name, QByteArray data, bool deflate = false);
     static ZipMember folder(std::string name);
@@ -30,6 +33,14 @@ struct ZipMember
 };
 
 QByteArray buildZip(const std::vector<ZipMember>& members);
+
+// Byte patches of a built archive.
+uint32_t le32(const QByteArray& b, qsizetype at);
+void put32At(QByteArray& b, qsizetype at, uint32_t v);
+qsizetype endRecord(const QByteArray& b);
+qsizetype directory(const QByteArray& b);
+// Its central directory made garbage, the end record left whole.
+void damageDirectory(QByteArray& b);
 
 // Writes bytes to a file; false on failure.
 bool writeBytes(const QString& path, const QByteArray& bytes);

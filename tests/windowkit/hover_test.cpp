@@ -151,8 +151,8 @@ TEST_P(HoverTest, LeavesExactlyTheExpectedHighlights)
         forms.unzipFrm().Timer1.setInterval(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllWindows, HoverTest, ::testing::ValuesIn(kCases), [](const auto& info) {
-    std::string name = info.param.name;
+INSTANTIATE_TEST_SUITE_P(AllWindows, HoverTest, ::testing::ValuesIn(kCases), [](const auto& tested) {
+    std::string name = tested.param.name;
     for (char& ch : name)
         if (!isalnum(static_cast<unsigned char>(ch)))
             ch = '_';

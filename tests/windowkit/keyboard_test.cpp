@@ -1,8 +1,8 @@
 // Every window from the keyboard: the Tab order, the highlight that follows the focus, the keys
 // that press and cancel, the busy guard, and what a screen reader is told. Real key events on the
 // real windows, shown on the offscreen platform (which gives a shown window the focus).
-#include "fixturedisc.h"
-#include "testsupport.h"
+#include "casename.h"
+#include "windowstest.h"
 
 #include "menu/initfrm.h"
 #include "menu/mainfrm.h"
@@ -23,87 +23,11 @@
 namespace tavimo {
 namespace {
 
-// The control that has the focus, by its name in the window's layout.
-QString focusName(windowkit::SkinWindow& window)
-{
-    QWidget* focused = window.focusWidget();
-    for (windowkit::Control* control : window.controls()) {
-        if (control->widget() == focused)
-            return control->name();
-    }
-    return focused ? QStringLiteral("<%1>").arg(QString::fromLatin1(focused->metaObject()->className()))
-                   : QStringLiteral("<none>");
-}
-
-// The highlighted images that are visible, in the order of the window's highlight set.
-QStringList lit(windowkit::SkinWindow& window, const QStringList& set)
-{
-    QStringList on;
-    for (const QString& name : set) {
-        if (window.control(name)->visible())
-            on << name;
-    }
-    return on;
-}
-
-void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget* target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr) << "nothing has the focus";
-    QTest::keyClick(target, Qt::Key(k), modifiers);
-}
-
-class KeyboardTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        menu::MainFrm& main = forms.mainFrm();
-        main.UnpackButTxt.setText(QStringLiteral("Unpack"));
-        main.SetupButTxt.setText(QStringLiteral("Setup"));
-        main.UnpackLabel.setCaption(QStringLiteral("Unpack"));
-    }
-    void TearDown() override
-    {
-        forms.unzipFrm().Timer1.setInterval(0);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            w->hide();
-    }
-
-    void select()
-    {
-        menu::MainFrm& main = forms.mainFrm();
-        main.List1.addItem(QStringLiteral("A title"));
-        main.List2.addItem(QStringLiteral("A.ZIP"));
-        main.List1.blockSignals(true);
-        main.List1.setListIndex(0);
-        main.List1.blockSignals(false);
-    }
-
-    // Shows the window as its command would and waits until it has the focus. The offscreen
-    // platform does not hand the focus to a window that had it when it was hidden, as a window
-    // system does; another window taking it in between puts that right.
-    bool open(windowkit::SkinWindow& window)
-    {
-        m_elsewhere.show();
-        m_elsewhere.activateWindow();
-        (void)QTest::qWaitFor([&] { return m_elsewhere.isActiveWindow(); });
-        m_elsewhere.hide();
-        window.show();
-        window.activateWindow();
-        // Active is not enough: the focus lands in the window a moment later.
-        return QTest::qWaitFor([&] {
-            QWidget* focused = QApplication::focusWidget();
-            return window.isActiveWindow() && focused && focused->window() == &window;
-        });
-    }
-
-    test::DialogRecorder dialogs;
-    test::FixtureDisc disc;
-    Forms forms{disc.services()};
-
-private:
-    QWidget m_elsewhere;
-};
+using KeyboardTest = test::WindowsTest;
+using test::focusName;
+using test::key;
+using test::lit;
+using test::PrintTo;
 
 struct OrderCase {
     const char* name;
@@ -114,6 +38,7 @@ struct OrderCase {
     std::vector<std::pair<QString, QStringList>> stops;
 };
 
+
 class TabOrder : public KeyboardTest, public ::testing::WithParamInterface<OrderCase> {};
 
 TEST_P(TabOrder, VisitsEveryStopInOrderAndTheHighlightFollows)
@@ -122,9 +47,14 @@ TEST_P(TabOrder, VisitsEveryStopInOrderAndTheHighlightFollows)
     if (c.selected)
         select();
     windowkit::SkinWindow& window = forms.form(c.form);
+    // As the last showing left them, the pointer or the keys on one button then another.
+    for (const QString& image : c.highlightSet)
+        window.control(image)->setVisible(true);
     ASSERT_TRUE(open(window));
     ASSERT_EQ(focusName(window), c.stops.front().first) << "the first stop has the focus when the window opens";
-    EXPECT_EQ(lit(window, c.highlightSet), QStringList()) << "opening lights nothing";
+    EXPECT_EQ(lit(window, c.highlightSet), QStringList()) << "opening lights nothing, nor leaves anything lit";
+    // The keyboard's user sees where the keys begin before pressing one.
+    EXPECT_TRUE(window.focusFrame()->isVisible()) << "no visible focus when the window opens";
 
     // Forwards twice round, so that the wrap from the last stop to the first is seen too.
     for (size_t i = 1; i <= 2 * c.stops.size(); ++i) {
@@ -160,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(AllWindows, TabOrder, ::testing::Values(
               {{"Text1", {}}, {"Ok1", {"Ok2"}}, {"Cancel1", {"Cancel2"}}}},
     // One stop: Tab stays on it, and lights it.
     OrderCase{"progress", FormId::UnzipFrm, false, {"Cancel2"}, {{"Cancel1", {"Cancel2"}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 // clang-format on
 
 // The pointer and the keyboard share one highlight set: whichever moved last has the one light.
@@ -178,8 +108,9 @@ TEST_F(KeyboardTest, PointerAndKeyboardKeepOneHighlight)
     key(Qt::Key_Tab); // Unpack1
     EXPECT_EQ(lit(main, {"Exit2", "Info2", "Unpack2"}), QStringList{"Unpack2"});
     // The focus coming back with its window leaves the highlight as it was.
-    main.hide();
-    ASSERT_TRUE(open(main));
+    focusElsewhere();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.isActiveWindow(); }));
     EXPECT_EQ(lit(main, {"Exit2", "Info2", "Unpack2"}), QStringList{"Unpack2"});
 }
 
@@ -261,12 +192,14 @@ TEST_F(KeyboardTest, EnterSpaceAndEscapeActInEveryWindow)
     EXPECT_EQ(progress.Timer1.interval(), 0);
     EXPECT_TRUE(disc.log.contains(QStringLiteral("addUNZIP_Abort(-1)"))) << disc.log.join(QLatin1Char('\n')).toStdString();
 
-    // The message window: Esc hides it.
+    // The message window has nothing to press: Esc, Enter and Space all close it.
     menu::InitFrm& message = forms.initFrm();
-    message.showMessage(QStringLiteral("Executing something"));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&message));
-    QTest::keyClick(&message, Qt::Key_Escape);
-    EXPECT_FALSE(message.isVisible());
+    for (int closeKey : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        message.showMessage(QStringLiteral("Executing something"));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&message));
+        QTest::keyClick(&message, Qt::Key(closeKey));
+        EXPECT_FALSE(message.isVisible()) << "key " << closeKey << " left the message open";
+    }
 }
 
 // Closing a window from the keyboard hands the focus back to the window that opened it, so the

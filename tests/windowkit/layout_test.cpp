@@ -2,12 +2,17 @@
 #include "fixturedisc.h"
 #include "testsupport.h"
 
+#include "menu/initfrm.h"
 #include "menu/mainfrm.h"
 #include "startup/forms.h"
 #include "windowkit/skinwindow.h"
 #include "windowkit/units.h"
 
+#include <QScreen>
 #include <QTextStream>
+
+#include <functional>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +247,72 @@ TEST_F(LayoutTest, StackingFollowsTheLayoutOrder)
         }
     }
 }
+
+// Reaches a window's controls the way its own class does, for the lookups a class could get wrong.
+class LookupProbe final : public windowkit::SkinWindow {
+public:
+    LookupProbe() : SkinWindow(windowkit::unzipFrmLayout(), nullptr) {}
+    using SkinWindow::get;
+    using SkinWindow::getTimer;
+};
+
+// A misspelt name or a wrong kind in a window's class ends the program with the names involved,
+// rather than handing out a null or mistyped reference.
+TEST(LookupDeathTest, AControlOrWindowOfAnotherNameOrKindEndsTheProgramSayingWhich)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::pair<std::function<void()>, const char*> cases[] = {
+        {[] { LookupProbe().get<windowkit::TextBox>("Txet1"); }, "UnzipFrm has no control Txet1"},
+        {[] { LookupProbe().get<windowkit::ListBox>("Text1"); }, "UnzipFrm's control Text1 .*TextBox.*not a.*ListBox"},
+        {[] { LookupProbe().get<windowkit::Label>("StatusLabel", 2); }, "no control StatusLabel \\(index 2\\)"},
+        {[] { LookupProbe().getTimer("Timer2"); }, "UnzipFrm has no control Timer2"},
+        {[] {
+             test::FixtureDisc disc;
+             Forms forms(disc.services());
+             forms.as<menu::InitFrm>(FormId::MainFrm);
+         },
+         "MainFrm.*not the .*InitFrm"},
+    };
+    for (const auto& [lookUp, message] : cases)
+        EXPECT_DEATH(lookUp(), message);
+}
+
+struct CentreCase {
+    const char* name;
+    int width, height; // pixels, as the skin sizes the window
+};
+
+void PrintTo(const CentreCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Centring : public ::testing::TestWithParam<CentreCase> {};
+
+// A window lies in the middle of the screen to the device pixel: the room left and right (above
+// and below) differs by no more than the one pixel an odd difference leaves, at any scale (the
+// suite runs again at scale 2).
+TEST_P(Centring, LeavesTheSameRoomOnEachSide)
+{
+    const CentreCase& c = GetParam();
+    windowkit::SkinWindow window(windowkit::initFrmLayout(), nullptr);
+    window.setFormWidth(windowkit::pixelsToTwips(c.width));
+    window.setFormHeight(windowkit::pixelsToTwips(c.height));
+    window.centre();
+    const QScreen* screen = window.screen();
+    ASSERT_NE(screen, nullptr);
+    const double ratio = screen->devicePixelRatio();
+    const QRect area = screen->geometry();
+    const QRect placed(window.pos(), window.size());
+    const double left = (placed.left() - area.left()) * ratio, right = (area.right() - placed.right()) * ratio;
+    const double top = (placed.top() - area.top()) * ratio, bottom = (area.bottom() - placed.bottom()) * ratio;
+    EXPECT_LE(std::abs(left - right), ratio) << "left " << left << ", right " << right << " device pixels";
+    EXPECT_LE(std::abs(top - bottom), ratio) << "top " << top << ", bottom " << bottom << " device pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Centring, ::testing::Values(
+    CentreCase{"even", 300, 100}, CentreCase{"odd", 301, 101}, CentreCase{"wider_than_high", 640, 32}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace tavimo

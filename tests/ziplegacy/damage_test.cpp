@@ -1,6 +1,7 @@
 // Hand-made streams for the rules the reference archives may not reach (Deflate64's long lengths
 // and far distances, Shrink's control codes), and damaged, cut, mis-sized and cancelled input:
 // the decoders must say Damaged or Stopped, never crash, hang or write past the declared size.
+#include "casename.h"
 #include "legacyencoders.h"
 #include "rawentry.h"
 
@@ -17,6 +18,8 @@ namespace zl = tavimo::ziplegacy;
 
 namespace tavimo::test {
 namespace {
+
+using test::PrintTo;
 
 const QString kData = QStringLiteral(TAVIMO_TEST_DATA_ROOT "/zip-legacy/");
 
@@ -170,6 +173,12 @@ std::vector<Crafted> craftedCases()
     // After a partial clear "ab" (257, a leaf) is free again; the next string added takes it.
     cases.push_back({"shrink-partial-clear", 1,
                      shrinkCodes({{'a', 9}, {'b', 9}, {256, 9}, {2, 9}, {'c', 9}, {257, 9}}), true, text("abcbc")});
+    // A partial clear frees only what is no prefix when it comes: "ab"+"b" and "ba"+"d" go, their
+    // prefixes "ab" and "ba" stay.
+    cases.push_back({"shrink-one-clear-keeps-prefixes", 1,
+                     shrinkCodes({{'a', 9}, {'b', 9}, {257, 9}, {258, 9}, {'d', 9}, {256, 9}, {2, 9}, {'e', 9},
+                                  {258, 9}, {259, 9}}),
+                     true, text("ababbadebade")});
     cases.push_back({"shrink-codes-over-13-bits", 1,
                      shrinkCodes({{'a', 9}, {256, 9}, {1, 9}, {256, 10}, {1, 10}, {256, 11}, {1, 11}, {256, 12},
                                   {1, 12}, {256, 13}, {1, 13}, {'b', 14}}),
@@ -211,8 +220,8 @@ TEST_P(CraftedStream, DecodesOrIsDamaged)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, CraftedStream, ::testing::ValuesIn(craftedCases()), [](const auto& info) {
-    std::string n = info.param.name;
+INSTANTIATE_TEST_SUITE_P(, CraftedStream, ::testing::ValuesIn(craftedCases()), [](const auto& tested) {
+    std::string n = tested.param.name;
     std::replace(n.begin(), n.end(), '-', '_');
     return n;
 });

@@ -1,6 +1,7 @@
 // The legacy-method decoders against reference data: archives written by the old tools, Deflate64
 // archives written by 7-Zip, and Shrink and Implode entries of every variant whose reference is
 // Info-ZIP unzip's own extraction. Each is decoded whole, a byte at a time and in random blocks.
+#include "casename.h"
 #include "legacyencoders.h"
 #include "rawentry.h"
 
@@ -19,6 +20,8 @@ namespace zl = tavimo::ziplegacy;
 
 namespace tavimo::test {
 namespace {
+
+using test::PrintTo;
 
 const QString kData = QStringLiteral(TAVIMO_TEST_DATA_ROOT "/zip-legacy/");
 
@@ -133,6 +136,11 @@ struct FixtureCase
     uint16_t flags;  // as the archive's headers state them
 };
 
+void PrintTo(const FixtureCase& c, std::ostream* os)
+{
+    *os << c.archive;
+}
+
 class FixtureArchive : public ::testing::TestWithParam<FixtureCase>
 {
 };
@@ -153,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(, FixtureArchive,
                                            FixtureCase{"imploding-4Kdict-2trees.zip", 6, 0},
                                            FixtureCase{"imploding-8Kdict-3trees.zip", 6, 6},
                                            FixtureCase{"lorem-ipsum-deflate64.zip", 9, 0}),
-                         [](const auto& info) {
-                             std::string n = info.param.archive;
+                         [](const auto& tested) {
+                             std::string n = tested.param.archive;
                              std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(uint8_t(c)); }, '_');
                              return n;
                          });
@@ -275,8 +283,8 @@ TEST_P(EncodedEntry, DecodesAsInfoZipExtracts)
     expectDecodes(entries[0], item.flags, reference, data.size() < 300000);
 }
 
-INSTANTIATE_TEST_SUITE_P(, EncodedEntry, ::testing::ValuesIn(encodedCases()), [](const auto& info) {
-    std::string n = info.param.name;
+INSTANTIATE_TEST_SUITE_P(, EncodedEntry, ::testing::ValuesIn(encodedCases()), [](const auto& tested) {
+    std::string n = tested.param.name;
     std::replace(n.begin(), n.end(), '-', '_');
     return n;
 });

@@ -1,5 +1,5 @@
 // What the program gets from outside: the two libraries and the two folders it starts from.
-// Tests hand in stand-ins; the program uses the real ones.
+// Tests hand in stand-ins; the program uses the real ones (Services::real, made by start-up).
 #pragma once
 
 #include <QString>
@@ -23,7 +23,8 @@ struct Services {
     // relative to it, while the skin and the packages are found under the base folder.
     QString currentFolder;
 
-    // The real libraries and the process's own folders.
+    // The real libraries and the process's own folders; defined in startup/services.cpp, the
+    // one place that knows them.
     static Services real();
 };
 
