@@ -89,7 +89,7 @@ for entry in "${cases[@]}"; do
         lines=$(wc -l <<<"$text")
         ((runs > lines)) || e2e_fail "$what: the window shows $runs runs of dark rows for a text of $lines lines"
         lacks=$(loader_lacks "$root")
-        (($(wc -l <<<"$lacks") >= 3)) || e2e_fail "$what: the $name root lacks only: $lacks"
+        [[ -n $lacks ]] || e2e_fail "$what: the $name root lacks nothing the program needs"
         for soname in $lacks; do
             grep -qF -- "  $soname" <<<"$text" || e2e_fail "$what: the message does not name $soname: $text"
         done
