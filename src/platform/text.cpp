@@ -196,6 +196,78 @@ bool readWholeFile(const QString& path, QByteArray& bytes, QString& error)
     return true;
 }
 
+namespace {
+
+// A run of characters of one kind (digits or not) from `from`; returns its end.
+qsizetype runEnd(QStringView text, qsizetype from)
+{
+    const bool digits = text[from].isDigit();
+    while (from < text.size() && text[from].isDigit() == digits)
+        ++from;
+    return from;
+}
+
+// Two runs of digits by their values: without leading zeros the longer is the larger.
+int compareNumbers(QStringView a, QStringView b)
+{
+    auto significant = [](QStringView digits) {
+        while (digits.size() > 1 && digits.front().digitValue() == 0)
+            digits = digits.mid(1);
+        return digits;
+    };
+    a = significant(a);
+    b = significant(b);
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].digitValue() != b[i].digitValue())
+            return a[i].digitValue() < b[i].digitValue() ? -1 : 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool precedesByName(const QString& a, const QString& b, const QCollator& collator,
+                    Qt::CaseSensitivity caseSensitivity)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const qsizetype endA = runEnd(a, i), endB = runEnd(b, j);
+        const QStringView runA = QStringView(a).sliced(i, endA - i), runB = QStringView(b).sliced(j, endB - j);
+        int order = 0;
+        if (runA.front().isDigit() && runB.front().isDigit())
+            order = compareNumbers(runA, runB);
+        else if (caseSensitivity == Qt::CaseInsensitive)
+            order = collator.compare(runA.toString().toCaseFolded(), runB.toString().toCaseFolded());
+        else
+            order = collator.compare(runA, runB);
+        if (order != 0)
+            return order < 0;
+        i = endA;
+        j = endB;
+    }
+    if ((i < a.size()) != (j < b.size()))
+        return j < b.size();
+    // Alike but for case or leading zeros: still one order, whichever way the names are handed over.
+    const int order = collator.compare(a, b);
+    return order != 0 ? order < 0 : a < b;
+}
+
+void sortNames(QStringList& names, Qt::CaseSensitivity caseSensitivity)
+{
+    QCollator collator;
+#ifdef TAVIMO_QT_WITHOUT_ICU
+    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+        return precedesByName(a, b, collator, caseSensitivity);
+    });
+#else
+    collator.setCaseSensitivity(caseSensitivity);
+    collator.setNumericMode(true);
+    std::sort(names.begin(), names.end(), collator);
+#endif
+}
+
 QString nameAsText(const QString& name)
 {
     auto layout = [](char32_t c) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCollator>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -41,5 +42,16 @@ bool openForReading(QFile& file, QString& error);
 
 // Reads a whole file; on failure returns false and sets `error` to the system's reason.
 bool readWholeFile(const QString& path, QByteArray& bytes, QString& error);
+
+// Sorts names as people read them (folder and drive lists): by the locale's collation, with runs
+// of digits in the order of their values ("Disc 2" before "Disc 10"), and case ignored when
+// `caseSensitivity` says so.
+void sortNames(QStringList& names, Qt::CaseSensitivity caseSensitivity);
+
+// The order sortNames gives where Qt's collation is the C library's (a Qt without ICU, as a disc
+// carries), which knows neither digit runs nor case folding: digit runs compared by value here,
+// the text between them by `collator`, folded first when case does not count.
+bool precedesByName(const QString& a, const QString& b, const QCollator& collator,
+                    Qt::CaseSensitivity caseSensitivity);
 
 } // namespace tavimo::platform

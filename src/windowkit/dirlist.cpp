@@ -4,7 +4,8 @@
 #include "windowkit/controllook.h"
 #include "windowkit/systemtext.h"
 
-#include <QCollator>
+#include "platform/text.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -174,10 +175,7 @@ void DirList::fill()
         ++depth;
     }
     QStringList children = QDir(current).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    std::sort(children.begin(), children.end(), collator);
+    platform::sortNames(children, Qt::CaseInsensitive);
     for (const QString& child : children) {
         auto* item = new QListWidgetItem(child, this);
         item->setData(kFolderRole, QDir::toNativeSeparators(QDir(current).filePath(child)));

@@ -5,9 +5,9 @@
 #include "windowkit/systemtext.h"
 
 #include "platform/drives.h"
+#include "platform/text.h"
 
 #include <QAbstractItemView>
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalBlocker>
@@ -47,9 +47,7 @@ void DriveList::refreshDrives()
     }
     const QString system = platform::systemDrive();
     roots.removeAll(system);
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::sort(roots.begin(), roots.end(), collator);
+    platform::sortNames(roots, Qt::CaseSensitive);
     roots.prepend(system);
     // The chosen drive stays listed even when it went away, so that the list still shows it.
     if (!m_drive.isEmpty() && !roots.contains(m_drive))

@@ -161,7 +161,9 @@ for file in "${!root_libs[@]}"; do
 done
 [[ -z $strays ]] || e2e_fail "the menu loaded libraries from the $suite root that the disc carries:$strays"
 e2e_log "from the root: $(grep -E '\.so' <<<"$maps" | grep -v /MENUDATA/LIB/ | xargs -n1 basename | paste -sd' ')"
-grep -q 'platforms/libqxcb.so' <<<"$maps" || e2e_fail "the disc's X11 plugin is not loaded"
+# Qt and its X11 platform are part of the program: a shared Qt, from anywhere, is a second copy.
+qt=$(grep -E '/libQt6[^/]*\.so' <<<"$maps" || true)
+[[ -z $qt ]] || e2e_fail "the menu loaded a shared Qt: $qt"
 grep -q '/run/e2e/disc/MENUDATA/LIB/libSDL2-2.0.so.0' <<<"$maps" || e2e_fail "the music does not play through the disc's SDL"
 grep -q '/run/e2e/disc/MENUDATA/LIB/libarchive.so.13' <<<"$maps" ||
     e2e_fail "the package was not unpacked with the disc's libarchive"

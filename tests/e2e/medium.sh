@@ -80,7 +80,7 @@ started=${copies[0]}/copy/tavimo
 [[ $root_name == bullseye ]] && started=${copies[0]}/copy/MENUDATA/LIB/glibc/ld-linux-x86-64.so.2
 [[ /proc/$menu_pid/exe -ef $started ]] || e2e_fail "the menu runs $exe, not the copy's ${started#"${copies[0]}"/}"
 [[ /proc/$menu_pid/cwd -ef $medium ]] || e2e_fail "the menu's current folder is not the medium's root"
-grep -q "${copies[0]##*/}/copy/MENUDATA/LIB/libQt6Core.so.6" "/proc/$menu_pid/maps" ||
+grep -q "${copies[0]##*/}/copy/MENUDATA/LIB/libstdc++.so.6" "/proc/$menu_pid/maps" ||
     e2e_fail "the copy does not use its own libraries"
 # The music's SDL, opened by name once the music starts, comes from the copy too.
 for ((i = 0; i < 50; i++)); do

@@ -3,9 +3,9 @@
 # checks the C library, the display and the libraries before it starts the menu. The message is
 # shown in the desktop's dialog program (here a stub zenity, first on the path, that records what
 # it was asked to show), in the disc's own message window where the system has no dialog program,
-# and on the terminal only where there is no display at all. A menu that lacks only what its
-# music needs starts silent and says so on its error output; a menu that started and was then
-# killed is no failure to start. Runs in bare Debian roots, where the host's own copy of a
+# and on the terminal only where there is no display at all (the disc's SDL needs nothing but the
+# C library, so no library is the music's alone); a menu that started and was then killed is no
+# failure to start. Runs in bare Debian roots, where the host's own copy of a
 # library cannot stand in.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/bareroot.sh"
@@ -28,13 +28,11 @@ chmod 0755 "$E2E_WORK/stubs/"*
 # A Wayland session's socket, with nothing behind it: the check looks for the socket only.
 python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$E2E_WORK/runtime/wayland-tavimo"
 
-# The sonames that the loader of root $1 cannot find for the disc's program and X11 platform.
+# The sonames that the loader of root $1 cannot find for the disc's program, X11 platform included.
 loader_lacks()
 {
-    local file
-    for file in tavimo MENUDATA/LIB/platforms/libqxcb.so; do
-        (bareroot_run "$1" /usr/bin/env LD_TRACE_LOADED_OBJECTS=1 /lib64/ld-linux-x86-64.so.2 "/run/e2e/disc/$file") 2>&1 || true
-    done | sed -n 's/^[[:space:]]*\([^ ]*\) => not found.*/\1/p' | sort -u
+    (bareroot_run "$1" /usr/bin/env LD_TRACE_LOADED_OBJECTS=1 /lib64/ld-linux-x86-64.so.2 /run/e2e/disc/tavimo) 2>&1 |
+        sed -n 's/^[[:space:]]*\([^ ]*\) => not found.*/\1/p' | sort -u
 }
 
 # The rows of picture $1 in the rectangle $2 (WxH+X+Y) that hold dark pixels, counted as runs.
@@ -52,7 +50,6 @@ cases=(
     "Wayland without XWayland|bookworm|-|zenity||WAYLAND_DISPLAY=wayland-tavimo|dialog|Wayland without XWayland;xwayland"
     "old C library|bookworm|-|zenity getconf|$DISPLAY|-|dialog|This disc needs a newer Linux (glibc 2.31 or later; this system has 2.28)."
     "lean system|bookworm-x11|-|-|$DISPLAY|-|window|libglib-2.0.so.0 (Debian, Ubuntu: libglib2.0-0; Fedora, Red Hat: glib2)"
-    "no sound library|bookworm|MENUDATA/LIB/libpulse.so.0|zenity|$DISPLAY|-|silent|the music stays off: this system lacks libpulse.so.0"
     "killed|bookworm|-|zenity|$DISPLAY|-|killed|-"
 )
 for entry in "${cases[@]}"; do
@@ -92,7 +89,7 @@ for entry in "${cases[@]}"; do
         lines=$(wc -l <<<"$text")
         ((runs > lines)) || e2e_fail "$what: the window shows $runs runs of dark rows for a text of $lines lines"
         lacks=$(loader_lacks "$root")
-        (($(wc -l <<<"$lacks") >= 3)) || e2e_fail "$what: the $name root lacks only: $lacks"
+        [[ -n $lacks ]] || e2e_fail "$what: the $name root lacks nothing the program needs"
         for soname in $lacks; do
             grep -qF -- "  $soname" <<<"$text" || e2e_fail "$what: the message does not name $soname: $text"
         done
@@ -101,18 +98,13 @@ for entry in "${cases[@]}"; do
         xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 28)) click 1
         printf '%s\n' "$text" >"$E2E_SHOTS/message-$tag.txt"
         ;;
-    silent | killed)
+    killed)
         E2E_WINDOW_CLASS=tavimo
         w=$(skin_px mainfrmwidth)
         h=$(skin_px mainfrmheight)
         found=$(e2e_wait_window "$w" "$h" 20) || e2e_fail "$what: the main window did not appear: $(cat "$E2E_WORK/menu.log")"
         read -r E2E_MAIN_ID E2E_MAIN_X E2E_MAIN_Y <<<"$found"
-        if [[ $where == killed ]]; then
-            kill -KILL "$(xdotool getwindowpid "$E2E_MAIN_ID")"
-        else
-            sleep 0.5
-            e2e_exit_menu autorun.sh
-        fi
+        kill -KILL "$(xdotool getwindowpid "$E2E_MAIN_ID")"
         ;;
     esac
     rc=${E2E_MENU_RC:-0}
@@ -143,11 +135,6 @@ for entry in "${cases[@]}"; do
     window)
         ((rc == 1)) || e2e_fail "$what: autorun.sh ended with $rc"
         ((told == 0)) || e2e_fail "$what: the terminal got the message as well"
-        ;;
-    silent)
-        ((rc == 0)) || e2e_fail "$what: autorun.sh ended with $rc"
-        grep -qF -- "$want" "$E2E_WORK/menu.log" || e2e_fail "$what: the error output does not say '$want'"
-        [[ -f $E2E_WORK/zenity.args ]] && e2e_fail "$what: a dialog was shown: $(cat "$E2E_WORK/zenity.args")"
         ;;
     killed)
         ((rc == 137)) || e2e_fail "$what: autorun.sh ended with $rc, not the kill's 137"

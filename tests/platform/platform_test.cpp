@@ -10,15 +10,18 @@
 #include "platform/text.h"
 #include "platform/textfit.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -253,6 +256,43 @@ TEST(TextTest, DiscTextIsUtf8WhenValidElseWindows1252)
     EXPECT_EQ(platform::decodeDiscText("Caf\xC3\xA9"), QStringLiteral("Café"));
     EXPECT_EQ(platform::decodeDiscText("\xEF\xBB\xBFTitle"), QStringLiteral("Title"));
     EXPECT_EQ(platform::decodeDiscText("Caf\xE9 \x80 \x96"), QString::fromUtf8("Café € –"));
+}
+
+// Folder and drive names sort as people read them, and the order made by hand where Qt has no
+// ICU (a disc's Qt) is the one ICU's collation gives the build's.
+TEST(TextTest, NamesSortByDigitValuesAndIgnoreCaseWithOrWithoutIcu)
+{
+    struct Case {
+        QStringList names;
+        Qt::CaseSensitivity caseSensitivity;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{"Disc 10", "Disc 2", "Disc 1"}, Qt::CaseSensitive, {"Disc 1", "Disc 2", "Disc 10"}},
+        {{"v1.10", "v1.9", "v01.2"}, Qt::CaseSensitive, {"v01.2", "v1.9", "v1.10"}},
+        {{"zeta", "Beta", "alpha"}, Qt::CaseInsensitive, {"alpha", "Beta", "zeta"}},
+        {{"Setup", "10 Games", "9 Tools", "setup 2"}, Qt::CaseInsensitive, {"9 Tools", "10 Games", "Setup", "setup 2"}},
+        {{"/media/usb10", "/media/usb9", "/media/Data"}, Qt::CaseSensitive, {"/media/Data", "/media/usb9", "/media/usb10"}},
+    };
+    // Qt's collation of the C locale is plain code-point order, with ICU or without.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QCollator collator;
+    for (const Case& c : cases) {
+        QStringList sorted = c.names;
+        platform::sortNames(sorted, c.caseSensitivity);
+        EXPECT_EQ(sorted, c.expected) << c.names.join(u'|').toStdString();
+        QStringList byHand = c.names;
+        std::sort(byHand.begin(), byHand.end(), [&](const QString& a, const QString& b) {
+            return platform::precedesByName(a, b, collator, c.caseSensitivity);
+        });
+        EXPECT_EQ(byHand, c.expected) << c.names.join(u'|').toStdString();
+    }
+    // Names alike but for case or leading zeros still have one order, as a sort needs.
+    for (const auto& [a, b] : {std::pair{"a", "A"}, std::pair{"Disc 02", "Disc 2"}})
+        EXPECT_NE(platform::precedesByName(a, b, collator, Qt::CaseInsensitive),
+                  platform::precedesByName(b, a, collator, Qt::CaseInsensitive)) << a << " " << b;
+    QLocale::setDefault(before);
 }
 
 TEST(TextTest, InfoTextIsUtf8WhenValidAndNotAsciiElseCp437)

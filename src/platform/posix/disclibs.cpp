@@ -48,8 +48,15 @@ QString runningProgramFolder()
 bool useDiscLibrariesOf(const QString& programFolder)
 {
     const QString folder = programFolder + QLatin1Char('/') + QLatin1String(kDiscLibraryFolder);
+#ifdef QT_STATIC
+    // A disc's own Qt is part of the program; its folder holds the other libraries, and naming it
+    // keeps Qt from loading plugins of another Qt that the environment points at.
+    if (!QFileInfo(folder).isDir())
+        return false;
+#else
     if (!QFileInfo(folder + QStringLiteral("/platforms")).isDir())
         return false;
+#endif
     QCoreApplication::setLibraryPaths({folder});
     // Qt would pick its Wayland plugin itself in a Wayland session; the disc has only the X11
     // one, so that is named, as the fallback of whatever the environment names.
