@@ -93,11 +93,11 @@ bool loadArchiveLibraries(QString& error)
 // The definitions take the headers' declarations, so the compiler holds each to its prototype.
 // A function the layer starts to call and this list lacks brings the library back among those the
 // program needs at start (the hidden-library case of tests/faults/hostile.sh then fails).
-#define TAVIMO_FORWARD(library, result, name, parameters, arguments)                                \
-    extern "C" result name parameters                                                              \
-    {                                                                                              \
-        static const auto real = reinterpret_cast<result(*) parameters>(library().symbol(#name)); \
-        return real arguments;                                                                     \
+#define TAVIMO_FORWARD(library, result, name, parameters, arguments)                                                   \
+    extern "C" result name parameters                                                                                  \
+    {                                                                                                                  \
+        static const auto real = reinterpret_cast<result(*) parameters>(library().symbol(#name));                      \
+        return real arguments;                                                                                         \
     }
 
 TAVIMO_FORWARD(libarchive, struct archive*, archive_read_new, (void), ())

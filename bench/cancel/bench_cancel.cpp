@@ -73,12 +73,12 @@ struct Disc {
         root.mkpath(QStringLiteral("MENUDATA"));
         QFile catalogue(root.filePath(QStringLiteral("MENUDATA/MENUDATA.INI")));
         catalogue.open(QIODevice::WriteOnly);
-        catalogue.write("PACKAGES\\PIPED.ZIP,PIPED.NFO,PIPED.BMP,Piped\r\nPACKAGES\\LISTED.ZIP,LISTED.NFO,LISTED.BMP,Listed\r\n");
+        catalogue.write(
+            "PACKAGES\\PIPED.ZIP,PIPED.NFO,PIPED.BMP,Piped\r\nPACKAGES\\LISTED.ZIP,LISTED.NFO,LISTED.BMP,Listed\r\n");
         catalogue.close();
         noDirectory = root.filePath(QStringLiteral("PACKAGES/PIPED.ZIP"));
         withDirectory = root.filePath(QStringLiteral("PACKAGES/LISTED.ZIP"));
-        ready = test::writeZip(noDirectory, entries(0), {true, false})
-                && test::writeZip(withDirectory, entries(20000));
+        ready = test::writeZip(noDirectory, entries(0), {true, false}) && test::writeZip(withDirectory, entries(20000));
         services.midas = &midas;
         services.unzip = &unpack::realUnzip();
         services.programFolder = dir.path();

@@ -18,18 +18,18 @@
 #include "skinfile.h"
 #include "standins.h"
 
+#include "menu/initfrm.h"
+#include "menu/mainfrm.h"
+#include "menu/viewnfofrm.h"
 #include "platform/dialogs.h"
 #include "platform/text.h"
 #include "skin/skinreader.h"
 #include "startup/forms.h"
-#include "menu/initfrm.h"
-#include "menu/mainfrm.h"
-#include "menu/viewnfofrm.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
-#include <QStringList>
 
 #include <benchmark/benchmark.h>
 
@@ -116,8 +116,8 @@ void BM_CriticalBox(benchmark::State& state)
 {
     QString text;
     if (state.range(0) == 0) {
-        text = QStringLiteral("Can't load the picture file ") + QString(10000000, QLatin1Char('P'))
-               + QStringLiteral(": File name too long");
+        text = QStringLiteral("Can't load the picture file ") + QString(10000000, QLatin1Char('P')) +
+               QStringLiteral(": File name too long");
     } else {
         for (int i = 0; i < 1000000; ++i)
             text += QStringLiteral("line %1\n").arg(i);

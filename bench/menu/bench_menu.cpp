@@ -5,9 +5,9 @@
 #include "headlessqt.h"
 #include "menu/catalogue.h"
 #include "menu/mainfrm.h"
-#include "standins.h"
 #include "platform/dialogs.h"
 #include "platform/text.h"
+#include "standins.h"
 #include "startup/forms.h"
 
 #include <QApplication>
@@ -110,7 +110,8 @@ void BM_SelectionStepWithLongNames(benchmark::State& state)
     QDir(dir.path()).mkpath(QStringLiteral("MENUDATA"));
     QFile file(QDir(dir.path()).filePath(QStringLiteral("MENUDATA/MENUDATA.INI")));
     file.open(QIODevice::WriteOnly);
-    file.write(QByteArray(10000000, 'P') + ".ZIP,INFO.NFO," + QByteArray("PICS\\").repeated(2000000) + "X.BMP,Long\r\n");
+    file.write(QByteArray(10000000, 'P') + ".ZIP,INFO.NFO," + QByteArray("PICS\\").repeated(2000000) +
+               "X.BMP,Long\r\n");
     file.close();
     test::QuietMidas midas;
     Services services;

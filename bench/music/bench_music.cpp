@@ -126,8 +126,8 @@ double startSequenceMs(const char* file, double* stopMs = nullptr)
 // The start-up calls in a fresh process (this program again), after `headStartMs` of waiting.
 double freshStartSequenceMs(const char* self, const char* file, int headStartMs, double* stopMs)
 {
-    const std::string command = std::string("'") + self + "' --start-sequence " + std::to_string(headStartMs)
-                                + " '" + file + "'";
+    const std::string command =
+        std::string("'") + self + "' --start-sequence " + std::to_string(headStartMs) + " '" + file + "'";
     FILE* pipe = popen(command.c_str(), "r");
     double ms = -1.0;
     if (pipe) {
@@ -215,8 +215,8 @@ struct SoundServer {
         const std::string socket = folder + "/native";
         if (!spawn(process,
                    {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                    "--log-target=stderr", "-L", "module-null-sink sink_name=silent",
-                    "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket},
+                    "--log-target=stderr", "-L", "module-null-sink sink_name=silent", "-L",
+                    "module-native-protocol-unix auth-anonymous=1 socket=" + socket},
                    folder, {"HOME=" + folder, "XDG_RUNTIME_DIR=" + folder}))
             return false;
         for (int i = 0; i < 100; ++i) {
@@ -264,9 +264,9 @@ void wholeProcess(const std::string& disc, const std::string& module, int pairs,
     std::vector<double> menu, player, ratio;
     for (int i = 0; i < pairs; ++i) {
         Spawned a, b;
-        if (!spawn(a, {disc + "/tavimo"}, disc, menuEnv)
-            || !spawn(b, {"openmpt123", "--batch", "-q", "--repeat", "-1", module}, "",
-                      {"PULSE_SERVER=" + server.address})) {
+        if (!spawn(a, {disc + "/tavimo"}, disc, menuEnv) ||
+            !spawn(b, {"openmpt123", "--batch", "-q", "--repeat", "-1", module}, "",
+                   {"PULSE_SERVER=" + server.address})) {
             std::printf("whole process: could not start the menu or openmpt123, left out\n");
             std::filesystem::remove_all(runtime);
             return;

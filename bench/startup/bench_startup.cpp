@@ -165,13 +165,16 @@ struct Xvfb {
         // -nolock leave no lock file, and -displayfd alone would pick their number.
         int number = 100 + getpid() % 400;
         auto taken = [](int n) {
-            return fs::exists("/tmp/.X" + std::to_string(n) + "-lock")
-                   || fs::exists("/tmp/.X11-unix/X" + std::to_string(n));
+            return fs::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
+                   fs::exists("/tmp/.X11-unix/X" + std::to_string(n));
         };
         while (taken(number))
             ++number;
-        std::vector<std::string> argv = {"Xvfb", ":" + std::to_string(number), "-displayfd", std::to_string(fds[1]),
-                                         "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<std::string> argv = {"Xvfb",         ":" + std::to_string(number),
+                                         "-displayfd",   std::to_string(fds[1]),
+                                         "-screen",      "0",
+                                         "1280x1024x24", "-nolisten",
+                                         "tcp"};
         std::vector<char*> args = pointers(argv);
         const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, args.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -212,7 +215,7 @@ void report(const char* platform, std::vector<Program>& programs)
     // PSS is what a process costs the machine, but shares a shared library's pages among every
     // process that maps it, other Qt programs' included, where a static program shares nothing:
     // the resident set beside it shows what each maps in all.
-    constexpr double Run::* figures[] = {&Run::ms, &Run::pssMb, &Run::rssMb};
+    constexpr double Run::*figures[] = {&Run::ms, &Run::pssMb, &Run::rssMb};
     const std::vector<Run>& reference = programs.front().runs;
     std::printf("\n%s, %zu pairs: start-up to the first paint (ms), idle PSS and resident set (MB)\n", platform,
                 reference.size());
@@ -223,7 +226,7 @@ void report(const char* platform, std::vector<Program>& programs)
     for (Program& p : programs) {
         std::string pairs;
         std::printf("  %-40s", p.name);
-        for (double Run::* figure : figures) {
+        for (double Run::*figure : figures) {
             std::vector<double> values, ratios;
             for (size_t i = 0; i < p.runs.size(); ++i) {
                 values.push_back(p.runs[i].*figure);
@@ -316,7 +319,8 @@ int main(int argc, char** argv)
         report(platform, programs);
     };
 
-    runAll("offscreen", {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, offscreenPrograms);
+    runAll("offscreen", {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+           offscreenPrograms);
     Xvfb xvfb;
     if (xvfb.start())
         runAll(("xcb on Xvfb " + xvfb.display).c_str(),

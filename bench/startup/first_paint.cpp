@@ -16,7 +16,8 @@ public:
     {
         if (event->type() == QEvent::Paint && object->isWidgetType() && static_cast<QWidget*>(object)->isWindow()) {
             qApp->removeEventFilter(this);
-            QMetaObject::invokeMethod(qApp, [] { [[maybe_unused]] auto n = ::write(3, "p", 1); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [] { [[maybe_unused]] auto n = ::write(3, "p", 1); }, Qt::QueuedConnection);
         }
         return false;
     }

@@ -31,7 +31,8 @@ protected:
             return;
         m_reported = true;
         // Reported once the paint has been handled, as the menu's report is.
-        QMetaObject::invokeMethod(this, [] { [[maybe_unused]] auto n = ::write(3, "p", 1); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [] { [[maybe_unused]] auto n = ::write(3, "p", 1); }, Qt::QueuedConnection);
     }
 
 private:

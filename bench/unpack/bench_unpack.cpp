@@ -30,17 +30,19 @@ namespace {
 
 using namespace tavimo;
 
-const QString kRecordA = QStringLiteral("UNZIP|/disc/GAMES/DEMO.ZIP|12|Docs/Levels/level12.dat|400|262144|37.5|EXTRACTING||"
-                                        "62914560|23592960|");
-const QString kRecordB = QStringLiteral("UNZIP|/disc/GAMES/DEMO.ZIP|13|Docs/Levels/level13.dat|400|262144|62.5|EXTRACTING||"
-                                        "62914560|24117248|");
+const QString kRecordA =
+    QStringLiteral("UNZIP|/disc/GAMES/DEMO.ZIP|12|Docs/Levels/level12.dat|400|262144|37.5|EXTRACTING||"
+                   "62914560|23592960|");
+const QString kRecordB =
+    QStringLiteral("UNZIP|/disc/GAMES/DEMO.ZIP|13|Docs/Levels/level13.dat|400|262144|62.5|EXTRACTING||"
+                   "62914560|24117248|");
 
 // 400 files of 160 KB, half text-like, half incompressible, in 20 folders: about 62 MB.
 bool writeArchive(const QString& path)
 {
     std::unique_ptr<archive, decltype(&archive_write_free)> zip(archive_write_new(), archive_write_free);
-    if (archive_write_set_format_zip(zip.get()) != ARCHIVE_OK
-        || archive_write_open_filename(zip.get(), path.toLocal8Bit().constData()) != ARCHIVE_OK)
+    if (archive_write_set_format_zip(zip.get()) != ARCHIVE_OK ||
+        archive_write_open_filename(zip.get(), path.toLocal8Bit().constData()) != ARCHIVE_OK)
         return false;
     std::mt19937 random(7);
     QByteArray data(160 * 1024, '\0');
@@ -48,12 +50,13 @@ bool writeArchive(const QString& path)
         for (char& c : data)
             c = i % 2 ? static_cast<char>(random()) : "setup the game level music "[random() % 27];
         std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), archive_entry_free);
-        archive_entry_set_pathname(entry.get(), QStringLiteral("Folder%1/file%2.dat").arg(i % 20).arg(i).toUtf8().constData());
+        archive_entry_set_pathname(entry.get(),
+                                   QStringLiteral("Folder%1/file%2.dat").arg(i % 20).arg(i).toUtf8().constData());
         archive_entry_set_filetype(entry.get(), AE_IFREG);
         archive_entry_set_perm(entry.get(), 0644);
         archive_entry_set_size(entry.get(), data.size());
-        if (archive_write_header(zip.get(), entry.get()) != ARCHIVE_OK
-            || archive_write_data(zip.get(), data.constData(), data.size()) != data.size())
+        if (archive_write_header(zip.get(), entry.get()) != ARCHIVE_OK ||
+            archive_write_data(zip.get(), data.constData(), data.size()) != data.size())
             return false;
     }
     return archive_write_close(zip.get()) == ARCHIVE_OK;

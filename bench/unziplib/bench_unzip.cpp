@@ -49,23 +49,22 @@
 
 namespace {
 
-struct Generated
-{
+struct Generated {
     int files = 0;
     qint64 bytes = 0;
 };
 
-class Filler
-{
+class Filler {
 public:
     explicit Filler(uint64_t seed) : rng_(seed) {}
 
     // Text of words drawn from a small vocabulary: compresses about as well as documentation.
     void text(std::string& out, size_t size)
     {
-        static const char* words[] = {"install", "the", "setup", "program", "game", "level", "music", "data",
-                                      "readme", "version", "copy", "folder", "disk", "menu", "sound", "graphics",
-                                      "driver", "options", "player", "score", "config", "release", "notes", "file"};
+        static const char* words[] = {"install", "the",   "setup",  "program",  "game",   "level",
+                                      "music",   "data",  "readme", "version",  "copy",   "folder",
+                                      "disk",    "menu",  "sound",  "graphics", "driver", "options",
+                                      "player",  "score", "config", "release",  "notes",  "file"};
         out.clear();
         while (out.size() < size) {
             out += words[rng_() % std::size(words)];
@@ -91,8 +90,7 @@ private:
 
 // Packs generated files straight into a ZIP with libarchive's writer (deflated, sizes and times
 // set), without a source tree on disk.
-class ZipOut
-{
+class ZipOut {
 public:
     explicit ZipOut(const QString& path)
     {
@@ -165,8 +163,8 @@ bool makeLarge(const QString& path, int64_t size, Generated* g)
     ZipOut zip(path);
     Filler fill(99);
     // Text compresses like a large data file of a game: some 3:1.
-    const bool ok = zip.add("PACKAGE/DATA/LARGE.DAT", size, [&](std::string& out, size_t n) { fill.text(out, n); })
-                    && zip.close();
+    const bool ok =
+        zip.add("PACKAGE/DATA/LARGE.DAT", size, [&](std::string& out, size_t n) { fill.text(out, n); }) && zip.close();
     *g = zip.generated;
     return ok;
 }
@@ -194,8 +192,8 @@ bool makeMixed(const QString& zipProgram, const QString& work, const QString& pa
         generated->bytes += qint64(size);
         return true;
     };
-    bool ok = add("PACKAGE/DATA/INTRO.DAT", false, 40u << 20) && add("PACKAGE/DATA/LEVELS.DAT", true, 30u << 20)
-              && add("PACKAGE/MOVIES/END.DAT", false, 20u << 20);
+    bool ok = add("PACKAGE/DATA/INTRO.DAT", false, 40u << 20) && add("PACKAGE/DATA/LEVELS.DAT", true, 30u << 20) &&
+              add("PACKAGE/MOVIES/END.DAT", false, 20u << 20);
     for (int i = 0; i < 2200 && ok; ++i)
         ok = add(QStringLiteral("PACKAGE/DOCS/D%1/TEXT%2.TXT").arg(i % 40).arg(i), true, fill.between(512, 90000));
     for (int i = 0; i < 900 && ok; ++i)
@@ -243,8 +241,8 @@ double threadCpuSeconds()
 {
     struct rusage usage;
     ::getrusage(RUSAGE_THREAD, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The user-interface thread's CPU time in the last run through extractAsTheMenuDoes: the nested
@@ -255,7 +253,7 @@ double lastUiCpuSeconds = 0;
 bool extractAsTheMenuDoes(const QString& archivePath, const QString& target)
 {
     const double cpuBefore = threadCpuSeconds();
-    QLineEdit text;  // hidden, as the progress window's status box
+    QLineEdit text; // hidden, as the progress window's status box
     double fill = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -325,8 +323,7 @@ int peakOf(char** argv)
     return 0;
 }
 
-struct Stats
-{
+struct Stats {
     double median = 0, low = 0, high = 0;
 };
 
@@ -338,7 +335,7 @@ Stats stats(std::vector<double> v)
     return {v[v.size() / 2], v.front(), v.back()};
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -381,8 +378,7 @@ int main(int argc, char** argv)
                                 ? qEnvironmentVariableIntValue("TAVIMO_BENCH_LARGE_MB")
                                 : 1024;
 
-    struct Archive
-    {
+    struct Archive {
         QString name;
         std::function<bool(const QString& path, Generated*)> make;
     };
@@ -412,15 +408,17 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot make the %s archive\n", qPrintable(a.name));
             return 1;
         }
-        struct Tool
-        {
+        struct Tool {
             std::function<double(const QString&)> run;
             std::vector<double> times;
         };
         std::vector<double> uiCpu;
         Tool tools[3] = {
             {[&](const QString& out) { return runLayer(path, out); }, {}},
-            {[&](const QString& out) { return runProgram(unzip, {"-o", "-q", path, "-d", out}); }, {}},
+            {[&](const QString& out) {
+                 return runProgram(unzip, {"-o", "-q", path, "-d", out});
+             },
+             {}},
             {[&](const QString& out) {
                  QDir().mkpath(out);
                  return runProgram(bsdtar, {"-xf", path, "-C", out});
@@ -429,9 +427,9 @@ int main(int argc, char** argv)
         };
         for (int round = 0; round < rounds; ++round) {
             for (int k = 0; k < 3; ++k) {
-                Tool& tool = tools[(k + round) % 3];  // each tool takes each place in turn
+                Tool& tool = tools[(k + round) % 3]; // each tool takes each place in turn
                 const QString out = work.filePath(QStringLiteral("out"));
-                ::sync();  // the previous run's writes are not charged to this one
+                ::sync(); // the previous run's writes are not charged to this one
                 const double seconds = tool.run(out);
                 if (seconds < 0)
                     return 1;

@@ -25,6 +25,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(outcome.reason));
         return 1;
     }
-    std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+    std::printf("%lld\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
     return 0;
 }

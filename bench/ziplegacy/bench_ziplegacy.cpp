@@ -54,9 +54,9 @@ bool writeFile(const fs::path& p, const std::vector<uint8_t>& data)
 // runs (pictures, samples).
 std::vector<uint8_t> content(size_t size)
 {
-    static const char* words[] = {"install", "the", "setup", "program", "game", "level", "music", "data",
-                                  "readme", "version", "copy", "folder", "disk", "menu", "sound", "graphics",
-                                  "driver", "options", "player", "score", "config", "release", "notes", "file"};
+    static const char* words[] = {"install", "the",     "setup",  "program", "game",   "level",   "music", "data",
+                                  "readme",  "version", "copy",   "folder",  "disk",   "menu",    "sound", "graphics",
+                                  "driver",  "options", "player", "score",   "config", "release", "notes", "file"};
     std::mt19937_64 rng(20240611);
     std::vector<uint8_t> v;
     v.reserve(size + 70000);
@@ -175,7 +175,10 @@ int64_t decodeArchive(const fs::path& archive)
     return total;
 }
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 double median(std::vector<double> v)
 {
@@ -221,7 +224,7 @@ void measure(const char* title, const fs::path& archive, int64_t bytes, int pair
                 *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
 }
 
-}  // namespace
+} // namespace
 
 // A Shrink stream of nothing but partial clears around two bytes: what a clear costs when it
 // frees nothing, which a hostile archive can repeat for every 18 bits it has.
@@ -256,7 +259,8 @@ void partialClears()
 
 int main(int argc, char** argv)
 {
-    fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / ("tavimo-bench-ziplegacy-" + std::to_string(getpid()));
+    fs::path work = argc > 1 ? fs::path(argv[1])
+                             : fs::temp_directory_path() / ("tavimo-bench-ziplegacy-" + std::to_string(getpid()));
     const bool temporary = argc <= 1;
     const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 11;
     fs::create_directories(work);

@@ -60,7 +60,10 @@ Folders& folders()
         made.cwd = made.base + "/cwd";
         fs::create_directories(made.root);
         fs::create_directories(made.cwd);
-        std::atexit([] { std::error_code ec; fs::remove_all(folders().base, ec); });
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(folders().base, ec);
+        });
         return made;
     }());
     return f;
@@ -196,8 +199,8 @@ void checkFolders(const char* run)
 
 void checkRecord(const QString& record)
 {
-    if (record.count(QLatin1Char('|')) != 11 || !record.startsWith(QLatin1String("UNZIP|"))
-        || !record.endsWith(QLatin1Char('|')))
+    if (record.count(QLatin1Char('|')) != 11 || !record.startsWith(QLatin1String("UNZIP|")) ||
+        !record.endsWith(QLatin1Char('|')))
         violated("a malformed status record: " + record.toStdString());
     const QStringList fields = record.split(QLatin1Char('|'));
     bool totalOk = false;
@@ -219,8 +222,8 @@ void run(bool restoreStructure, bool replaceExisting, const char* name)
                                              : tavimo::unziplib::ExtractionSettings::ExistingFiles::Keep;
     const std::atomic<bool> noAbort{false};
     int records = 0;
-    const UnzipOutcome outcome = tavimo::unziplib::runExtraction(
-        settings, noAbort, [&records](const QString& record, bool) {
+    const UnzipOutcome outcome =
+        tavimo::unziplib::runExtraction(settings, noAbort, [&records](const QString& record, bool) {
             ++records;
             checkRecord(record);
         });

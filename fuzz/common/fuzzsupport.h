@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/dialogs.h"
-#include "startup/forms.h"
 #include "standins.h"
+#include "startup/forms.h"
 #include "unpack/unzipapi.h"
 
 #include <QString>

@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // skin's values without paying for windows tens of thousands of pixels wide.
     static QPixmap canvas(96, 96);
     const QRegion corner(0, 0, canvas.width(), canvas.height());
-    for (FormId id : {FormId::MainFrm, FormId::InitFrm, FormId::ViewNfoFrm, FormId::BrowseFrm,
-                      FormId::MakeDirFrm, FormId::UnzipFrm}) {
+    for (FormId id : {FormId::MainFrm, FormId::InitFrm, FormId::ViewNfoFrm, FormId::BrowseFrm, FormId::MakeDirFrm,
+                      FormId::UnzipFrm}) {
         windowkit::SkinWindow& window = forms.form(id);
         window.render(&canvas, QPoint(), corner, QWidget::DrawWindowBackground);
         for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

@@ -22,8 +22,7 @@ namespace zl = tavimo::ziplegacy;
     std::abort();
 }
 
-struct Run
-{
+struct Run {
     zl::Status status = zl::Status::NeedInput;
     std::vector<uint8_t> data;
     std::string error;
@@ -66,13 +65,15 @@ Run decode(uint16_t method, uint16_t flags, uint64_t size, const uint8_t* in, si
     return run;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 5)
         return 0;
-    static const struct { uint16_t method, flags; } kinds[] = {{1, 0}, {6, 0}, {6, 2}, {6, 4}, {6, 6}, {9, 0}};
+    static const struct {
+        uint16_t method, flags;
+    } kinds[] = {{1, 0}, {6, 0}, {6, 2}, {6, 4}, {6, 6}, {9, 0}};
     const auto kind = kinds[data[0] % 6];
     const uint64_t declared = (uint64_t(data[1]) | uint64_t(data[2]) << 8 | uint64_t(data[3] & 0x03) << 16);
     const unsigned cutting = data[4] | 1u;

@@ -17,8 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
-#include <QRawFont>
 #include <QHash>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -114,8 +114,8 @@ QString uncoveredCharacter(const QString& text, const QStringList& discFamilies)
     for (const QString& family : discFamilies)
         fonts.push_back(QRawFont::fromFont(QFont(family)));
     for (const char32_t c : text.toUcs4()) {
-        if (c < 0x0530 || (c >= 0x1E00 && c < 0x1F00) || (c >= 0x2000 && c < 0x27C0) || (c >= 0xFB00 && c < 0xFB07)
-            || c == 0xFEFF || c == 0xFFFD)
+        if (c < 0x0530 || (c >= 0x1E00 && c < 0x1F00) || (c >= 0x2000 && c < 0x27C0) || (c >= 0xFB00 && c < 0xFB07) ||
+            c == 0xFEFF || c == 0xFFFD)
             continue;
         bool covered = false;
         for (const QRawFont& font : fonts)
@@ -178,9 +178,9 @@ void checkPicture(const QString& file, const QString& path, const QSize& box, Re
     QString error;
     const QImage image = platform::loadImage(path, error, platform::kMaxPicturePixels);
     if (image.isNull()) {
-        report.warning(file, 1,
-                       QStringLiteral("the picture does not load; the menu says \"%1\"")
-                           .arg(menu::pictureErrorText(path, error)));
+        report.warning(
+            file, 1,
+            QStringLiteral("the picture does not load; the menu says \"%1\"").arg(menu::pictureErrorText(path, error)));
         return;
     }
     const QString damage = imageDamage(path);
@@ -211,14 +211,13 @@ void checkArchive(const QString& file, const QString& path, Report& report, qint
     const std::atomic<bool> never{false};
     qint64 declared = -1;
     int entries = -1;
-    const ::UnzipOutcome outcome =
-        unziplib::runExtraction(settings, never, [&](const QString& record, bool) {
-            const QStringList fields = record.split(u'|');
-            if (fields.size() > 9) {
-                entries = fields[4].toInt();
-                declared = fields[9].toLongLong();
-            }
-        });
+    const ::UnzipOutcome outcome = unziplib::runExtraction(settings, never, [&](const QString& record, bool) {
+        const QStringList fields = record.split(u'|');
+        if (fields.size() > 9) {
+            entries = fields[4].toInt();
+            declared = fields[9].toLongLong();
+        }
+    });
     if (outcome.result == ::UnzipOutcome::Result::Failed) {
         const QString where = outcome.entry.isEmpty() ? QString() : QStringLiteral(" at %1").arg(code(outcome.entry));
         report.error(file, 1, QStringLiteral("unpacking would fail%1: %2").arg(where, outcome.reason));
@@ -244,7 +243,8 @@ void checkProgram(const QString& file, const QString& path, const QString& packa
     QString advice;
     if (plan.error == QLatin1String(platform::kNotAProgram)) {
         QFile program(path);
-        const bool elf = program.open(QIODevice::ReadOnly) && program.read(4) == "\x7F" "ELF";
+        const bool elf = program.open(QIODevice::ReadOnly) && program.read(4) == "\x7F"
+                                                                                 "ELF";
         report.error(file, 1,
                      elf ? QStringLiteral("the program lacks the execute permission: the menu cannot start it (set it "
                                           "with chmod +x, and keep it when the disc is made)")
@@ -291,12 +291,12 @@ void checkQuotes(const CatalogueText& c, Report& report)
             continue;
         const int from = c.lines.line(field.begin);
         const int to = c.lines.line(std::max<qsizetype>(field.begin, c.text.size() - 1));
-        report.warning(c.file, from,
-                       QStringLiteral("this quote is never closed: the %1 of entry %2 runs to the end of the file%3")
-                           .arg(QLatin1String(kFieldNames[f % 4]))
-                           .arg(f / 4 + 1)
-                           .arg(to > from ? QStringLiteral(" (line %1), taking in every line below").arg(to)
-                                          : QString()));
+        report.warning(
+            c.file, from,
+            QStringLiteral("this quote is never closed: the %1 of entry %2 runs to the end of the file%3")
+                .arg(QLatin1String(kFieldNames[f % 4]))
+                .arg(f / 4 + 1)
+                .arg(to > from ? QStringLiteral(" (line %1), taking in every line below").arg(to) : QString()));
     }
 }
 
@@ -339,7 +339,8 @@ void checkEmptyField(const CatalogueText& c, Report& report)
     else if (index % 4 == 0 && lineEnd)
         why = QStringLiteral("this empty line is an empty field");
     else
-        why = QStringLiteral("the %1 of entry %2 is empty").arg(QLatin1String(kFieldNames[index % 4])).arg(index / 4 + 1);
+        why =
+            QStringLiteral("the %1 of entry %2 is empty").arg(QLatin1String(kFieldNames[index % 4])).arg(index / 4 + 1);
     report.warning(c.file, c.lines.line(empty.begin),
                    QStringLiteral("%1, which ends the catalogue quietly: the menu shows %2 title%3 and reads "
                                   "nothing below")
@@ -362,7 +363,9 @@ qsizetype checkShiftedLines(const CatalogueText& c, Report& report)
         if (perLine.empty() || perLine.back().first != line)
             perLine.push_back({line, f});
     }
-    const auto countOf = [&](size_t i) { return (i + 1 < perLine.size() ? perLine[i + 1].second : fields) - perLine[i].second; };
+    const auto countOf = [&](size_t i) {
+        return (i + 1 < perLine.size() ? perLine[i + 1].second : fields) - perLine[i].second;
+    };
     bool linesOfFour = false;
     for (size_t i = 0; i < perLine.size(); ++i)
         linesOfFour = linesOfFour || countOf(i) == 4;
@@ -412,8 +415,9 @@ void checkInfoFile(const QString& target, const QString& path, const QStringList
     QFile info(path);
     QString why;
     if (!platform::openForReading(info, why)) {
-        report.warning(target, 1, QStringLiteral("the info file cannot be read; the menu says \"%1\"")
-                                      .arg(menu::infoErrorText(path, why)));
+        report.warning(
+            target, 1,
+            QStringLiteral("the info file cannot be read; the menu says \"%1\"").arg(menu::infoErrorText(path, why)));
         return;
     }
     const QByteArray bytes = info.read(platform::kMaxInfoBytes);
@@ -473,9 +477,10 @@ void checkEntry(const CatalogueText& c, qsizetype e, EntryContext& context, Repo
                                               : platform::startFailureText(QLatin1String(platform::kFileNotFound),
                                                                            names[field])));
             else
-                report.warning(c.file, line,
-                               QStringLiteral("the %1 %2 is missing: selecting %3 shows an error box")
-                                   .arg(QLatin1String(kFieldNames[field]), code(names[field]), code(c.lists.titles[e])));
+                report.warning(
+                    c.file, line,
+                    QStringLiteral("the %1 %2 is missing: selecting %3 shows an error box")
+                        .arg(QLatin1String(kFieldNames[field]), code(names[field]), code(c.lists.titles[e])));
             continue;
         }
         noteCase(c.disc, c.file, line, names[field], r, report);
@@ -567,8 +572,9 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
 
     // What each entry names, under the base folder.
     menu::MainFrm& mainFrm = state.forms().mainFrm();
-    EntryContext context{state.baseFolder(), QSize(mainFrm.Picture1.QWidget::width(), mainFrm.Picture1.QWidget::height()),
-                         options, state.discFonts()};
+    EntryContext context{state.baseFolder(),
+                         QSize(mainFrm.Picture1.QWidget::width(), mainFrm.Picture1.QWidget::height()), options,
+                         state.discFonts()};
     checkTitleCharacters(c, sound, context.discFonts, report);
     for (qsizetype e = 0; e < sound; ++e)
         checkEntry(c, e, context, report);

@@ -61,7 +61,9 @@ QStringList neededLibraries(const QString& path, bool& isElf)
     if (!file.open(QIODevice::ReadOnly))
         return needed;
     const QByteArray b = file.readAll();
-    if (!b.startsWith("\x7F" "ELF") || b.size() < 52 || b[5] != ELFDATA2LSB)
+    if (!b.startsWith("\x7F"
+                      "ELF") ||
+        b.size() < 52 || b[5] != ELFDATA2LSB)
         return needed;
     isElf = true;
     const bool is64 = b[4] == ELFCLASS64;
@@ -124,9 +126,15 @@ QStringList neededLibraries(const QString& path, bool& isElf)
 
 bool systemHasLibrary(const QString& name)
 {
-    static const char* const folders[] = {"/lib",       "/usr/lib",         "/lib64",
-                                          "/usr/lib64", "/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu",
-                                          "/lib/i386-linux-gnu", "/usr/lib/i386-linux-gnu", "/usr/local/lib"};
+    static const char* const folders[] = {"/lib",
+                                          "/usr/lib",
+                                          "/lib64",
+                                          "/usr/lib64",
+                                          "/lib/x86_64-linux-gnu",
+                                          "/usr/lib/x86_64-linux-gnu",
+                                          "/lib/i386-linux-gnu",
+                                          "/usr/lib/i386-linux-gnu",
+                                          "/usr/local/lib"};
     for (const char* folder : folders) {
         if (QFileInfo::exists(QLatin1String(folder) + u'/' + name))
             return true;

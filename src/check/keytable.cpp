@@ -75,9 +75,11 @@ QString designValue(const SkinTarget& t)
     if (!row)
         return {};
     switch (t.property) {
-    case Property::FontName: return row->fontName ? QString::fromLatin1(row->fontName) : QStringLiteral("system default");
+    case Property::FontName:
+        return row->fontName ? QString::fromLatin1(row->fontName) : QStringLiteral("system default");
     case Property::FontBold: return QStringLiteral("not bold");
-    case Property::FontSize: return row->fontSize > 0 ? QString::number(row->fontSize) : QStringLiteral("system default");
+    case Property::FontSize:
+        return row->fontSize > 0 ? QString::number(row->fontSize) : QStringLiteral("system default");
     case Property::ForeColor: return colour(row->foreColor);
     case Property::BackColor: return colour(row->backColor);
     case Property::Caption:
@@ -148,7 +150,8 @@ QString skinKeyTable()
                                                     : QStringLiteral("label (%1) of each").arg(first.join(u','));
             targets = QStringList{QStringLiteral("%1 label pairs (%2)").arg(labels).arg(which)} + others;
         }
-        QString sets = properties.join(QStringLiteral(", ")) + QStringLiteral(" of ") + targets.join(QStringLiteral(", "));
+        QString sets =
+            properties.join(QStringLiteral(", ")) + QStringLiteral(" of ") + targets.join(QStringLiteral(", "));
         if (shadowOffset)
             sets += QStringLiteral("; label (1) at the value + %1").arg(skin::kShadowOffset);
         if (key.value == skin::ValueKind::Flag)
@@ -158,7 +161,8 @@ QString skinKeyTable()
         const QString keyText = key.match == skin::MatchKind::WholeLine ? QStringLiteral("`%1` (exactly)").arg(key.key)
                                                                         : QStringLiteral("`%1`").arg(key.key);
         out += QStringLiteral("| %1 | %2 | %3 | %4 | %5 |\n")
-                   .arg(keyText, cell(windows.size() == 6 ? QStringLiteral("all six") : windows.join(QStringLiteral(", "))),
+                   .arg(keyText,
+                        cell(windows.size() == 6 ? QStringLiteral("all six") : windows.join(QStringLiteral(", "))),
                         cell(sets), unitOf(key), cell(values.join(QStringLiteral(" / "))));
     }
     return out;

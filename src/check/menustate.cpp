@@ -15,8 +15,8 @@
 #include "unpack/unzipapi.h"
 #include "windowkit/skinwindow.h"
 
-#include <QHash>
 #include <QDir>
+#include <QHash>
 
 #include <tuple>
 

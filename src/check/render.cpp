@@ -21,7 +21,6 @@
 
 #include <atomic>
 
-
 namespace tavimo::check {
 
 namespace {

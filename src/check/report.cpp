@@ -53,10 +53,11 @@ void Report::orderFrom(size_t first)
         if (!files.contains(m_findings[i].file))
             files << m_findings[i].file;
     }
-    std::stable_sort(m_findings.begin() + qsizetype(first), m_findings.end(), [&files](const Finding& a, const Finding& b) {
-        const qsizetype fa = files.indexOf(a.file), fb = files.indexOf(b.file);
-        return fa != fb ? fa < fb : a.line < b.line;
-    });
+    std::stable_sort(m_findings.begin() + qsizetype(first), m_findings.end(),
+                     [&files](const Finding& a, const Finding& b) {
+                         const qsizetype fa = files.indexOf(a.file), fb = files.indexOf(b.file);
+                         return fa != fb ? fa < fb : a.line < b.line;
+                     });
 }
 
 int Report::count(Severity severity) const

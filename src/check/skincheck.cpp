@@ -166,8 +166,8 @@ void missedFlag(const MissedLine& m, const SkinKey& key, Report& report)
                        QStringLiteral("blanks around the key: the menu takes a key only at the very start of the line "
                                       "and right before its \"=\", so this line changes nothing; did you mean %1?")
                            .arg(flag));
-    else if (wanted == QLatin1String("false") || wanted == QLatin1String("no") || wanted == QLatin1String("0")
-             || wanted == QLatin1String("off"))
+    else if (wanted == QLatin1String("false") || wanted == QLatin1String("no") || wanted == QLatin1String("0") ||
+             wanted == QLatin1String("off"))
         report.note(m.file, m.number,
                     QStringLiteral("the menu knows only %1; this line changes nothing, which is what it asks for "
                                    "(leave it out)")
@@ -185,9 +185,9 @@ void missedKey(const MissedLine& m, const SkinKey& key, Report& report)
     const QString reason = m.blanks ? QStringLiteral("blanks around the key: the menu takes a key only at the very "
                                                      "start of the line and right before its \"=\"")
                                     : QStringLiteral("the key is not written as the menu knows it");
-    report.warning(m.file, m.number,
-                   QStringLiteral("%1, so this line changes nothing; did you mean %2?")
-                       .arg(reason, code(key.key + suggestion)));
+    report.warning(
+        m.file, m.number,
+        QStringLiteral("%1, so this line changes nothing; did you mean %2?").arg(reason, code(key.key + suggestion)));
 }
 
 // A name that is no key: a misspelling of one, another window's key, or nothing known.
@@ -215,7 +215,8 @@ void missedName(const MissedLine& m, Report& report)
                                                       : QStringLiteral("do this for theirs")));
         return;
     }
-    report.note(m.file, m.number, QStringLiteral("%1 is no key the menu knows; this line changes nothing").arg(written));
+    report.note(m.file, m.number,
+                QStringLiteral("%1 is no key the menu knows; this line changes nothing").arg(written));
 }
 
 // What a line that matches no key was probably meant to be; nothing when it does not look like a
@@ -246,8 +247,8 @@ void nearMiss(const QString& line, const QString& file, int lineNumber, Report& 
                        writtenName,
                        value,
                        value.trimmed(),
-                       writtenName != writtenName.trimmed() || writtenName.trimmed() != withoutBlanks(writtenName)
-                           || (!value.isEmpty() && isBlank(value[0]))};
+                       writtenName != writtenName.trimmed() || writtenName.trimmed() != withoutBlanks(writtenName) ||
+                           (!value.isEmpty() && isBlank(value[0]))};
     for (const SkinKey& key : skin::skinKeys()) {
         if (keyName(key) != name)
             continue;
@@ -269,8 +270,8 @@ constexpr FormId kForms[] = {FormId::MainFrm,   FormId::InitFrm,    FormId::View
 // skin's to measure.
 bool runtimeText(FormId form, const QString& name)
 {
-    return name == QLatin1String("StatusLabel") || name == QLatin1String("DirPathLabel")
-           || (form == FormId::InitFrm && name == QLatin1String("Label1"));
+    return name == QLatin1String("StatusLabel") || name == QLatin1String("DirPathLabel") ||
+           (form == FormId::InitFrm && name == QLatin1String("Label1"));
 }
 
 // The key that sets `property` of that label, if one does.
@@ -278,8 +279,8 @@ const SkinKey* keyFor(FormId form, const QString& control, int index, Property p
 {
     for (const SkinKey& key : skin::skinKeys()) {
         for (const skin::SkinTarget& t : key.targets) {
-            if (t.form == form && t.control == control && t.index == index && t.property == property
-                && key.targets.size() <= 4)
+            if (t.form == form && t.control == control && t.index == index && t.property == property &&
+                key.targets.size() <= 4)
                 return &key;
         }
     }
@@ -318,8 +319,9 @@ public:
     {
         for (const Pending& p : m_pending)
             report.warning(file, p.line,
-                           p.more == 0 ? p.message
-                                       : p.message + QStringLiteral(" (so are %1 more labels this line reaches)").arg(p.more));
+                           p.more == 0
+                               ? p.message
+                               : p.message + QStringLiteral(" (so are %1 more labels this line reaches)").arg(p.more));
     }
 
 private:
@@ -408,14 +410,14 @@ void checkCaptions(MenuState& state, const QString& file, Report& report)
                                      .arg(code(heightKey->key),
                                           QString::number(int(windowkit::pixelsToTwips(metrics.height()))));
                     findings.add(line, 1,
-                                   QStringLiteral("a line of %1 is %2 px tall, taller than the label %3.%4(%5) of "
-                                                  "%6 px: the menu cuts the caption off at the bottom; %7")
-                                       .arg(fontText(control->widget()->font()))
-                                       .arg(metrics.height())
-                                       .arg(window.formName(), name)
-                                       .arg(index)
-                                       .arg(labelHeight)
-                                       .arg(advice));
+                                 QStringLiteral("a line of %1 is %2 px tall, taller than the label %3.%4(%5) of "
+                                                "%6 px: the menu cuts the caption off at the bottom; %7")
+                                     .arg(fontText(control->widget()->font()))
+                                     .arg(metrics.height())
+                                     .arg(window.formName(), name)
+                                     .arg(index)
+                                     .arg(labelHeight)
+                                     .arg(advice));
                     reported[name] = true;
                     continue;
                 }
@@ -445,14 +447,14 @@ void checkCaptions(MenuState& state, const QString& file, Report& report)
                         advice += QStringLiteral(" (a size in pixels? Sizes are in twips, ×15: %1)").arg(written * 15);
                 }
                 findings.add(line, 0,
-                               QStringLiteral("the caption %1 is %2 px wide in %3, wider than its label %4.%5(%6) "
-                                              "of %7 px: the menu clips it; %8")
-                                   .arg(code(text))
-                                   .arg(textWidth)
-                                   .arg(fontText(control->widget()->font()), window.formName(), name)
-                                   .arg(index)
-                                   .arg(labelWidth)
-                                   .arg(advice));
+                             QStringLiteral("the caption %1 is %2 px wide in %3, wider than its label %4.%5(%6) "
+                                            "of %7 px: the menu clips it; %8")
+                                 .arg(code(text))
+                                 .arg(textWidth)
+                                 .arg(fontText(control->widget()->font()), window.formName(), name)
+                                 .arg(index)
+                                 .arg(labelWidth)
+                                 .arg(advice));
                 reported[name] = true;
                 break;
             }
@@ -545,18 +547,18 @@ void checkPlaces(MenuState& state, const QString& file, Report& report)
                 continue;
             reported[line] = true;
             const QString what = index < 0 ? name : QStringLiteral("%1(%2)").arg(name).arg(index);
-            report.warning(file, line,
-                           QStringLiteral("%1.%2 lies %3 its window: it covers %4..%5 x %6..%7 px of a %8x%9 px "
-                                          "window, and the menu cuts it at the edge")
-                               .arg(window.formName(), what,
-                                    rect.intersects(inside) ? QStringLiteral("partly outside")
-                                                            : QStringLiteral("outside"))
-                               .arg(rect.left())
-                               .arg(rect.right() + 1)
-                               .arg(rect.top())
-                               .arg(rect.bottom() + 1)
-                               .arg(inside.width())
-                               .arg(inside.height()));
+            report.warning(
+                file, line,
+                QStringLiteral("%1.%2 lies %3 its window: it covers %4..%5 x %6..%7 px of a %8x%9 px "
+                               "window, and the menu cuts it at the edge")
+                    .arg(window.formName(), what,
+                         rect.intersects(inside) ? QStringLiteral("partly outside") : QStringLiteral("outside"))
+                    .arg(rect.left())
+                    .arg(rect.right() + 1)
+                    .arg(rect.top())
+                    .arg(rect.bottom() + 1)
+                    .arg(inside.width())
+                    .arg(inside.height()));
         }
     }
 }
@@ -609,8 +611,8 @@ void checkOverlaps(MenuState& state, const QString& file, Report& report)
         std::vector<windowkit::Control*> parts;
         for (windowkit::Control* control : window.controls()) {
             const windowkit::ControlKind kind = control->kind();
-            if (kind != windowkit::ControlKind::Label && kind != windowkit::ControlKind::Timer
-                && control->widget()->isVisibleTo(&window) && !control->widget()->geometry().isEmpty())
+            if (kind != windowkit::ControlKind::Label && kind != windowkit::ControlKind::Timer &&
+                control->widget()->isVisibleTo(&window) && !control->widget()->geometry().isEmpty())
                 parts.push_back(control);
         }
         std::map<int, bool> reported;
@@ -618,8 +620,8 @@ void checkOverlaps(MenuState& state, const QString& file, Report& report)
             for (size_t j = i + 1; j < parts.size(); ++j) {
                 const QRect a = parts[i]->widget()->geometry(), b = parts[j]->widget()->geometry();
                 const int line = std::max(placingLine(state, id, *parts[i]), placingLine(state, id, *parts[j]));
-                if (!line || reported[line] || !a.intersects(b) || sameStem(*parts[i], *parts[j])
-                    || designRect(layout, *parts[i]).intersects(designRect(layout, *parts[j])))
+                if (!line || reported[line] || !a.intersects(b) || sameStem(*parts[i], *parts[j]) ||
+                    designRect(layout, *parts[i]).intersects(designRect(layout, *parts[j])))
                     continue;
                 reported[line] = true;
                 const QRect both = a.intersected(b);
@@ -646,9 +648,9 @@ void checkContrast(MenuState& state, const QString& file, Report& report)
         const FormId id = bitmap.load->form;
         windowkit::SkinWindow& window = state.forms().form(id);
         for (windowkit::Control* control : window.controls()) {
-            if (control->kind() != windowkit::ControlKind::Label || control->index() != 0
-                || control->caption().isEmpty() || runtimeText(id, control->name()) || !control->foreColor()
-                || *control->foreColor() < 0 || !control->widget()->isVisibleTo(&window))
+            if (control->kind() != windowkit::ControlKind::Label || control->index() != 0 ||
+                control->caption().isEmpty() || runtimeText(id, control->name()) || !control->foreColor() ||
+                *control->foreColor() < 0 || !control->widget()->isVisibleTo(&window))
                 continue;
             const int line = std::max(state.lineThatSet(id, control->name(), 0, int(Property::ForeColor)),
                                       placingLine(state, id, *control));
@@ -666,11 +668,14 @@ void checkContrast(MenuState& state, const QString& file, Report& report)
             const std::int32_t bgr = *control->foreColor();
             const QColor text(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
             const QColor back(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n));
-            if (qAbs(text.red() - back.red()) + qAbs(text.green() - back.green()) + qAbs(text.blue() - back.blue()) > 60)
+            if (qAbs(text.red() - back.red()) + qAbs(text.green() - back.green()) + qAbs(text.blue() - back.blue()) >
+                60)
                 continue;
             reported[line] = true;
             const auto hex = [](const QColor& c) {
-                return QStringLiteral("%1").arg((c.blue() << 16) | (c.green() << 8) | c.red(), 6, 16, QLatin1Char('0')).toUpper();
+                return QStringLiteral("%1")
+                    .arg((c.blue() << 16) | (c.green() << 8) | c.red(), 6, 16, QLatin1Char('0'))
+                    .toUpper();
             };
             report.warning(file, line,
                            QStringLiteral("the caption of %1.%2(0) is drawn in %3 over a background of about %4 "
@@ -683,8 +688,8 @@ void checkContrast(MenuState& state, const QString& file, Report& report)
 } // namespace
 
 // What a line that a key takes does besides setting its value.
-void checkKeyLine(const SkinKey* key, const QString& line, const QString& file, int number,
-                  const QStringList& families, Report& report)
+void checkKeyLine(const SkinKey* key, const QString& line, const QString& file, int number, const QStringList& families,
+                  Report& report)
 {
     if (key->value == ValueKind::Text) {
         const QString value = line.mid(key->key.size());
@@ -704,8 +709,8 @@ void checkKeyLine(const SkinKey* key, const QString& line, const QString& file, 
                                           "texts in the system's default size; give a size such as 10")
                                .arg(line.mid(key->key.size()).trimmed()));
     }
-    const bool fontKey = key->value == ValueKind::Text && !key->targets.empty()
-                         && key->targets.front().property == Property::FontName;
+    const bool fontKey =
+        key->value == ValueKind::Text && !key->targets.empty() && key->targets.front().property == Property::FontName;
     if (fontKey) {
         const QString family = line.mid(key->key.size());
         bool found = false;
@@ -718,11 +723,11 @@ void checkKeyLine(const SkinKey* key, const QString& line, const QString& file, 
             report.warning(file, number,
                            QStringLiteral("the font %1 is neither installed nor in MENUDATA/FONTS: the menu "
                                           "draws these texts in another face, with other widths%2")
-                               .arg(code(family),
-                                    foundTrimmed ? QStringLiteral(" (the menu keeps the blanks around the "
-                                                                  "name; %1 without them is there)")
-                                                       .arg(code(family.trimmed()))
-                                                 : QString()));
+                               .arg(code(family), foundTrimmed
+                                                      ? QStringLiteral(" (the menu keeps the blanks around the "
+                                                                       "name; %1 without them is there)")
+                                                            .arg(code(family.trimmed()))
+                                                      : QString()));
     }
 }
 
@@ -740,11 +745,11 @@ void checkSkin(MenuState& state, Report& report)
     QString readError;
     // Every line of a UTF-16 file holds a zero byte between its letters: none is a key, and each
     // would be reported as a near miss of one.
-    if (platform::readBoundedFile(state.skinPath(), platform::kMaxSkinBytes, bytes, readError)
-        && reportedAsUtf16(bytes, file, Severity::Warning,
-                           QStringLiteral("the menu reads it byte by byte and finds no key in it, so the skin "
-                                          "changes nothing"),
-                           report))
+    if (platform::readBoundedFile(state.skinPath(), platform::kMaxSkinBytes, bytes, readError) &&
+        reportedAsUtf16(bytes, file, Severity::Warning,
+                        QStringLiteral("the menu reads it byte by byte and finds no key in it, so the skin "
+                                       "changes nothing"),
+                        report))
         return;
     const QStringList& lines = state.skinLines();
     const QStringList families = QFontDatabase::families();
@@ -787,8 +792,8 @@ bool sizeInPixels(MenuState& state, FormId id, int property)
     const int pixels = width ? window.width() : window.height();
     const int design = windowkit::twipsToPixels(width ? layoutOf(id).width : layoutOf(id).height);
     // Far smaller than designed, and of about the designed size read as pixels.
-    return state.lineThatSet(id, QString(), -1, property) && pixels * 4 < design && pixels * 15 * 2 >= design
-           && pixels * 15 <= design * 2;
+    return state.lineThatSet(id, QString(), -1, property) && pixels * 4 < design && pixels * 15 * 2 >= design &&
+           pixels * 15 <= design * 2;
 }
 
 bool sizeInPixels(MenuState& state, FormId id)

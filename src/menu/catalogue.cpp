@@ -149,7 +149,8 @@ QString executingText(const QString& baseFolder, const QString& package)
 
 QString infoErrorText(const QString& path, const QString& error)
 {
-    return QStringLiteral("Can't read the info file %1: %2").arg(platform::nameAsText(path), platform::nameAsText(error));
+    return QStringLiteral("Can't read the info file %1: %2")
+        .arg(platform::nameAsText(path), platform::nameAsText(error));
 }
 
 QString pictureErrorText(const QString& path, const QString& error)

@@ -84,8 +84,8 @@ struct CatalogueTrace {
         PastEnd,    // the text ended inside an entry (kInputPastEnd)
     };
     struct Field {
-        qsizetype begin = 0; // offsets into the text: where the field starts
-        qsizetype end = 0;   // and where the next one would start
+        qsizetype begin = 0;   // offsets into the text: where the field starts
+        qsizetype end = 0;     // and where the next one would start
         bool unclosed = false; // began with a quote that was never closed
     };
     std::vector<Field> fields; // every field read, the empty one that ended the reading included

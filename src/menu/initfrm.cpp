@@ -75,9 +75,9 @@ void InitFrm::fitLabels()
         const int left = windowkit::twipsToPixels(label.left());
         const int labelWidth = std::max(1, windowkit::twipsToPixels(label.Control::width()) + extra);
         const int designHeight = std::max(1, windowkit::twipsToPixels(label.Control::height()));
-        const int labelHeight = lines.size() == 1 ? designHeight
-                                                  : std::max(designHeight, std::min(int(lines.size()) * lineHeight,
-                                                                                    height() - label.y()));
+        const int labelHeight =
+            lines.size() == 1 ? designHeight
+                              : std::max(designHeight, std::min(int(lines.size()) * lineHeight, height() - label.y()));
         label.setGeometry(left, label.y(), labelWidth, labelHeight);
         const int centre = left + labelWidth / 2;
         room = std::min(room, 2 * std::min({centre, width() - centre, labelWidth / 2}) - 2);

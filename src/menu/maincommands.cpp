@@ -9,9 +9,9 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
-#include "platform/textfit.h"
 #include "platform/programs.h"
 #include "platform/text.h"
+#include "platform/textfit.h"
 #include "skin/formdirectory.h"
 
 #include <QFile>
@@ -41,8 +41,7 @@ bool readInfoFile(const QString& path, QByteArray& bytes, qint64& size, QString&
 
 void MainFrm::readCatalogue()
 {
-    const QString path =
-        platform::resolvePath(m_forms.services().currentFolder, QString::fromLatin1(kCatalogueFile));
+    const QString path = platform::resolvePath(m_forms.services().currentFolder, QString::fromLatin1(kCatalogueFile));
     CatalogueLists lists;
     QString error;
     if (!readCatalogueFile(path, lists, error)) {
@@ -134,10 +133,10 @@ void MainFrm::actionCommand()
 
     // Started without a shell: blanks and shell characters in the name are just characters.
     QString error;
-    if (!platform::programLauncher().start(packagePath(folder, package),
-                                           m_forms.services().currentFolder, error))
-        platform::dialogs().critical(platform::nameAsText(error),
-                                     platform::startFailureText(platform::nameAsText(error), platform::nameAsText(package)));
+    if (!platform::programLauncher().start(packagePath(folder, package), m_forms.services().currentFolder, error))
+        platform::dialogs().critical(
+            platform::nameAsText(error),
+            platform::startFailureText(platform::nameAsText(error), platform::nameAsText(package)));
 }
 
 void MainFrm::exitCommand()

@@ -39,10 +39,7 @@ MidasApi& realMidas()
     return midas;
 }
 
-BackgroundMusic::BackgroundMusic(MidasApi& api)
-    : api_(api)
-{
-}
+BackgroundMusic::BackgroundMusic(MidasApi& api) : api_(api) {}
 
 void BackgroundMusic::start(const QString& currentFolder)
 {

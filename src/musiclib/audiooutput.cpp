@@ -94,11 +94,7 @@ Closer& closer()
 
 } // namespace
 
-AudioOutput::AudioOutput(RenderFunction render, void* context)
-    : render_(render)
-    , context_(context)
-{
-}
+AudioOutput::AudioOutput(RenderFunction render, void* context) : render_(render), context_(context) {}
 
 std::unique_ptr<AudioOutput> AudioOutput::open(int refillsPerSecond, RenderFunction render, void* context)
 {

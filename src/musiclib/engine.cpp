@@ -33,10 +33,7 @@ protected:
 
 class NullLog final : public std::ostream {
 public:
-    NullLog()
-        : std::ostream(&buffer_)
-    {
-    }
+    NullLog() : std::ostream(&buffer_) {}
 
 private:
     NullBuffer buffer_;
@@ -248,8 +245,7 @@ bool Engine::setOption(int option, int value)
             return false;
         dither_ = value;
         break;
-    default:
-        return false;
+    default: return false;
     }
     for (auto& [handle, song] : songs_)
         applySettings(*song);

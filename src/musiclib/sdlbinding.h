@@ -25,4 +25,4 @@ struct Sdl {
     Sdl();
 };
 
-}  // namespace tavimo::musiclib
+} // namespace tavimo::musiclib

@@ -36,8 +36,8 @@ public:
 protected:
     // Show the boxes with texts already shortened. A seam that cannot ask answers with Esc's.
     virtual void showCritical(const QString& title, const QString& text) = 0;
-    virtual int showQuestion(const QString& title, const QString& text, const QStringList& answers,
-                             int defaultAnswer, int escapeAnswer);
+    virtual int showQuestion(const QString& title, const QString& text, const QStringList& answers, int defaultAnswer,
+                             int escapeAnswer);
 };
 
 // Thrown by recorders' endProgram so that tests can observe the end of the program.

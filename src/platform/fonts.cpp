@@ -28,9 +28,9 @@ QStringList loadDiscFonts(const QString& baseFolder)
     scan.setSorting(QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& file : scan.entryInfoList()) {
         const QString suffix = file.suffix();
-        if (!file.isFile()
-            || std::none_of(std::begin(suffixes), std::end(suffixes),
-                            [&](const QString& s) { return suffix.compare(s, Qt::CaseInsensitive) == 0; }))
+        if (!file.isFile() || std::none_of(std::begin(suffixes), std::end(suffixes), [&](const QString& s) {
+                return suffix.compare(s, Qt::CaseInsensitive) == 0;
+            }))
             continue;
         const int id = QFontDatabase::addApplicationFont(file.filePath());
         if (id < 0)

@@ -93,8 +93,7 @@ QString resolvePath(const QString& folder, const QString& name)
         path += component;
         if (component == u"." || component == u"..")
             continue;
-        if (QFile::encodeName(component.toString()).size() > NAME_MAX
-            || QFile::encodeName(path).size() >= PATH_MAX)
+        if (QFile::encodeName(component.toString()).size() > NAME_MAX || QFile::encodeName(path).size() >= PATH_MAX)
             return joinRest(end);
         if (QFileInfo::exists(path))
             continue;
@@ -120,8 +119,8 @@ QString currentFolder()
 QString discFolder(const QString& programFolder, const QString& currentFolder)
 {
     const QString catalogue = QStringLiteral("MENUDATA\\MENUDATA.INI");
-    if (QFileInfo(resolvePath(programFolder, catalogue)).isFile()
-        || !QFileInfo(resolvePath(currentFolder, catalogue)).isFile())
+    if (QFileInfo(resolvePath(programFolder, catalogue)).isFile() ||
+        !QFileInfo(resolvePath(currentFolder, catalogue)).isFile())
         return programFolder;
     return currentFolder;
 }

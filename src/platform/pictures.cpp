@@ -93,8 +93,8 @@ QPixmap loadPicture(const QString& path, QString& error)
 
 QString tooManyPixels(QSize size, qint64 maxPixels)
 {
-    const QString limit = maxPixels % 1000000 == 0 ? QStringLiteral("%1 million").arg(maxPixels / 1000000)
-                                                   : QString::number(maxPixels);
+    const QString limit =
+        maxPixels % 1000000 == 0 ? QStringLiteral("%1 million").arg(maxPixels / 1000000) : QString::number(maxPixels);
     return QStringLiteral("the picture is %1 x %2 pixels, more than the %3 pixels this menu decodes")
         .arg(size.width())
         .arg(size.height())

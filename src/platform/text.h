@@ -51,7 +51,6 @@ void sortNames(QStringList& names, Qt::CaseSensitivity caseSensitivity);
 // The order sortNames gives where Qt's collation is the C library's (a Qt without ICU, as a disc
 // carries), which knows neither digit runs nor case folding: digit runs compared by value here,
 // the text between them by `collator`, folded first when case does not count.
-bool precedesByName(const QString& a, const QString& b, const QCollator& collator,
-                    Qt::CaseSensitivity caseSensitivity);
+bool precedesByName(const QString& a, const QString& b, const QCollator& collator, Qt::CaseSensitivity caseSensitivity);
 
 } // namespace tavimo::platform

@@ -276,8 +276,7 @@ const Row kRows[] = {
 
 // clang-format on
 
-void addLabel(std::vector<SkinTarget>& out, FormId form, const char* pair, int index, Property property,
-              int offset = 0)
+void addLabel(std::vector<SkinTarget>& out, FormId form, const char* pair, int index, Property property, int offset = 0)
 {
     out.push_back({form, QString::fromLatin1(pair), index, property, offset});
 }
@@ -286,8 +285,7 @@ void expand(const Item& item, std::vector<SkinTarget>& out)
 {
     switch (item.labels) {
     case Labels::One:
-        out.push_back({item.form, item.control ? QString::fromLatin1(item.control) : QString(), -1,
-                       item.property, 0});
+        out.push_back({item.form, item.control ? QString::fromLatin1(item.control) : QString(), -1, item.property, 0});
         return;
     case Labels::Both:
         if (item.pairs.empty()) {

@@ -3,8 +3,8 @@
 #include "skin/skinreader.h"
 
 #include "platform/textfit.h"
-#include "skin/skinkeys.h"
 #include "skin/formdirectory.h"
+#include "skin/skinkeys.h"
 #include "windowkit/skinwindow.h"
 
 #include <charconv>

@@ -46,12 +46,30 @@ Window& buildOnce(std::unique_ptr<Window>& slot, Args&&... args)
 
 } // namespace
 
-menu::MainFrm& Forms::builtMainFrm() { return buildOnce(m_mainFrm, *this); }
-menu::InitFrm& Forms::builtInitFrm() { return buildOnce(m_initFrm, *this, &builtMainFrm()); }
-menu::ViewNfoFrm& Forms::builtViewNfoFrm() { return buildOnce(m_viewNfoFrm, *this, &builtMainFrm()); }
-unpack::BrowseFrm& Forms::builtBrowseFrm() { return buildOnce(m_browseFrm, *this, &builtMainFrm()); }
-unpack::MakeDirFrm& Forms::builtMakeDirFrm() { return buildOnce(m_makeDirFrm, *this, &builtBrowseFrm()); }
-unpack::UnzipFrm& Forms::builtUnzipFrm() { return buildOnce(m_unzipFrm, *this, &builtMainFrm()); }
+menu::MainFrm& Forms::builtMainFrm()
+{
+    return buildOnce(m_mainFrm, *this);
+}
+menu::InitFrm& Forms::builtInitFrm()
+{
+    return buildOnce(m_initFrm, *this, &builtMainFrm());
+}
+menu::ViewNfoFrm& Forms::builtViewNfoFrm()
+{
+    return buildOnce(m_viewNfoFrm, *this, &builtMainFrm());
+}
+unpack::BrowseFrm& Forms::builtBrowseFrm()
+{
+    return buildOnce(m_browseFrm, *this, &builtMainFrm());
+}
+unpack::MakeDirFrm& Forms::builtMakeDirFrm()
+{
+    return buildOnce(m_makeDirFrm, *this, &builtBrowseFrm());
+}
+unpack::UnzipFrm& Forms::builtUnzipFrm()
+{
+    return buildOnce(m_unzipFrm, *this, &builtMainFrm());
+}
 
 void Forms::buildHidden()
 {

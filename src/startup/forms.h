@@ -16,12 +16,12 @@ namespace menu {
 class MainFrm;
 class InitFrm;
 class ViewNfoFrm;
-}
+} // namespace menu
 namespace unpack {
 class BrowseFrm;
 class MakeDirFrm;
 class UnzipFrm;
-}
+} // namespace unpack
 
 class Forms final : public FormDirectory {
 public:

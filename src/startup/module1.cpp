@@ -6,8 +6,8 @@
 #include "platform/fonts.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
-#include "platform/textfit.h"
 #include "platform/text.h"
+#include "platform/textfit.h"
 #include "skin/skinreader.h"
 #include "windowkit/skinwindow.h"
 
@@ -243,13 +243,13 @@ private:
         return *it;
     }
 
-    std::vector<File> m_files;     // the distinct files in table order; fixed once workers run
-    std::mutex m_mutex;            // guards the files' states and results, and the flags
+    std::vector<File> m_files; // the distinct files in table order; fixed once workers run
+    std::mutex m_mutex;        // guards the files' states and results, and the flags
     std::condition_variable m_changed;
     size_t m_next = 0;
     bool m_planned = false;
     bool m_cancelled = false;
-    qint64 m_left = 0;             // the budget left after every sized file's share
+    qint64 m_left = 0; // the budget left after every sized file's share
     std::vector<std::thread> m_workers;
     QHash<QString, QString> m_paths;
     QHash<QString, Taken> m_taken;

@@ -43,7 +43,8 @@ QString failureText(const QString& archive, const QString& folder, const UnzipRu
     if (!outcome.entry.isEmpty())
         text += QStringLiteral(" at %1").arg(platform::nameAsText(outcome.entry));
     // The reason quotes names of the archive too.
-    text += outcome.reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": %1.").arg(platform::nameAsText(outcome.reason));
+    text += outcome.reason.isEmpty() ? QStringLiteral(".")
+                                     : QStringLiteral(": %1.").arg(platform::nameAsText(outcome.reason));
     text += QStringLiteral("\n\nThe files extracted before the failure were kept.");
     return text;
 }
@@ -53,9 +54,10 @@ QString failureText(const QString& archive, const QString& folder, const UnzipRu
 QString finishedText(const UnzipRunOutcome& outcome, const QString& folder)
 {
     const std::int64_t files = outcome.filesWritten;
-    QString text = QStringLiteral("Unpacked %1 %2 into %3")
-                       .arg(files)
-                       .arg(files == 1 ? QStringLiteral("file") : QStringLiteral("files"), platform::nameAsText(folder));
+    QString text =
+        QStringLiteral("Unpacked %1 %2 into %3")
+            .arg(files)
+            .arg(files == 1 ? QStringLiteral("file") : QStringLiteral("files"), platform::nameAsText(folder));
     if (outcome.directoryRecovered)
         text += QStringLiteral("\nThe archive's directory was damaged, but all its entries were recovered.");
     return text;
@@ -76,8 +78,9 @@ ExistingAnswer askAboutExistingFiles(std::int64_t existing, const QString& chose
     else if (existing <= 0)
         return ExistingAnswer::Replace; // nothing to replace, or the run will report the archive
     else
-        text = existing == 1 ? QStringLiteral("1 file of this package already exists in %1.").arg(folder)
-                             : QStringLiteral("%1 files of this package already exist in %2.").arg(existing).arg(folder);
+        text = existing == 1
+                   ? QStringLiteral("1 file of this package already exists in %1.").arg(folder)
+                   : QStringLiteral("%1 files of this package already exist in %2.").arg(existing).arg(folder);
     const int answer = platform::dialogs().question(
         QStringLiteral("Replace existing files?"),
         text + QStringLiteral("\n\nReplace them, keep the existing files (their entries are skipped), or cancel "
@@ -181,7 +184,8 @@ void UnzipFrm::Timer1_Timer()
     // The status names the entry, whose name in an archive can be 64 KB long; the label is laid
     // out at every tick.
     if (apply.statusText)
-        StatusLabel.setCaption(platform::elideMiddle(platform::nameAsText(*apply.statusText), platform::kMaxLabelChars));
+        StatusLabel.setCaption(
+            platform::elideMiddle(platform::nameAsText(*apply.statusText), platform::kMaxLabelChars));
     if (apply.firstFillPercent)
         Picture3.setWidth(*apply.firstFillPercent * Picture1.Control::width() / 100.0);
     if (apply.secondTotalText)

@@ -57,12 +57,8 @@ StatusApplication parseStatusRecord(const QString& record)
         const QStringView field = QStringView(record).mid(fieldStart, end - fieldStart);
         fieldStart = end + 1;
         switch (counter) {
-        case 4:
-            result.statusText = field.toString().toUpper();
-            break;
-        case 7:
-            result.firstFillPercent = percent(decimal(field));
-            break;
+        case 4: result.statusText = field.toString().toUpper(); break;
+        case 7: result.firstFillPercent = percent(decimal(field)); break;
         case 10:
             total = field;
             result.secondTotalText = field.toString();
@@ -78,8 +74,7 @@ StatusApplication parseStatusRecord(const QString& record)
                 result.secondFillPercent = static_cast<int>(*p);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return result;

@@ -12,9 +12,9 @@ namespace tavimo::unpack {
 // What the last run did, for the report after the progress window closes.
 struct UnzipRunOutcome {
     enum class Result { Finished, Aborted, Failed } result = Result::Finished;
-    QString entry;  // the entry the failure concerns; may be empty
-    QString reason; // the failure in words
-    std::int64_t filesWritten = 0; // files created or replaced
+    QString entry;                   // the entry the failure concerns; may be empty
+    QString reason;                  // the failure in words
+    std::int64_t filesWritten = 0;   // files created or replaced
     bool directoryRecovered = false; // finished although the archive's directory was damaged
 };
 

@@ -29,9 +29,8 @@ using namespace tavimo::unziplib;
 
 constexpr int kDeliveryIntervalMs = 10;
 
-struct Session
-{
-    std::mutex mutex;  // settings and outcome; the flags are atomic
+struct Session {
+    std::mutex mutex; // settings and outcome; the flags are atomic
     ExtractionSettings settings;
     QPointer<QObject> handle;
     UnzipOutcome lastOutcome;
@@ -52,8 +51,7 @@ Session& session()
 // a few hundred wait at once: when the status object's thread falls behind, the newest replaces
 // the last waiting one, so memory stays small however many entries an archive has. The run's last
 // record is always delivered.
-class StatusPoster
-{
+class StatusPoster {
 public:
     explicit StatusPoster(QObject* handle) : handle_(handle)
     {
@@ -87,7 +85,7 @@ public:
             batch.swap(waiting_);
         }
         for (const QString& record : batch) {
-            if (!handle_)  // destroyed by its owner meanwhile
+            if (!handle_) // destroyed by its owner meanwhile
                 return;
             setText_.invoke(handle_.data(), Qt::AutoConnection, Q_ARG(QString, record));
         }
@@ -151,7 +149,7 @@ void onWorker(QEventLoop& loop, std::atomic<bool>& abortRequested, const std::fu
     worker.join();
 }
 
-}  // namespace
+} // namespace
 
 int16_t addUNZIP_ArchiveName(const char* archivePath)
 {
@@ -186,7 +184,7 @@ int16_t addUNZIP_Overwrite(int16_t mode)
     Session& s = session();
     std::lock_guard lock(s.mutex);
     s.settings.existingFiles = mode == kUnzipReplaceExisting ? ExtractionSettings::ExistingFiles::Replace
-                                                           : ExtractionSettings::ExistingFiles::Keep;
+                                                             : ExtractionSettings::ExistingFiles::Keep;
     return 0;
 }
 

@@ -47,17 +47,16 @@ inline constexpr int32_t kUnzipFailed = -1;
 inline constexpr int32_t kUnzipBusy = -2;
 
 // Overwrite modes.
-inline constexpr int16_t kUnzipKeepExisting = 0;  // an existing file is kept, its entry skipped
+inline constexpr int16_t kUnzipKeepExisting = 0; // an existing file is kept, its entry skipped
 inline constexpr int16_t kUnzipReplaceExisting = 11;
 
 // How the last run ended, for the caller's report of a failed run.
-struct UnzipOutcome
-{
+struct UnzipOutcome {
     enum class Result { NotRun, Finished, Aborted, Failed };
     Result result = Result::NotRun;
-    QString entry;   // the entry that failed or was being extracted, as named in the archive
-    QString reason;  // what went wrong, readable by a user; empty when finished
-    int64_t filesWritten = 0;  // files created or replaced (not folders, links or kept files)
+    QString entry;            // the entry that failed or was being extracted, as named in the archive
+    QString reason;           // what went wrong, readable by a user; empty when finished
+    int64_t filesWritten = 0; // files created or replaced (not folders, links or kept files)
     // The central directory could not be read, or disagreed with the entries, and the archive was
     // read by its local headers instead: a finished run recovered every entry all the same.
     bool directoryRecovered = false;

@@ -42,7 +42,7 @@ la_int64_t skipSource(archive*, void* data, la_int64_t request)
 {
     auto* source = static_cast<Source*>(data);
     if (source->abort->load())
-        return 0;  // the next read reports the abort
+        return 0; // the next read reports the abort
     const la_int64_t step = std::min<la_int64_t>(request, std::max<la_int64_t>(source->length - source->position, 0));
     source->position += step;
     return step;
@@ -57,4 +57,4 @@ int closeSource(archive*, void* data)
     return ARCHIVE_OK;
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

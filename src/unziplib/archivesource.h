@@ -18,8 +18,7 @@ inline constexpr size_t kDataBlockSize = 256 * 1024;
 
 // The archive as libarchive reads it, through callbacks that see an abort: a reader that skips or
 // inflates through a long entry calls back for every block, so the abort stops it within a block.
-struct Source
-{
+struct Source {
     int fd = -1;
     int64_t length = 0;
     int64_t position = 0;
@@ -36,4 +35,4 @@ la_int64_t seekSource(archive* a, void* data, la_int64_t offset, int whence);
 la_int64_t skipSource(archive* a, void* data, la_int64_t request);
 int closeSource(archive* a, void* data);
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

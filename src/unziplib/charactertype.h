@@ -10,4 +10,4 @@ namespace tavimo::unziplib {
 // start-up, before other threads run: setlocale is process-wide.
 bool useUtf8CharacterType();
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

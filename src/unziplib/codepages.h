@@ -11,4 +11,4 @@ namespace tavimo::unziplib {
 // does not belong to it or the system has no converter for it.
 std::optional<std::string> codePageToUtf8(int codePage, std::string_view text);
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -43,4 +43,4 @@ std::vector<std::string> directoryNames(const std::string& archivePath)
     return ordered;
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -12,16 +12,14 @@ namespace tavimo::unziplib {
 
 // What the header pass keeps of each entry for matching, in archive order: small, as archives can
 // have hundreds of thousands.
-struct StoredEntry
-{
-    uint64_t nameHash;  // nameHash() of the stored name
-    int64_t size;       // declared, -1 when not
+struct StoredEntry {
+    uint64_t nameHash; // nameHash() of the stored name
+    int64_t size;      // declared, -1 when not
 };
 
-struct DirectoryMatch
-{
-    std::vector<EntryRecord> records;  // one for each stored entry; known where matched
-    bool allAgree = false;             // every entry matched its own record in name and size
+struct DirectoryMatch {
+    std::vector<EntryRecord> records; // one for each stored entry; known where matched
+    bool allAgree = false;            // every entry matched its own record in name and size
 };
 
 // An entry is matched with the record in its place when either its name or its size agrees.
@@ -32,4 +30,4 @@ DirectoryMatch matchDirectory(const std::string& archivePath, const std::vector<
 // read.
 std::vector<std::string> directoryNames(const std::string& archivePath);
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -7,7 +7,6 @@
 
 #include <archive.h>
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -19,7 +18,7 @@ namespace {
 // Deflated entries from this size on are inflated by ISA-L (fastinflate.h).
 constexpr size_t kFastInflateSize = 256 * 1024;
 
-}  // namespace
+} // namespace
 
 void DataReader::setArchive(const std::string& path)
 {
@@ -37,15 +36,16 @@ DataEnd DataReader::read(archive* reader, const EntryRecord* d, Source* source, 
     writerChecksCrc_ = writerChecksCrc;
     if (d && !libarchiveDecodes(d->method))
         return readLegacy(*d, declared, take, why);
-    if (d && d->method == 8 && (d->flags & 1) == 0 && writerChecksCrc_ && declared >= int64_t(kFastInflateSize)
-        && settings_.fastInflate)
+    if (d && d->method == 8 && (d->flags & 1) == 0 && writerChecksCrc_ && declared >= int64_t(kFastInflateSize) &&
+        settings_.fastInflate)
         return readDeflated(*d, declared, take, why);
     return readByLibarchive(reader, d, declared, take, why);
 }
 
 // libarchive decodes the entry; the run checks the sizes, and the checksum where libarchive leaves
 // it (writerChecksCrc_ aside).
-DataEnd DataReader::readByLibarchive(archive* reader, const EntryRecord* d, int64_t declared, const Take& take, QString* why)
+DataEnd DataReader::readByLibarchive(archive* reader, const EntryRecord* d, int64_t declared, const Take& take,
+                                     QString* why)
 {
     int64_t sent = 0;
     uint32_t crc = 0;
@@ -80,8 +80,9 @@ DataEnd DataReader::readByLibarchive(archive* reader, const EntryRecord* d, int6
         if (r == ARCHIVE_WARN) {
             // Bytes after the compressed data, within the size the directory gives it, do no
             // harm when the data itself is whole: its size and checksum are as declared.
-            const bool onlyTrailing = d && std::strstr(orEmpty(archive_error_string(reader)), "compressed data is wrong size")
-                && sent == declared && uint64_t(sent) == d->size && (writerChecksCrc_ || crc == d->crc);
+            const bool onlyTrailing =
+                d && std::strstr(orEmpty(archive_error_string(reader)), "compressed data is wrong size") &&
+                sent == declared && uint64_t(sent) == d->size && (writerChecksCrc_ || crc == d->crc);
             if (onlyTrailing)
                 return DataEnd::Complete;
             if (declared >= 0 && sent < declared) {
@@ -134,14 +135,13 @@ DataEnd DataReader::readDeflated(const EntryRecord& d, int64_t declared, const T
     return decodeRaw(*decoder, feed, d, declared, take, why, false);
 }
 
-
 // The entry's compressed bytes, found through its local header, in blocks to input.
 RawReader::End DataReader::readCompressed(const EntryRecord& d, const RawTake& input, std::string* error)
 {
     auto le16 = [](const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); };
     uint8_t header[30];
-    if (readAt(source_->fd, header, sizeof header, int64_t(d.localHeaderOffset)) != int64_t(sizeof header)
-        || std::memcmp(header, "PK\x03\x04", 4) != 0) {
+    if (readAt(source_->fd, header, sizeof header, int64_t(d.localHeaderOffset)) != int64_t(sizeof header) ||
+        std::memcmp(header, "PK\x03\x04", 4) != 0) {
         *error = "its local header cannot be read";
         return RawReader::End::Failed;
     }
@@ -172,7 +172,7 @@ RawReader::End DataReader::readCompressed(const EntryRecord& d, const RawTake& i
 // Raw bytes from feed through decoder to take, cut at the declared size. A legacy entry's
 // checksum is checked here; the fast inflater's is left to the writer.
 DataEnd DataReader::decodeRaw(ziplegacy::Decoder& decoder, const RawFeed& feed, const EntryRecord& d, int64_t declared,
-                  const Take& take, QString* why, bool legacy)
+                              const Take& take, QString* why, bool legacy)
 {
     int64_t sent = 0;
     uint32_t crc = 0;
@@ -199,10 +199,12 @@ DataEnd DataReader::decodeRaw(ziplegacy::Decoder& decoder, const RawFeed& feed, 
     };
     ziplegacy::Status status = ziplegacy::Status::NeedInput;
     std::string error;
-    const RawReader::End end = feed([&](std::span<const uint8_t> input) {
-        status = decoder.decode(input, false, output);
-        return status == ziplegacy::Status::NeedInput && !abort_.load();
-    }, &error);
+    const RawReader::End end = feed(
+        [&](std::span<const uint8_t> input) {
+            status = decoder.decode(input, false, output);
+            return status == ziplegacy::Status::NeedInput && !abort_.load();
+        },
+        &error);
     if (end == RawReader::End::Complete && status == ziplegacy::Status::NeedInput)
         status = decoder.decode({}, true, output);
     if (abort_.load() || stopped)
@@ -216,7 +218,8 @@ DataEnd DataReader::decodeRaw(ziplegacy::Decoder& decoder, const RawFeed& feed, 
     if (status == ziplegacy::Status::Damaged) {
         if (legacy)
             *why = QStringLiteral("its %1 data cannot be decoded: %2")
-                       .arg(QString::fromStdString(ziplegacy::methodName(d.method)), QString::fromStdString(decoder.error()));
+                       .arg(QString::fromStdString(ziplegacy::methodName(d.method)),
+                            QString::fromStdString(decoder.error()));
         else
             *why = QString::fromStdString(decoder.error());
         return DataEnd::Corrupt;
@@ -232,4 +235,4 @@ DataEnd DataReader::decodeRaw(ziplegacy::Decoder& decoder, const RawFeed& feed, 
     return DataEnd::Complete;
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -25,25 +25,22 @@ namespace tavimo::unziplib {
 
 // What the run keeps of an entry's record in the directory, for every entry; small, as archives
 // can have hundreds of thousands.
-struct EntryRecord
-{
+struct EntryRecord {
     uint16_t flags = 0;
     uint16_t method = 0;
     uint32_t crc = 0;
-    bool known = false;  // the entry was matched with a record
+    bool known = false; // the entry was matched with a record
     uint64_t size = 0;
-    uint64_t index = 0;  // in the directory, as libzip counts
+    uint64_t index = 0; // in the directory, as libzip counts
     uint64_t compressedSize = 0;
     uint64_t localHeaderOffset = 0;
 };
 
-class DataReader
-{
+class DataReader {
 public:
     DataReader(const ExtractionSettings& settings, const std::atomic<bool>& abortRequested)
         : settings_(settings), abort_(abortRequested)
-    {
-    }
+    {}
 
     // The archive as the run resolved it, for raw reads.
     void setArchive(const std::string& path);
@@ -77,4 +74,4 @@ private:
     bool writerChecksCrc_ = false;
 };
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -19,7 +19,10 @@ bool validUtf8(std::string_view text)
     return !decoder.hasError();
 }
 
-bool shiftJisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool shiftJisLead(uint8_t c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // Whether a 0x5C byte of the name is the second byte of a Shift-JIS character.
 bool hasShiftJisBackslash(std::string_view text)
@@ -35,7 +38,7 @@ bool hasShiftJisBackslash(std::string_view text)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 std::string decodeEntryName(std::string_view stored)
 {
@@ -52,4 +55,4 @@ std::string decodeEntryName(std::string_view stored)
     return QString::fromLatin1(stored.data(), qsizetype(stored.size())).toStdString();
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

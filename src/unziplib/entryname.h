@@ -14,4 +14,4 @@ namespace tavimo::unziplib {
 // So a "\" left in the result is always a backslash the name meant.
 std::string decodeEntryName(std::string_view stored);
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

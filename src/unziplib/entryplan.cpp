@@ -36,8 +36,7 @@ bool isAbsolute(std::string_view path)
     return letter && path.size() >= 2 && path[1] == ':';
 }
 
-struct SafeName
-{
+struct SafeName {
     std::vector<std::string_view> parts;
     QString refusal;
 };
@@ -73,8 +72,7 @@ std::string joinPath(const std::vector<std::string_view>& parts)
 }
 
 // folder: the folders from the target folder down to the one the link stands in.
-QString symlinkRefusal(std::string_view target, std::vector<std::string_view> folder,
-                       std::vector<std::string>* climbed)
+QString symlinkRefusal(std::string_view target, std::vector<std::string_view> folder, std::vector<std::string>* climbed)
 {
     if (target.empty())
         return QStringLiteral("the link is empty");
@@ -104,7 +102,7 @@ QString symlinkRefusal(std::string_view target, std::vector<std::string_view> fo
     return {};
 }
 
-}  // namespace
+} // namespace
 
 EntryPlan planEntry(std::string_view name, EntryKind kind, std::string_view symlinkTarget,
                     std::string_view hardlinkTarget, bool restoreStructure)
@@ -121,7 +119,7 @@ EntryPlan planEntry(std::string_view name, EntryKind kind, std::string_view syml
     }
     if (safe.parts.empty()) {
         if (kind == EntryKind::Directory) {
-            plan.skip = true;  // the target folder itself
+            plan.skip = true; // the target folder itself
         } else {
             plan.refusal = QStringLiteral("the entry has no usable name");
         }
@@ -154,4 +152,4 @@ EntryPlan planEntry(std::string_view name, EntryKind kind, std::string_view syml
     return plan;
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -14,16 +14,15 @@ namespace tavimo::unziplib {
 
 enum class EntryKind { File, Directory, Symlink, Other };
 
-struct EntryPlan
-{
-    bool skip = false;           // nothing to create (the folder itself, or a folder when flattening)
-    std::string relativePath;    // "/"-separated, inside the target folder
-    std::string hardlinkTarget;  // for a hard link: the "/"-separated path it links to
+struct EntryPlan {
+    bool skip = false;          // nothing to create (the folder itself, or a folder when flattening)
+    std::string relativePath;   // "/"-separated, inside the target folder
+    std::string hardlinkTarget; // for a hard link: the "/"-separated path it links to
     // For a symbolic link whose text climbs back with "..": the folders it climbs out of, as paths
     // inside the target folder. ".." leaves wherever such a path really leads, so each must be a
     // real folder, not a link (of the archive or already on disk), for the lexical check to hold.
     std::vector<std::string> climbedFolders;
-    QString refusal;             // not empty: the entry must not be extracted, and this says why
+    QString refusal; // not empty: the entry must not be extracted, and this says why
 };
 
 // name: the entry's path as stored; symlinkTarget: the link text of a symbolic link;
@@ -38,4 +37,4 @@ struct EntryPlan
 EntryPlan planEntry(std::string_view name, EntryKind kind, std::string_view symlinkTarget,
                     std::string_view hardlinkTarget, bool restoreStructure);
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -6,7 +6,6 @@
 
 #include <archive_entry.h>
 
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -61,14 +60,16 @@ EntryPlan EntryVetter::vet(archive_entry* entry, const std::optional<std::string
     if (plan.skip)
         return plan;
     // Longer paths make the disk writer change the process's current folder to reach them.
-    if (root_.size() + 1 + plan.relativePath.size() >= PATH_MAX || root_.size() + 1 + plan.hardlinkTarget.size() >= PATH_MAX)
+    if (root_.size() + 1 + plan.relativePath.size() >= PATH_MAX ||
+        root_.size() + 1 + plan.hardlinkTarget.size() >= PATH_MAX)
         plan.refusal = QStringLiteral("the entry's path is too long");
     if (plan.refusal.isEmpty())
         plan.refusal = nameRefusal(plan.relativePath);
     if (plan.refusal.isEmpty())
         plan.refusal = placeClash(plan.relativePath, kind == EntryKind::Directory);
     // A hard link to a link of the archive is that link under a second name.
-    const bool isLink = kind == EntryKind::Symlink || (!plan.hardlinkTarget.empty() && links_.count(plan.hardlinkTarget));
+    const bool isLink =
+        kind == EntryKind::Symlink || (!plan.hardlinkTarget.empty() && links_.count(plan.hardlinkTarget));
     if (plan.refusal.isEmpty())
         plan.refusal = linkRefusal(plan, isLink);
     return plan;
@@ -78,10 +79,12 @@ EntryPlan EntryVetter::vet(archive_entry* entry, const std::optional<std::string
 // so far are kept for the entries after them.
 QString EntryVetter::linkRefusal(EntryPlan& plan, bool isLink)
 {
-    for (size_t slash = plan.relativePath.find('/'); slash != std::string::npos; slash = plan.relativePath.find('/', slash + 1)) {
+    for (size_t slash = plan.relativePath.find('/'); slash != std::string::npos;
+         slash = plan.relativePath.find('/', slash + 1)) {
         const std::string above = plan.relativePath.substr(0, slash);
         if (links_.count(above))
-            return QStringLiteral("refused for safety: the entry would be written through the link \"%1\"").arg(local(above));
+            return QStringLiteral("refused for safety: the entry would be written through the link \"%1\"")
+                .arg(local(above));
     }
     for (const std::string& folder : plan.climbedFolders) {
         const bool onDisk = !settings_.verifyOnly && unziplib::isLink(root_ + '/' + folder);
@@ -93,7 +96,8 @@ QString EntryVetter::linkRefusal(EntryPlan& plan, bool isLink)
     // folders: a link written in the place of one, after them, would turn their ".." into a way
     // out whatever they said, so the order of entries must not matter.
     if (isLink && climbed_.count(plan.relativePath))
-        return QStringLiteral("refused for safety: an earlier link climbs back out of \"%1\", which this entry makes a link")
+        return QStringLiteral(
+                   "refused for safety: an earlier link climbs back out of \"%1\", which this entry makes a link")
             .arg(QString::fromStdString(plan.relativePath));
     for (std::string& folder : plan.climbedFolders)
         climbed_.insert(std::move(folder));
@@ -127,7 +131,8 @@ uint64_t EntryVetter::placeKey(std::string_view path) const
     if (std::any_of(folded.begin(), folded.end(), [](char c) { return uint8_t(c) >= 0x80; }))
         folded = QString::fromUtf8(path.data(), qsizetype(path.size())).toCaseFolded().toStdString();
     else
-        std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) { return char(std::tolower(uint8_t(c))); });
+        std::transform(folded.begin(), folded.end(), folded.begin(),
+                       [](char c) { return char(std::tolower(uint8_t(c))); });
     return std::hash<std::string>{}(folded);
 }
 
@@ -149,8 +154,9 @@ QString EntryVetter::placeClash(const std::string& relative, bool folder)
                 .arg(name, place->second.folder ? QStringLiteral("folder") : QStringLiteral("file"),
                      isFolder ? QStringLiteral("folder") : QStringLiteral("file"));
         if (place->second.exact != exact)
-            return QStringLiteral("the target folder's file system does not tell \"%1\" from an earlier entry's name that "
-                                  "differs from it only in letter case")
+            return QStringLiteral(
+                       "the target folder's file system does not tell \"%1\" from an earlier entry's name that "
+                       "differs from it only in letter case")
                 .arg(name);
         return {};
     };
@@ -161,4 +167,4 @@ QString EntryVetter::placeClash(const std::string& relative, bool folder)
     return take(relative, folder);
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

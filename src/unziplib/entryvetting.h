@@ -20,8 +20,7 @@ struct archive_entry;
 
 namespace tavimo::unziplib {
 
-class EntryVetter
-{
+class EntryVetter {
 public:
     explicit EntryVetter(const ExtractionSettings& settings) : settings_(settings) {}
 
@@ -49,14 +48,13 @@ private:
     bool foldsCase_ = false;
     size_t nameMax_ = 255;
     bool surveying_ = false;
-    std::unordered_set<std::string> links_;    // the links of the archive met so far
-    std::unordered_set<std::string> climbed_;  // the folders that those links climb out of
-    struct Place
-    {
-        uint64_t exact;  // the name's hash as written
+    std::unordered_set<std::string> links_;   // the links of the archive met so far
+    std::unordered_set<std::string> climbed_; // the folders that those links climb out of
+    struct Place {
+        uint64_t exact; // the name's hash as written
         bool folder;
     };
-    std::unordered_map<uint64_t, Place> places_;  // by placeKey, in the header pass
+    std::unordered_map<uint64_t, Place> places_; // by placeKey, in the header pass
 };
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

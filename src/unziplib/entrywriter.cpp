@@ -3,7 +3,6 @@
 
 #include "unziplib/zipdirectory.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -22,11 +21,17 @@ constexpr size_t kCommandCost = 512;
 // Buffers this large are kept for reuse; smaller ones come and go with the allocator's own caches.
 constexpr size_t kReusedBuffer = 64u << 10;
 
-size_t costOf(const Command& command) { return kCommandCost + command.data.capacity; }
+size_t costOf(const Command& command)
+{
+    return kCommandCost + command.data.capacity;
+}
 
-QString cancelled() { return QStringLiteral("the extraction was cancelled"); }
+QString cancelled()
+{
+    return QStringLiteral("the extraction was cancelled");
+}
 
-}  // namespace
+} // namespace
 
 bool Pipe::push(Command command)
 {
@@ -206,7 +211,8 @@ void EntryWriter::skipEntry()
     skipped_ = true;
     status_.entryDone = status_.entrySize;
     // A declared size, so held at the largest value rather than wrapped.
-    status_.doneBytes = status_.entrySize > INT64_MAX - status_.doneBytes ? INT64_MAX : status_.doneBytes + status_.entrySize;
+    status_.doneBytes =
+        status_.entrySize > INT64_MAX - status_.doneBytes ? INT64_MAX : status_.doneBytes + status_.entrySize;
     report(RecordState::EntrySkipped, true);
 }
 
@@ -245,7 +251,8 @@ void EntryWriter::begin(Command& command)
         return;
     }
     // Decided here, in archive order: an earlier entry of the same name may have just been written.
-    if (!replaceExisting_ && TargetFolder::existingAt(dir, TargetFolder::leafOf(relative)) != TargetFolder::Existing::Nothing) {
+    if (!replaceExisting_ &&
+        TargetFolder::existingAt(dir, TargetFolder::leafOf(relative)) != TargetFolder::Existing::Nothing) {
         skipEntry();
         return;
     }
@@ -332,16 +339,15 @@ void EntryWriter::end(Command& command)
     }
     case DataEnd::TooLong:
         file_.discard();
-        fail(QStringLiteral("the entry's data is longer than the %1 bytes the archive declares").arg(status_.entrySize));
+        fail(
+            QStringLiteral("the entry's data is longer than the %1 bytes the archive declares").arg(status_.entrySize));
         return;
     case DataEnd::Corrupt:
         // Its incomplete file is dropped; a kept existing file is not the damaged one.
         file_.discard();
         fail(QStringLiteral("the entry is damaged (%1)").arg(command.reason));
         return;
-    case DataEnd::Aborted:
-        abortEntry();
-        return;
+    case DataEnd::Aborted: abortEntry(); return;
     }
 }
 
@@ -366,4 +372,4 @@ void EntryWriter::stop(Command& command)
     endRun(command.result, command.reason);
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -13,9 +13,9 @@
 #include <QString>
 
 #include <atomic>
-#include <cstdint>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -25,8 +25,7 @@
 
 namespace tavimo::unziplib {
 
-struct Buffer
-{
+struct Buffer {
     std::unique_ptr<char[]> bytes;
     size_t capacity = 0;
     size_t size = 0;
@@ -34,22 +33,21 @@ struct Buffer
 
 enum class DataEnd {
     Complete,
-    TooLong,  // more data than declared
-    Corrupt,  // checksum or size mismatch, data cut short, undecodable data
+    TooLong, // more data than declared
+    Corrupt, // checksum or size mismatch, data cut short, undecodable data
     Aborted,
 };
 
-struct Command
-{
+struct Command {
     enum class Kind {
-        Begin,  // an entry starts: index, name, declared, create and meta; with whole also its data
-                // (at offset 0) and how it ended, so that a small entry is one message
-        Data,   // a block of its data: data at offset
-        End,    // its data ended: dataEnd, reason; anything but Complete ends the run
-        Stop,   // the run ends between entries: result, reason (index and name when known)
+        Begin, // an entry starts: index, name, declared, create and meta; with whole also its data
+               // (at offset 0) and how it ended, so that a small entry is one message
+        Data,  // a block of its data: data at offset
+        End,   // its data ended: dataEnd, reason; anything but Complete ends the run
+        Stop,  // the run ends between entries: result, reason (index and name when known)
     };
     Kind kind = Kind::Stop;
-    bool create = false;  // false when there is nothing to create
+    bool create = false; // false when there is nothing to create
     bool whole = false;
     EntryMeta meta;
     int index = 0;
@@ -69,8 +67,7 @@ struct Command
 // most, counting each buffer's whole capacity and a share for every command, however small its
 // data, so that the reader waits for a slow disk, memory stays bounded whatever the number of
 // entries, and an abort or a failure on either side stops the other soon.
-class Pipe
-{
+class Pipe {
 public:
     // Reading side. push returns false once the writer has stopped taking commands.
     bool push(Command command);
@@ -96,8 +93,7 @@ private:
     bool writerWaits_ = false;
 };
 
-class EntryWriter
-{
+class EntryWriter {
 public:
     // status: the record as the header pass left it (archive, entry count, total bytes);
     // target: opened by the caller.
@@ -130,8 +126,8 @@ private:
 
     // The current entry.
     EntryMeta meta_;
-    bool ignoring_ = false;  // nothing is created for it: its data is dropped
-    bool skipped_ = false;   // an existing file of its name was kept
+    bool ignoring_ = false; // nothing is created for it: its data is dropped
+    bool skipped_ = false;  // an existing file of its name was kept
     PendingFile file_;
     int64_t written_ = 0;
     // Its checksum, where the writer checks it: over the data in order, whether written or kept.
@@ -139,7 +135,7 @@ private:
     uint32_t expectedCrc_ = 0;
     uint32_t crc_ = 0;
     int64_t crcNext_ = 0;
-    bool crcBroken_ = false;  // data came out of order, so the checksum cannot be taken
+    bool crcBroken_ = false; // data came out of order, so the checksum cannot be taken
 };
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

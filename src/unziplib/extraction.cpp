@@ -21,7 +21,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -44,8 +43,7 @@ constexpr size_t kSurveyBlockSize = 16 * 1024;
 // Entries up to this size are handed to the writer as one message.
 constexpr size_t kWholeEntrySize = 64 * 1024;
 
-struct ReadFree
-{
+struct ReadFree {
     void operator()(archive* a) const { archive_read_free(a); }
 };
 using ArchiveReader = std::unique_ptr<archive, ReadFree>;
@@ -101,8 +99,7 @@ EntryMeta metaOf(archive_entry* entry, const EntryPlan& plan)
     return meta;
 }
 
-class Run
-{
+class Run {
 public:
     Run(const ExtractionSettings& settings, const std::atomic<bool>& abortRequested, const RecordSink& sink)
         : settings_(settings), abort_(abortRequested), sink_(sink), vetter_(settings), data_(settings, abortRequested)
@@ -136,7 +133,8 @@ private:
 
     bool cancelled()
     {
-        outcome_ = endRun(status_, sink_, UnzipOutcome::Result::Aborted, QStringLiteral("the extraction was cancelled"));
+        outcome_ =
+            endRun(status_, sink_, UnzipOutcome::Result::Aborted, QStringLiteral("the extraction was cancelled"));
         return false;
     }
 
@@ -163,7 +161,8 @@ private:
         const std::string folder = matchExisting(settings_.targetFolder);
         int error = 0;
         if (!makeFolders(folder, &error))
-            return fail(QStringLiteral("cannot create the target folder %1: %2").arg(local(folder), systemError(error)));
+            return fail(
+                QStringLiteral("cannot create the target folder %1: %2").arg(local(folder), systemError(error)));
         // Canonical: the disk writer refuses to write through any link on an entry's path, and the
         // folder the user picked may well be reached through one.
         root_ = canonicalPath(folder);
@@ -171,7 +170,8 @@ private:
             return fail(QStringLiteral("cannot use the target folder %1: %2").arg(local(folder), systemError(errno)));
         if (!isFolder(root_))
             return fail(QStringLiteral("the target %1 is not a folder").arg(local(root_)));
-        vetter_.setTarget(root_, settings_.foldsCase ? *settings_.foldsCase : foldsLetterCase(root_), longestName(root_));
+        vetter_.setTarget(root_, settings_.foldsCase ? *settings_.foldsCase : foldsLetterCase(root_),
+                          longestName(root_));
         return true;
     }
 
@@ -185,7 +185,8 @@ private:
             archive_read_support_format_zip_streamable(reader.get());
         else
             archive_read_support_format_zip(reader.get());
-        if (blockSize == kDataBlockSize && writerChecksCrc_ && archive_read_set_options(reader.get(), "zip:ignorecrc32") != ARCHIVE_OK)
+        if (blockSize == kDataBlockSize && writerChecksCrc_ &&
+            archive_read_set_options(reader.get(), "zip:ignorecrc32") != ARCHIVE_OK)
             writerChecksCrc_ = false;
         auto* source = new Source;
         source->abort = &abort_;
@@ -225,8 +226,8 @@ private:
             return Header::End;
         // Read by its local headers, an archive without a directory simply ends after its last
         // entry; libarchive says nothing then, having found no directory.
-        if (r == ARCHIVE_FATAL && streaming_ && !archive_error_string(reader) && source_
-            && source_->bytesRead >= source_->length && !abort_.load())
+        if (r == ARCHIVE_FATAL && streaming_ && !archive_error_string(reader) && source_ &&
+            source_->bytesRead >= source_->length && !abort_.load())
             return Header::End;
         if (r == ARCHIVE_OK || r == ARCHIVE_WARN)
             return Header::Read;
@@ -244,8 +245,8 @@ private:
         if (streaming_) {
             const la_int64_t at = archive_read_header_position(reader);
             uint8_t header[30];
-            if (at < 0 || readAt(source_->fd, header, sizeof header, int64_t(at)) != int64_t(sizeof header)
-                || std::memcmp(header, "PK\x03\x04", 4) != 0)
+            if (at < 0 || readAt(source_->fd, header, sizeof header, int64_t(at)) != int64_t(sizeof header) ||
+                std::memcmp(header, "PK\x03\x04", 4) != 0)
                 return std::nullopt;
             std::string name(size_t(header[26] | (header[27] << 8)), '\0');
             if (readAt(source_->fd, name.data(), name.size(), int64_t(at + 30)) != int64_t(name.size()))
@@ -331,7 +332,8 @@ private:
         if (firstHeaderEncrypted(archivePath_, true))
             return fail(QStringLiteral("the archive is encrypted"));
         // Before the seeking reader takes in the whole directory.
-        if (const std::optional<uint64_t> declared = declaredEntryCount(archivePath_); declared && *declared > uint64_t(kMaxEntries))
+        if (const std::optional<uint64_t> declared = declaredEntryCount(archivePath_);
+            declared && *declared > uint64_t(kMaxEntries))
             return fail(tooManyEntries());
         QString why;
         bool inData = false;
@@ -341,8 +343,9 @@ private:
             // starts with an entry: the directory disagrees with the local headers.
             if (status_.entryCount > 0 || !startsWithEntry(archivePath_))
                 return readDirectory();
-            why = firstHeaderEncrypted(archivePath_) ? QStringLiteral("the archive is encrypted")
-                                                     : QStringLiteral("the archive is damaged (its directory cannot be read)");
+            why = firstHeaderEncrypted(archivePath_)
+                      ? QStringLiteral("the archive is encrypted")
+                      : QStringLiteral("the archive is damaged (its directory cannot be read)");
             break;
         case Pass::Ended: return false;
         case Pass::Damaged: break;
@@ -399,7 +402,8 @@ private:
         // decoder of our own takes them.
         for (size_t i = 0; i < records_.size(); ++i) {
             const EntryRecord& d = records_[i];
-            if (d.known && !libarchiveDecodes(d.method) && !settings_.legacySupported(d.method) && stored[i].size != 0) {
+            if (d.known && !libarchiveDecodes(d.method) && !settings_.legacySupported(d.method) &&
+                stored[i].size != 0) {
                 if (const std::vector<std::string> names = directoryNames(archivePath_); i < names.size())
                     status_.entryName = QString::fromStdString(decodeEntryName(names[i]));
                 return fail(unsupportedMethod(d.method));
@@ -436,8 +440,8 @@ private:
             return;
         }
         Pipe pipe;
-        EntryWriter writer(status_, target, settings_.existingFiles == ExtractionSettings::ExistingFiles::Replace, abort_,
-                           sink_, pipe);
+        EntryWriter writer(status_, target, settings_.existingFiles == ExtractionSettings::ExistingFiles::Replace,
+                           abort_, sink_, pipe);
         UnzipOutcome written;
         std::thread writing([&] {
             const Utf8Thread utf8;
@@ -445,8 +449,7 @@ private:
         });
         {
             // However the reading ends, the writer learns of it and is waited for.
-            struct Join
-            {
+            struct Join {
                 Pipe& pipe;
                 std::thread& thread;
                 ~Join()
@@ -502,12 +505,14 @@ private:
                 fail(*unsupported);
                 return;
             }
-            const DataEnd end = readData(reader.get(), declaredSize(entry), [](const char*, size_t, int64_t) { return true; }, &why);
+            const DataEnd end = readData(
+                reader.get(), declaredSize(entry), [](const char*, size_t, int64_t) { return true; }, &why);
             switch (end) {
             case DataEnd::Complete: break;
             case DataEnd::Aborted: cancelled(); return;
             case DataEnd::TooLong:
-                fail(QStringLiteral("the entry's data is longer than the %1 bytes the archive declares").arg(declaredSize(entry)));
+                fail(QStringLiteral("the entry's data is longer than the %1 bytes the archive declares")
+                         .arg(declaredSize(entry)));
                 return;
             case DataEnd::Corrupt: fail(QStringLiteral("the entry is damaged (%1)").arg(why)); return;
             }
@@ -527,8 +532,9 @@ private:
     QString methodRefusal(int method) const
     {
         if (streaming_ && settings_.legacySupported(uint16_t(method)))
-            return QStringLiteral("the archive's directory is damaged, and an entry in the compression method %1 cannot be "
-                                  "recovered without it")
+            return QStringLiteral(
+                       "the archive's directory is damaged, and an entry in the compression method %1 cannot be "
+                       "recovered without it")
                 .arg(QString::fromStdString(ziplegacy::methodName(uint16_t(method))));
         return unsupportedMethod(method);
     }
@@ -604,7 +610,8 @@ private:
 
     // One entry to the writer: its header, then its data. False when the run ends here, with
     // failure set where the writer has yet to learn why.
-    bool feedEntry(archive* reader, archive_entry* entry, const EntryPlan& plan, int index, Pipe& pipe, QString* failure)
+    bool feedEntry(archive* reader, archive_entry* entry, const EntryPlan& plan, int index, Pipe& pipe,
+                   QString* failure)
     {
         const bool hasData = !plan.skip && kindOf(entry) == EntryKind::File && !archive_entry_hardlink(entry);
         if (hasData) {
@@ -690,19 +697,19 @@ private:
     StatusRecord status_;
     EntryVetter vetter_;
     std::optional<UnzipOutcome> outcome_;
-    bool streaming_ = false;  // read by the local headers only
+    bool streaming_ = false;           // read by the local headers only
     bool directoryChecksums_ = false;  // every entry matched its own record of the directory
     bool writerChecksCrc_ = false;     // in the data pass, instead of libarchive
-    bool recovered_ = false;  // because the directory could not be read
+    bool recovered_ = false;           // because the directory could not be read
     std::vector<StoredEntry> stored_;  // each entry's stored name and declared size, in archive order
-    std::vector<EntryRecord> records_;  // the directory's record of each entry, in archive order
+    std::vector<EntryRecord> records_; // the directory's record of each entry, in archive order
     DataReader data_;
-    int currentIndex_ = 0;  // the entry the data pass is at, 1-based
-    std::optional<std::vector<std::string>> rawNames_;  // as stored, in archive order, once one is needed
-    Source* source_ = nullptr;  // of the archive open last; libarchive owns it
+    int currentIndex_ = 0;                             // the entry the data pass is at, 1-based
+    std::optional<std::vector<std::string>> rawNames_; // as stored, in archive order, once one is needed
+    Source* source_ = nullptr;                         // of the archive open last; libarchive owns it
 };
 
-}  // namespace
+} // namespace
 
 UnzipOutcome runExtraction(const ExtractionSettings& settings, const std::atomic<bool>& abortRequested,
                            const RecordSink& sink)
@@ -710,4 +717,4 @@ UnzipOutcome runExtraction(const ExtractionSettings& settings, const std::atomic
     return Run(settings, abortRequested, sink).execute();
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

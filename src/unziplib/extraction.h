@@ -17,8 +17,7 @@
 
 namespace tavimo::unziplib {
 
-struct ExtractionSettings
-{
+struct ExtractionSettings {
     std::string archivePath;
     std::string targetFolder;
     bool restoreStructure = true;
@@ -31,8 +30,8 @@ struct ExtractionSettings
     bool verifyOnly = false;
     // The decoders of the methods libarchive lacks; tests put stand-ins here.
     std::function<bool(uint16_t method)> legacySupported = ziplegacy::supported;
-    std::function<std::unique_ptr<ziplegacy::Decoder>(uint16_t method, uint16_t flags, uint64_t size)> makeLegacyDecoder =
-        ziplegacy::makeDecoder;
+    std::function<std::unique_ptr<ziplegacy::Decoder>(uint16_t method, uint16_t flags, uint64_t size)>
+        makeLegacyDecoder = ziplegacy::makeDecoder;
     // Whether the target's file system takes names that differ only in letter case for one (FAT,
     // exFAT, NTFS, case-folding folders); unset, the run asks the file system. For tests.
     std::optional<bool> foldsCase;
@@ -79,4 +78,4 @@ using RecordSink = std::function<void(const QString& record, bool keep)>;
 UnzipOutcome runExtraction(const ExtractionSettings& settings, const std::atomic<bool>& abortRequested,
                            const RecordSink& sink);
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -13,8 +13,7 @@ namespace {
 // Output is handed on in blocks of this size, as the other readers of the data pass do.
 constexpr size_t kOutputBlock = 256 * 1024;
 
-class FastInflate : public ziplegacy::Decoder
-{
+class FastInflate : public ziplegacy::Decoder {
 public:
     FastInflate() : state_(std::make_unique<inflate_state>()), out_(kOutputBlock)
     {
@@ -36,8 +35,9 @@ public:
             if (produced > 0 && !output({out_.data(), produced}))
                 return done_ = ziplegacy::Status::Stopped;
             if (r < 0)
-                return damaged(r == ISAL_INVALID_LOOKBACK ? "its data cannot be decoded: a distance reaches before its start"
-                                                          : "its data cannot be decoded: an invalid block or code");
+                return damaged(r == ISAL_INVALID_LOOKBACK
+                                   ? "its data cannot be decoded: a distance reaches before its start"
+                                   : "its data cannot be decoded: an invalid block or code");
             if (state_->block_state == ISAL_BLOCK_FINISH)
                 return done_ = ziplegacy::Status::Done;
             // Output space left over means the input is used up (what remains is kept inside).
@@ -64,8 +64,11 @@ private:
     std::string error_;
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<ziplegacy::Decoder> makeFastInflate() { return std::make_unique<FastInflate>(); }
+std::unique_ptr<ziplegacy::Decoder> makeFastInflate()
+{
+    return std::make_unique<FastInflate>();
+}
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

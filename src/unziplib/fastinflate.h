@@ -13,4 +13,4 @@ namespace tavimo::unziplib {
 // damaged; bytes after the last block are left unread.
 std::unique_ptr<ziplegacy::Decoder> makeFastInflate();
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -39,4 +39,4 @@ bool freeBytes(const std::string& folder, int64_t* bytes);
 // usual one.
 size_t longestName(const std::string& folder);
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -3,7 +3,6 @@
 
 #include "unziplib/filesystem.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,12 +15,20 @@ namespace {
 constexpr size_t kBlock = 256 * 1024;
 constexpr uint32_t kLocal = 0x04034b50, kDescriptor = 0x08074b50, kCentral = 0x02014b50;
 
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) { return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16); }
-uint64_t le64(const uint8_t* p) { return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32); }
-
-class Reader
+uint16_t le16(const uint8_t* p)
 {
+    return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t le32(const uint8_t* p)
+{
+    return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16);
+}
+uint64_t le64(const uint8_t* p)
+{
+    return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32);
+}
+
+class Reader {
 public:
     explicit Reader(const std::string& path) : fd_(openForReading(path))
     {
@@ -74,8 +81,8 @@ uint64_t endByDescriptor(const Reader& file, uint64_t dataStart, const std::atom
     // A header, the directory or its end, or the end of the file.
     auto followed = [&](uint64_t at) {
         const uint32_t signature = file.signatureAt(at);
-        return at == file.length() || signature == kLocal || signature == kCentral || signature == 0x06054b50
-               || signature == 0x06064b50 || signature == 0x08064b50;
+        return at == file.length() || signature == kLocal || signature == kCentral || signature == 0x06054b50 ||
+               signature == 0x06064b50 || signature == 0x08064b50;
     };
     auto fits = [&](uint64_t at) -> uint64_t {
         uint8_t d[24];
@@ -123,7 +130,7 @@ uint64_t endByDescriptor(const Reader& file, uint64_t dataStart, const std::atom
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 WalkEnd walkLocalHeaders(const std::string& path, const std::atomic<bool>& abort,
                          const std::function<bool(const LocalEntry&)>& visit)
@@ -155,7 +162,8 @@ WalkEnd walkLocalHeaders(const std::string& path, const std::atomic<bool>& abort
             const uint8_t* field = variable.data() + x;
             const size_t fieldSize = le16(field + 2);
             // The ZIP64 field holds the uncompressed size first, then the compressed one.
-            if (le16(field) == 0x0001 && compressed == 0xFFFFFFFFu && fieldSize >= 16 && x + 4 + fieldSize <= variable.size())
+            if (le16(field) == 0x0001 && compressed == 0xFFFFFFFFu && fieldSize >= 16 &&
+                x + 4 + fieldSize <= variable.size())
                 compressed = le64(field + 12);
             x += 4 + fieldSize;
         }
@@ -174,4 +182,4 @@ WalkEnd walkLocalHeaders(const std::string& path, const std::atomic<bool>& abort
     }
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -6,7 +6,6 @@
 
 #include <archive.h>
 
-
 #include <cstring>
 
 namespace tavimo::unziplib {
@@ -14,25 +13,33 @@ namespace tavimo::unziplib {
 bool libarchiveDecodes(int method)
 {
     switch (method) {
-    case 0: case 8: case 12: case 14: case 93: case 95: case 98: case 99: return true;
+    case 0:
+    case 8:
+    case 12:
+    case 14:
+    case 93:
+    case 95:
+    case 98:
+    case 99: return true;
     default: return false;
     }
 }
 
 int methodFromFormatName(const char* format)
 {
-    static const struct
-    {
+    static const struct {
         const char* name;
         int method;
-    } names[] = {{"(uncompressed)", 0}, {"(shrinking)", 1},   {"(reduced-1)", 2},         {"(reduced-2)", 3},
-                 {"(reduced-3)", 4},    {"(reduced-4)", 5},   {"(imploded)", 6},          {"(deflation)", 8},
-                 {"(deflation-64-bit)", 9}, {"(ibm-terse)", 10}, {"(bzip)", 12},          {"(lzma)", 14},
-                 {"(zstd)", 93},        {"(xz)", 95},         {"(jpeg)", 96},             {"(wav-pack)", 97},
-                 {"(ppmd-1)", 98},      {"(aes)", 99}};
+    } names[] = {{"(uncompressed)", 0}, {"(shrinking)", 1}, {"(reduced-1)", 2},
+                 {"(reduced-2)", 3},    {"(reduced-3)", 4}, {"(reduced-4)", 5},
+                 {"(imploded)", 6},     {"(deflation)", 8}, {"(deflation-64-bit)", 9},
+                 {"(ibm-terse)", 10},   {"(bzip)", 12},     {"(lzma)", 14},
+                 {"(zstd)", 93},        {"(xz)", 95},       {"(jpeg)", 96},
+                 {"(wav-pack)", 97},    {"(ppmd-1)", 98},   {"(aes)", 99}};
     const std::string text = orEmpty(format);
     for (const auto& n : names) {
-        if (text.size() >= std::strlen(n.name) && text.compare(text.size() - std::strlen(n.name), std::string::npos, n.name) == 0)
+        if (text.size() >= std::strlen(n.name) &&
+            text.compare(text.size() - std::strlen(n.name), std::string::npos, n.name) == 0)
             return n.method;
     }
     return -1;
@@ -50,8 +57,8 @@ QString dataDamage(archive* reader)
     if (message.contains(QLatin1String("CRC"), Qt::CaseInsensitive))
         return QStringLiteral("its data fails its checksum, CRC-32");
     // zlib's "no progress possible" (-5) comes when the compressed data runs out.
-    if (message.contains(QLatin1String("Truncated"), Qt::CaseInsensitive) || message.contains(QLatin1String("Premature"))
-        || message.contains(QLatin1String("(-5)")))
+    if (message.contains(QLatin1String("Truncated"), Qt::CaseInsensitive) ||
+        message.contains(QLatin1String("Premature")) || message.contains(QLatin1String("(-5)")))
         return QStringLiteral("its data ends early");
     if (message.isEmpty())
         return QStringLiteral("its data cannot be decoded");
@@ -86,11 +93,12 @@ QString headerDamage(archive* reader, const std::string& archivePath, bool strea
         return QStringLiteral("the archive is encrypted");
     if (!streaming)
         return QStringLiteral("the archive is damaged (its directory cannot be read)");
-    if (message.contains(QLatin1String("Truncated"), Qt::CaseInsensitive) || message.contains(QLatin1String("Premature")))
+    if (message.contains(QLatin1String("Truncated"), Qt::CaseInsensitive) ||
+        message.contains(QLatin1String("Premature")))
         return QStringLiteral("the archive is damaged (it ends early)");
     if (message.isEmpty())
         return QStringLiteral("the archive is damaged (an entry's header cannot be read)");
     return QStringLiteral("the archive is damaged (an entry's header cannot be read: %1)").arg(describe(reader));
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -32,4 +32,4 @@ bool firstHeaderEncrypted(const std::string& path, bool strongOnly = false);
 // local headers.
 QString headerDamage(archive* reader, const std::string& archivePath, bool streaming);
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

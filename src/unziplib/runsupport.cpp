@@ -13,16 +13,25 @@
 
 namespace tavimo::unziplib {
 
-void EntryFree::operator()(archive_entry* entry) const { archive_entry_free(entry); }
+void EntryFree::operator()(archive_entry* entry) const
+{
+    archive_entry_free(entry);
+}
 
 QString tooManyEntries()
 {
     return QStringLiteral("the archive has more than %L1 entries, more than this menu unpacks").arg(kMaxEntries);
 }
 
-QString local(const std::string& text) { return QString::fromLocal8Bit(text.data(), qsizetype(text.size())); }
+QString local(const std::string& text)
+{
+    return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
+}
 
-QString systemError(int error) { return qt_error_string(error); }
+QString systemError(int error)
+{
+    return qt_error_string(error);
+}
 
 QString describe(archive* a)
 {
@@ -85,7 +94,7 @@ UnzipOutcome endRun(StatusRecord& status, const RecordSink& sink, UnzipOutcome::
 {
     const bool finished = result == UnzipOutcome::Result::Finished;
     status.reason = reason;
-    status.state = finished                                 ? RecordState::Finished
+    status.state = finished                                  ? RecordState::Finished
                    : result == UnzipOutcome::Result::Aborted ? RecordState::Aborted
                                                              : RecordState::Failed;
     sink(formatRecord(status), true);
@@ -117,4 +126,4 @@ bool startsWithEntry(const std::string& path)
     return read && std::memcmp(signature, "PK\x03\x04", 4) == 0;
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -19,8 +19,7 @@ struct archive_entry;
 
 namespace tavimo::unziplib {
 
-struct EntryFree
-{
+struct EntryFree {
     void operator()(archive_entry* entry) const;
 };
 using EntryCopy = std::unique_ptr<archive_entry, EntryFree>;
@@ -39,7 +38,10 @@ QString describe(archive* a);
 // What the entry is, as the plan of an entry knows kinds.
 EntryKind kindOf(archive_entry* entry);
 
-inline const char* orEmpty(const char* text) { return text ? text : ""; }
+inline const char* orEmpty(const char* text)
+{
+    return text ? text : "";
+}
 
 // True when the file at `path` begins with a local entry header, as every archive that can be read
 // without its directory does.
@@ -56,8 +58,7 @@ UnzipOutcome endRun(StatusRecord& status, const RecordSink& sink, UnzipOutcome::
 // libarchive turns names into the character type of the thread that reads; a process running in
 // the "C" locale would leave every UTF-8 name without its text. The run's threads read and write
 // in UTF-8 whatever the process's locale is, and so does the count of existing files.
-class Utf8Thread
-{
+class Utf8Thread {
 public:
     Utf8Thread();
     ~Utf8Thread();
@@ -70,4 +71,4 @@ private:
     void* previous_ = nullptr;
 };
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -35,15 +35,15 @@ void appendField(QString& out, int64_t number)
     out += QLatin1Char('|');
 }
 
-}  // namespace
+} // namespace
 
 QString percentText(int64_t part, int64_t whole)
 {
     if (whole <= 0 || part >= whole)
         return QStringLiteral("100");
     // Tenths, rounded down, so an entry never shows 100 before it is complete.
-    const auto tenths = static_cast<int64_t>(static_cast<double>(std::max<int64_t>(0, part)) * 1000.0
-                                             / static_cast<double>(whole));
+    const auto tenths =
+        static_cast<int64_t>(static_cast<double>(std::max<int64_t>(0, part)) * 1000.0 / static_cast<double>(whole));
     // Rounding must not reach 100 on its own.
     const int64_t capped = std::min<int64_t>(tenths, 999);
     QString text = QString::number(capped / 10);
@@ -70,4 +70,4 @@ QString formatRecord(const StatusRecord& record)
     return out;
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

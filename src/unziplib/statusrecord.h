@@ -10,10 +10,9 @@ namespace tavimo::unziplib {
 
 enum class RecordState { Extracting, EntryDone, EntrySkipped, Finished, Aborted, Failed };
 
-struct StatusRecord
-{
+struct StatusRecord {
     QString archivePath;
-    int entryIndex = 0;  // 1-based, 0 for none
+    int entryIndex = 0; // 1-based, 0 for none
     QString entryName;
     int entryCount = 0;
     int64_t entrySize = 0;
@@ -30,4 +29,4 @@ QString percentText(int64_t part, int64_t whole);
 
 QString formatRecord(const StatusRecord& record);
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -21,8 +21,7 @@ namespace tavimo::unziplib {
 
 namespace {
 
-struct ReadFree
-{
+struct ReadFree {
     void operator()(archive* a) const { archive_read_free(a); }
 };
 
@@ -34,8 +33,7 @@ bool holdsNonFolder(TargetFolder& target, const std::string& relative)
     return dir >= 0 && TargetFolder::existingAt(dir, TargetFolder::leafOf(relative)) == TargetFolder::Existing::Other;
 }
 
-class Counter
-{
+class Counter {
 public:
     Counter(TargetFolder* target, const ExtractionSettings& settings) : target_(target), settings_(settings) {}
 
@@ -48,10 +46,11 @@ public:
             return false;
         if (!target_ || !name || kind == EntryKind::Directory)
             return true;
-        const EntryPlan plan = planEntry(decodeEntryName(name), kind, decodeEntryName(orEmpty(symlink)),
-                                         hardlink ? decodeEntryName(hardlink) : std::string(), settings_.restoreStructure);
-        if (plan.refusal.isEmpty() && !plan.skip && !counted_.count(plan.relativePath)
-            && holdsNonFolder(*target_, plan.relativePath)) {
+        const EntryPlan plan =
+            planEntry(decodeEntryName(name), kind, decodeEntryName(orEmpty(symlink)),
+                      hardlink ? decodeEntryName(hardlink) : std::string(), settings_.restoreStructure);
+        if (plan.refusal.isEmpty() && !plan.skip && !counted_.count(plan.relativePath) &&
+            holdsNonFolder(*target_, plan.relativePath)) {
             counted_.insert(plan.relativePath);
             ++files;
         }
@@ -109,7 +108,7 @@ WalkEnd countByLocalHeaders(const std::string& archivePath, Counter& counter, co
     });
 }
 
-}  // namespace
+} // namespace
 
 ExistingCount countExisting(const ExtractionSettings& settings, const std::atomic<bool>& abort)
 {
@@ -122,7 +121,8 @@ ExistingCount countExisting(const ExtractionSettings& settings, const std::atomi
     const std::string archivePath = matchExisting(settings.archivePath);
     // The folder as a run resolves it, and looked into as a run writes into it: from its
     // descriptor, never through a link.
-    const std::string canonical = settings.targetFolder.empty() ? std::string() : canonicalPath(matchExisting(settings.targetFolder));
+    const std::string canonical =
+        settings.targetFolder.empty() ? std::string() : canonicalPath(matchExisting(settings.targetFolder));
     TargetFolder target;
     QString why;
     const bool opened = !canonical.empty() && target.open(canonical, &why);
@@ -133,7 +133,8 @@ ExistingCount countExisting(const ExtractionSettings& settings, const std::atomi
             count.why = QStringLiteral("cannot open the archive %1").arg(local(archivePath));
         return count;
     }
-    if (const std::optional<uint64_t> declared = declaredEntryCount(archivePath); declared && *declared > uint64_t(kMaxEntries)) {
+    if (const std::optional<uint64_t> declared = declaredEntryCount(archivePath);
+        declared && *declared > uint64_t(kMaxEntries)) {
         count.why = tooManyEntries();
         return count;
     }
@@ -169,4 +170,4 @@ ExistingCount countExisting(const ExtractionSettings& settings, const std::atomi
     return count;
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

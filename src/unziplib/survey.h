@@ -11,8 +11,7 @@
 
 namespace tavimo::unziplib {
 
-struct ExistingCount
-{
+struct ExistingCount {
     // Entries that would replace a file, link or other non-folder already in the target folder;
     // -1 when the archive could not be read (why says so; the run itself will then fail).
     int64_t files = -1;
@@ -31,4 +30,4 @@ struct ExistingCount
 // (never inflating its data); stops soon once abort is set.
 ExistingCount countExisting(const ExtractionSettings& settings, const std::atomic<bool>& abort);
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

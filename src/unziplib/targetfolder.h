@@ -20,20 +20,18 @@
 namespace tavimo::unziplib {
 
 // What an entry becomes on disk, with its "/"-separated path inside the target.
-struct EntryMeta
-{
+struct EntryMeta {
     enum class Type { File, Directory, Symlink, Hardlink };
     Type type = Type::File;
     std::string relativePath;
-    std::string linkTarget;  // a symbolic link's text, or the relative path of a hard link's original
+    std::string linkTarget; // a symbolic link's text, or the relative path of a hard link's original
     mode_t permissions = 0644;
     bool hasTime = false;
     timespec modified{};
     timespec accessed{};
 };
 
-class TargetFolder
-{
+class TargetFolder {
 public:
     TargetFolder() = default;
     ~TargetFolder();
@@ -91,9 +89,8 @@ private:
     static constexpr size_t kFolderCache = 256;
     std::unordered_map<std::string, int> folders_;
     bool sweep_ = false;
-    std::unordered_set<std::string> swept_;  // folders cleared of stale temporaries in this run
-    struct FolderFix
-    {
+    std::unordered_set<std::string> swept_; // folders cleared of stale temporaries in this run
+    struct FolderFix {
         std::string relative;
         bool setMode = false;
         mode_t mode = 0;
@@ -106,8 +103,7 @@ private:
 // A file being written: its content has no name (or only a hidden temporary one) until commit, so
 // a run that fails, is cancelled or is killed never leaves part of it under the entry's name, and
 // an old file of that name stays whole until the new one is complete.
-class PendingFile
-{
+class PendingFile {
 public:
     PendingFile() = default;
     ~PendingFile() { discard(); }
@@ -131,7 +127,7 @@ private:
     int dir_ = -1;
     std::string relative_;
     std::string name_;
-    std::string temporary_;  // the hidden name where the system has no nameless files
+    std::string temporary_; // the hidden name where the system has no nameless files
 };
 
 // Makes a symbolic or hard link under its name: in one step over an existing one with replace,
@@ -156,4 +152,4 @@ std::string temporaryName();
 // name) or fails for another reason than the name being taken. Returns 0 or the error.
 int makeTemporary(const std::function<int(const char* name)>& make, std::string* made);
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

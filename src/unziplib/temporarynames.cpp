@@ -44,4 +44,4 @@ std::string TargetFolder::leafOf(const std::string& relative)
     return slash == std::string::npos ? relative : relative.substr(slash + 1);
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

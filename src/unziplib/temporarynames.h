@@ -13,4 +13,4 @@ inline constexpr int kTemporaryAttempts = 16;
 // system's randomness taken once per process, so that no archive can know a name ahead.
 std::string temporaryNameWith(uint64_t key, unsigned long processId);
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -3,9 +3,8 @@
 
 #include "unziplib/filesystem.h"
 
-#include <zip.h>
 #include <isa-l/crc.h>
-
+#include <zip.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,12 +18,20 @@ namespace {
 // archive, only legacy methods and trailing bytes go without the record's help.
 constexpr uint64_t kDirectoryLimit = 256u << 20;
 
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) { return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16); }
-uint64_t le64(const uint8_t* p) { return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32); }
-
-struct File
+uint16_t le16(const uint8_t* p)
 {
+    return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t le32(const uint8_t* p)
+{
+    return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16);
+}
+uint64_t le64(const uint8_t* p)
+{
+    return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32);
+}
+
+struct File {
     int fd = -1;
     ~File()
     {
@@ -46,7 +53,7 @@ struct File
     }
 };
 
-}  // namespace
+} // namespace
 
 uint64_t nameHash(std::string_view stored)
 {
@@ -57,8 +64,7 @@ uint64_t nameHash(std::string_view stored)
 
 namespace {
 
-struct EndRecord
-{
+struct EndRecord {
     uint64_t count = 0;
     uint64_t size = 0;
     uint64_t offset = 0;
@@ -92,7 +98,7 @@ std::optional<EndRecord> readEndRecord(const File& file, uint64_t length)
     return record;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<uint64_t> declaredEntryCount(const std::string& path)
 {
@@ -109,7 +115,8 @@ std::optional<uint64_t> declaredEntryCount(const std::string& path)
     return end->count == 0xFFFF ? std::max<uint64_t>(end->count, end->size / 46) : end->count;
 }
 
-std::optional<std::vector<DirectoryEntry>> readCentralDirectory(const std::string& path, std::vector<std::string>* names)
+std::optional<std::vector<DirectoryEntry>> readCentralDirectory(const std::string& path,
+                                                                std::vector<std::string>* names)
 {
     File file;
     file.fd = openForReading(path);
@@ -251,4 +258,4 @@ uint32_t crc32(uint32_t crc, std::span<const uint8_t> data)
     return crc;
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

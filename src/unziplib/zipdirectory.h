@@ -17,16 +17,15 @@ struct zip;
 
 namespace tavimo::unziplib {
 
-struct DirectoryEntry
-{
-    uint64_t nameHash = 0;  // of the name as stored, "\\" read as "/" (nameHash())
+struct DirectoryEntry {
+    uint64_t nameHash = 0; // of the name as stored, "\\" read as "/" (nameHash())
     uint16_t flags = 0;
     uint16_t method = 0;
     uint32_t crc = 0;
     uint64_t compressedSize = 0;
     uint64_t size = 0;
     uint64_t localHeaderOffset = 0;
-    uint64_t index = 0;  // the entry's place in the directory, as libzip counts it
+    uint64_t index = 0; // the entry's place in the directory, as libzip counts it
 };
 
 // The central directory's records, in their order; nothing when the directory cannot be found or
@@ -49,8 +48,7 @@ uint64_t nameHash(std::string_view stored);
 std::vector<const DirectoryEntry*> inArchiveOrder(const std::vector<DirectoryEntry>& entries);
 
 // An open archive for raw reads of single entries.
-class RawReader
-{
+class RawReader {
 public:
     ~RawReader();
     // Nothing when libzip cannot open the archive; why then says so.
@@ -69,4 +67,4 @@ private:
 // The ZIP checksum (CRC-32) of data, continued from crc.
 uint32_t crc32(uint32_t crc, std::span<const uint8_t> data);
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -133,7 +133,10 @@ private:
 // Tells assistive technology the bar's new value whenever its fill changes size.
 class ProgressWatch final : public QObject {
 public:
-    ProgressWatch(PictureBox* track, PictureBox* fill) : QObject(fill), m_track(track) { fill->installEventFilter(this); }
+    ProgressWatch(PictureBox* track, PictureBox* fill) : QObject(fill), m_track(track)
+    {
+        fill->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -160,7 +163,8 @@ QAccessibleInterface* skinFactory(const QString& className, QObject* object)
     } else if (className == QLatin1String(PictureBox::staticMetaObject.className())) {
         if (object->property(kProgressFill).isValid())
             return new ProgressAccessible(static_cast<PictureBox*>(object));
-    } else if (auto* window = qobject_cast<SkinWindow*>(object); window && className == QLatin1String(object->metaObject()->className())) {
+    } else if (auto* window = qobject_cast<SkinWindow*>(object);
+               window && className == QLatin1String(object->metaObject()->className())) {
         return new SkinWindowAccessible(window);
     }
     return nullptr;

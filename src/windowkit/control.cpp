@@ -18,8 +18,7 @@ std::vector<Control*> g_pendingLooks;
 
 Control::Control(QWidget* widget, ControlKind kind, const QString& name, int index)
     : m_widget(widget), m_kind(kind), m_name(name), m_index(index)
-{
-}
+{}
 
 Control::~Control()
 {

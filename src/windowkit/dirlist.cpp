@@ -79,7 +79,8 @@ private:
 
 } // namespace
 
-DirList::DirList(QWidget* parent, const QString& name) : PointerStop(parent), Control(this, ControlKind::DirList, name, -1)
+DirList::DirList(QWidget* parent, const QString& name)
+    : PointerStop(parent), Control(this, ControlKind::DirList, name, -1)
 {
     viewport()->setMouseTracking(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -220,17 +221,14 @@ void DirList::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        openItem(currentItem());
-        return;
+    case Qt::Key_Enter: openItem(currentItem()); return;
     case Qt::Key_Backspace: {
         QDir up(QDir::fromNativeSeparators(m_path));
         if (up.cdUp())
             setPath(up.absolutePath());
         return;
     }
-    default:
-        QListWidget::keyPressEvent(event);
+    default: QListWidget::keyPressEvent(event);
     }
 }
 

@@ -45,8 +45,8 @@ void Image::press()
 void Image::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    if (isButton() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
-        && event->modifiers() == Qt::NoModifier) {
+    if (isButton() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+        event->modifiers() == Qt::NoModifier) {
         event->accept();
         // A held key must not press the same button again in the window it opens.
         if (!event->isAutoRepeat())

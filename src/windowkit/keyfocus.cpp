@@ -73,8 +73,8 @@ void SkinWindow::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    const bool closing = key == Qt::Key_Escape
-                         || (m_closesOnEnter && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space));
+    const bool closing = key == Qt::Key_Escape ||
+                         (m_closesOnEnter && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space));
     if (closing && plain && m_cancel) {
         event->accept();
         if (!event->isAutoRepeat())
@@ -134,11 +134,8 @@ bool SkinWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
-    case QEvent::Hide:
-        placeFocusFrame();
-        break;
-    default:
-        break;
+    case QEvent::Hide: placeFocusFrame(); break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

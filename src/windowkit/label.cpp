@@ -1,8 +1,8 @@
 // A label: the face or the shadow of a pair, or a plain label.
 #include "windowkit/controls.h"
 
-#include "windowkit/controllook.h"
 #include "platform/textfit.h"
+#include "windowkit/controllook.h"
 
 namespace tavimo::windowkit {
 

@@ -17,7 +17,7 @@ struct ControlRow {
     ControlKind kind;
     int left, top, width, height;
     bool shown;
-    const char* caption = nullptr;          // caption of a label, text of a text box
+    const char* caption = nullptr;           // caption of a label, text of a text box
     std::optional<std::int32_t> foreColor{}; // nullopt: the toolkit's default
     std::optional<std::int32_t> backColor{};
     bool border = true;   // text boxes

@@ -8,7 +8,8 @@
 
 namespace tavimo::windowkit {
 
-ListBox::ListBox(QWidget* parent, const QString& name) : PointerStop(parent), Control(this, ControlKind::ListBox, name, -1)
+ListBox::ListBox(QWidget* parent, const QString& name)
+    : PointerStop(parent), Control(this, ControlKind::ListBox, name, -1)
 {
     viewport()->setMouseTracking(true);
     setSelectionMode(QAbstractItemView::SingleSelection);

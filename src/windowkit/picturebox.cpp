@@ -10,8 +10,7 @@ namespace tavimo::windowkit {
 PictureBox::PictureBox(QWidget* parent, const QString& name, bool autoSize)
     : PointerStop(parent), Control(this, autoSize ? ControlKind::AutoPictureBox : ControlKind::PictureBox, name, -1),
       m_autoSize(autoSize)
-{
-}
+{}
 
 void PictureBox::setPicture(const QPixmap& picture)
 {

@@ -44,8 +44,8 @@ public:
     bool released(const QWidget* widget, QMouseEvent* event)
     {
         event->accept();
-        const bool click = m_pressed && event->button() == Qt::LeftButton
-                           && widget->rect().contains(event->position().toPoint());
+        const bool click =
+            m_pressed && event->button() == Qt::LeftButton && widget->rect().contains(event->position().toPoint());
         m_pressed = false;
         return click;
     }

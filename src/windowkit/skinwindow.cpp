@@ -29,10 +29,8 @@ bool drawnAboveLabels(ControlKind kind)
     switch (kind) {
     case ControlKind::Label:
     case ControlKind::Image:
-    case ControlKind::Timer:
-        return false;
-    default:
-        return true;
+    case ControlKind::Timer: return false;
+    default: return true;
     }
 }
 

@@ -95,8 +95,8 @@ public:
     QWidget* focusFrame() const { return m_focusFrame; }
 
 signals:
-    void mouseMoved();   // over the window's own background
-    void deactivated();  // another window took the focus
+    void mouseMoved();     // over the window's own background
+    void deactivated();    // another window took the focus
     void closeRequested(); // the system's close keystroke
 
 protected:

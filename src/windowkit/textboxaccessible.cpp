@@ -161,7 +161,8 @@ private:
     {
         QStyleOptionFrame option;
         option.initFrom(box());
-        option.lineWidth = box()->hasFrame() ? box()->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box()) : 0;
+        option.lineWidth =
+            box()->hasFrame() ? box()->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box()) : 0;
         return box()->style()->subElementRect(QStyle::SE_LineEditContents, &option, box());
     }
 };

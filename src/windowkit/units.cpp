@@ -25,18 +25,18 @@ namespace {
 QPalette::ColorRole systemRole(unsigned index)
 {
     switch (index) {
-    case 0x01: // desktop
-    case 0x05: return QPalette::Window;       // window background
-    case 0x06: return QPalette::Dark;         // window frame
-    case 0x07: return QPalette::WindowText;   // menu text
-    case 0x08: return QPalette::Text;         // window text
+    case 0x01:                              // desktop
+    case 0x05: return QPalette::Window;     // window background
+    case 0x06: return QPalette::Dark;       // window frame
+    case 0x07: return QPalette::WindowText; // menu text
+    case 0x08: return QPalette::Text;       // window text
     case 0x0D: return QPalette::Highlight;
     case 0x0E: return QPalette::HighlightedText;
-    case 0x0F: return QPalette::Button;       // button face
-    case 0x10: return QPalette::Shadow;       // button shadow
+    case 0x0F: return QPalette::Button;          // button face
+    case 0x10: return QPalette::Shadow;          // button shadow
     case 0x11: return QPalette::PlaceholderText; // grey text
     case 0x12: return QPalette::ButtonText;
-    case 0x14: return QPalette::Light;        // button highlight
+    case 0x14: return QPalette::Light; // button highlight
     case 0x17: return QPalette::ToolTipText;
     case 0x18: return QPalette::ToolTipBase;
     default: return QPalette::WindowText;

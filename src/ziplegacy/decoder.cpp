@@ -13,7 +13,10 @@ std::string methodName(uint16_t method)
     switch (method) {
     case 0: return "Store";
     case 1: return "Shrink";
-    case 2: case 3: case 4: case 5: return "Reduce";
+    case 2:
+    case 3:
+    case 4:
+    case 5: return "Reduce";
     case 6: return "Implode";
     case 8: return "Deflate";
     case 9: return "Deflate64";
@@ -40,4 +43,4 @@ std::unique_ptr<Decoder> makeDecoder(uint16_t method, uint16_t flags, uint64_t u
     }
 }
 
-}  // namespace tavimo::ziplegacy
+} // namespace tavimo::ziplegacy

@@ -14,17 +14,16 @@
 namespace tavimo::ziplegacy {
 
 enum class Status {
-    NeedInput,  // every byte given was used; more input is expected
-    Done,       // the entry's data is complete (its declared size produced, or its stream ended)
-    Damaged,    // the compressed data cannot be decoded; error() says why
-    Stopped,    // the output callback asked to stop
+    NeedInput, // every byte given was used; more input is expected
+    Done,      // the entry's data is complete (its declared size produced, or its stream ended)
+    Damaged,   // the compressed data cannot be decoded; error() says why
+    Stopped,   // the output callback asked to stop
 };
 
 // Receives decoded data in order. Returns false to stop decoding (an abort).
 using Output = std::function<bool(std::span<const uint8_t>)>;
 
-class Decoder
-{
+class Decoder {
 public:
     virtual ~Decoder() = default;
     // Decodes as much of input as it can, calling output for every decoded block. last is true when
@@ -53,4 +52,4 @@ std::string methodName(uint16_t method);
 // end of their data (Implode cannot end without a size).
 std::unique_ptr<Decoder> makeDecoder(uint16_t method, uint16_t flags, uint64_t uncompressedSize);
 
-}  // namespace tavimo::ziplegacy
+} // namespace tavimo::ziplegacy

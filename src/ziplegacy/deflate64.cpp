@@ -18,14 +18,13 @@ constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 
 constexpr uint32_t kDistanceBase[32] = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
                                         49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
                                         2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
-constexpr uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,  6,
+constexpr uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
                                         7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
 
 // The order in which a dynamic block sends the lengths of its code-length code.
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
-class Deflate64Decoder final : public StreamDecoder
-{
+class Deflate64Decoder final : public StreamDecoder {
 public:
     explicit Deflate64Decoder(uint64_t size) : StreamDecoder(kWindow, kMaxMatch, false, size), size_(size) {}
 
@@ -180,8 +179,8 @@ RunResult Deflate64Decoder::dynamicHeader(const Checkpoint& c, bool last)
     };
     if (!acceptable(literals_.build(lengths, literalCount), lengths, literalCount, false))
         return fail(c, last, "a block's literal code is damaged");
-    if (!acceptable(distances_.build(lengths + literalCount, distanceCount), lengths + literalCount,
-                    distanceCount, true))
+    if (!acceptable(distances_.build(lengths + literalCount, distanceCount), lengths + literalCount, distanceCount,
+                    true))
         return fail(c, last, "a block's distance code is damaged");
     if (reader_.overrun())
         return fail(c, last, "");
@@ -193,7 +192,7 @@ RunResult Deflate64Decoder::stored(bool last)
 {
     while (storedLeft_ != 0) {
         if (window_.full())
-            return RunResult::Done;  // run() flushes and comes back
+            return RunResult::Done; // run() flushes and comes back
         size_t n = std::min<size_t>(storedLeft_, reader_.bytesAvailable());
         n = std::min<size_t>(n, kMaxMatch);
         if (n == 0)
@@ -251,11 +250,11 @@ RunResult Deflate64Decoder::codes(bool last, const Output& output)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<Decoder> makeDeflate64(uint64_t uncompressedSize)
 {
     return std::make_unique<Deflate64Decoder>(uncompressedSize);
 }
 
-}  // namespace tavimo::ziplegacy::detail
+} // namespace tavimo::ziplegacy::detail

@@ -16,17 +16,12 @@ namespace {
 // Longest match: the 6-bit length code 63, 8 more bits, and the minimum length 3.
 constexpr size_t kMaxMatch = 63 + 255 + 3;
 
-class ImplodeDecoder final : public StreamDecoder
-{
+class ImplodeDecoder final : public StreamDecoder {
 public:
     ImplodeDecoder(uint16_t flags, uint64_t size)
-        : StreamDecoder((flags & 2) ? 8192 : 4096, kMaxMatch, true, size),
-          size_(size),
-          lowDistanceBits_((flags & 2) ? 7 : 6),
-          literalTree_((flags & 4) != 0),
-          minimumMatch_((flags & 4) ? 3 : 2)
-    {
-    }
+        : StreamDecoder((flags & 2) ? 8192 : 4096, kMaxMatch, true, size), size_(size),
+          lowDistanceBits_((flags & 2) ? 7 : 6), literalTree_((flags & 4) != 0), minimumMatch_((flags & 4) ? 3 : 2)
+    {}
 
 private:
     RunResult run(bool last, const Output& output) override;
@@ -127,11 +122,11 @@ RunResult ImplodeDecoder::run(bool last, const Output& output)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<Decoder> makeImplode(uint16_t flags, uint64_t uncompressedSize)
 {
     return std::make_unique<ImplodeDecoder>(flags, uncompressedSize);
 }
 
-}  // namespace tavimo::ziplegacy::detail
+} // namespace tavimo::ziplegacy::detail

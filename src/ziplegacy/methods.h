@@ -9,4 +9,4 @@ std::unique_ptr<Decoder> makeShrink(uint64_t uncompressedSize);
 std::unique_ptr<Decoder> makeImplode(uint16_t flags, uint64_t uncompressedSize);
 std::unique_ptr<Decoder> makeDeflate64(uint64_t uncompressedSize);
 
-}  // namespace tavimo::ziplegacy::detail
+} // namespace tavimo::ziplegacy::detail

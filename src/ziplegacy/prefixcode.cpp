@@ -68,4 +68,4 @@ int PrefixCode::decodeLong(BitReader& r, uint32_t look) const
     return -1;
 }
 
-}  // namespace tavimo::ziplegacy::detail
+} // namespace tavimo::ziplegacy::detail

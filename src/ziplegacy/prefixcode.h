@@ -9,17 +9,16 @@
 
 namespace tavimo::ziplegacy::detail {
 
-class PrefixCode
-{
+class PrefixCode {
 public:
     static constexpr unsigned kMaxLength = 16;
     static constexpr unsigned kMaxSymbols = 320;
 
     enum class Build {
         Ok,
-        OverSubscribed,  // more codes than the lengths leave room for
-        Incomplete,      // some bit patterns are no code
-        Empty,           // no symbol has a code
+        OverSubscribed, // more codes than the lengths leave room for
+        Incomplete,     // some bit patterns are no code
+        Empty,          // no symbol has a code
     };
 
     // lengths[i] is symbol i's code length in bits, 0 for none; n <= kMaxSymbols, lengths <= 16.
@@ -43,17 +42,16 @@ public:
 private:
     static constexpr unsigned kFastBits = 10;
     static constexpr unsigned kFastSize = 1u << kFastBits;
-    struct Entry
-    {
+    struct Entry {
         uint16_t symbol;
-        uint8_t length;  // 0: longer than kFastBits, or no code
+        uint8_t length; // 0: longer than kFastBits, or no code
     };
 
     int decodeLong(BitReader& r, uint32_t look) const;
 
     std::array<Entry, kFastSize> fast_{};
     std::array<uint16_t, kMaxLength + 1> count_{};
-    std::array<uint16_t, kMaxSymbols> sorted_{};  // symbols in code order
+    std::array<uint16_t, kMaxSymbols> sorted_{}; // symbols in code order
 };
 
-}  // namespace tavimo::ziplegacy::detail
+} // namespace tavimo::ziplegacy::detail

@@ -12,14 +12,13 @@ namespace tavimo::ziplegacy::detail {
 
 namespace {
 
-constexpr unsigned kCodes = 8192;  // 13 bits
+constexpr unsigned kCodes = 8192; // 13 bits
 constexpr unsigned kControl = 256;
 constexpr unsigned kFirstFree = 257;
-constexpr int16_t kRoot = -1;  // a single byte: the string has no prefix
-constexpr int16_t kFree = -2;  // the code stands for no string
+constexpr int16_t kRoot = -1; // a single byte: the string has no prefix
+constexpr int16_t kFree = -2; // the code stands for no string
 
-class ShrinkDecoder final : public StreamDecoder
-{
+class ShrinkDecoder final : public StreamDecoder {
 public:
     explicit ShrinkDecoder(uint64_t size) : StreamDecoder(0, kCodes, false, size), size_(size)
     {
@@ -27,7 +26,7 @@ public:
             prefix_[i] = kRoot;
             last_[i] = uint8_t(i);
         }
-        prefix_[kControl] = kRoot;  // never a string: the control code is taken first
+        prefix_[kControl] = kRoot; // never a string: the control code is taken first
         std::fill(prefix_.begin() + kFirstFree, prefix_.end(), kFree);
         for (unsigned code = kFirstFree; code < kCodes; ++code)
             free_[code / 64] |= uint64_t(1) << (code % 64);
@@ -42,7 +41,7 @@ private:
 
     uint64_t size_;
     unsigned codeSize_ = 9;
-    int previous_ = -1;  // the code read before, -1 at the start
+    int previous_ = -1; // the code read before, -1 at the start
     uint8_t previousFirst_ = 0;
     std::array<int16_t, kCodes> prefix_;
     std::array<uint8_t, kCodes> last_{};
@@ -84,7 +83,7 @@ void ShrinkDecoder::partialClear()
     for (const uint16_t code : leaves_) {
         if (prefix_[code] != kFree && children_[code] == 0) {
             freed.push_back(code);
-            children_[code] = 1;  // listed once however often the list names it
+            children_[code] = 1; // listed once however often the list names it
         }
     }
     leaves_.clear();
@@ -171,11 +170,11 @@ RunResult ShrinkDecoder::run(bool last, const Output& output)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<Decoder> makeShrink(uint64_t uncompressedSize)
 {
     return std::make_unique<ShrinkDecoder>(uncompressedSize);
 }
 
-}  // namespace tavimo::ziplegacy::detail
+} // namespace tavimo::ziplegacy::detail

@@ -9,7 +9,7 @@ constexpr size_t kJoin = 4096;
 // No step reads this much: kept input beyond it means the decoder is broken, not the data.
 constexpr size_t kMaxKept = 64 * 1024;
 
-}  // namespace
+} // namespace
 
 RunResult StreamDecoder::runOver(std::span<const uint8_t> data, bool last, const Output& output, size_t* used)
 {
@@ -26,19 +26,13 @@ RunResult StreamDecoder::runOver(std::span<const uint8_t> data, bool last, const
 Status StreamDecoder::finish(RunResult result, const Output& output)
 {
     switch (result) {
-    case RunResult::NeedInput:
-        final_ = window_.flush(output) ? Status::NeedInput : Status::Stopped;
-        break;
-    case RunResult::Done:
-        final_ = window_.flush(output) ? Status::Done : Status::Stopped;
-        break;
+    case RunResult::NeedInput: final_ = window_.flush(output) ? Status::NeedInput : Status::Stopped; break;
+    case RunResult::Done: final_ = window_.flush(output) ? Status::Done : Status::Stopped; break;
     case RunResult::Damaged:
         // What came before the damage was decoded right; the caller decides what to keep.
         final_ = window_.flush(output) ? Status::Damaged : Status::Stopped;
         break;
-    case RunResult::Stopped:
-        final_ = Status::Stopped;
-        break;
+    case RunResult::Stopped: final_ = Status::Stopped; break;
     }
     if (final_ != Status::NeedInput)
         pending_ = {};
@@ -81,4 +75,4 @@ Status StreamDecoder::decode(std::span<const uint8_t> input, bool last, const Ou
     return finish(RunResult::NeedInput, output);
 }
 
-}  // namespace tavimo::ziplegacy::detail
+} // namespace tavimo::ziplegacy::detail

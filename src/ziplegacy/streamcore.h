@@ -17,13 +17,12 @@ using ziplegacy::kUnknownSize;
 // Reads bits least significant first, as all three methods pack them. Past the end of its block it
 // reads zeros and counts them, so a step can run to its end without a bounds check per bit and
 // find out afterwards whether it ran out of input (overrun()).
-struct BitReader
-{
+struct BitReader {
     const uint8_t* p = nullptr;
     const uint8_t* end = nullptr;
-    uint64_t buf = 0;      // bits above cnt are either zero or the stream's next bits
-    unsigned cnt = 0;      // valid bits in buf
-    unsigned phantom = 0;  // zero bits added past the end, at the top of the valid bits
+    uint64_t buf = 0;     // bits above cnt are either zero or the stream's next bits
+    unsigned cnt = 0;     // valid bits in buf
+    unsigned phantom = 0; // zero bits added past the end, at the top of the valid bits
 
     // At least 56 valid bits afterwards.
     void refill()
@@ -81,8 +80,7 @@ struct BitReader
 };
 
 // Where a step stands: enough to wind the reader back to its start.
-struct Checkpoint
-{
+struct Checkpoint {
     const uint8_t* p;
     uint64_t buf;
     unsigned cnt;
@@ -91,7 +89,7 @@ struct Checkpoint
 
 // The result of running steps over one block of input.
 enum class RunResult {
-    NeedInput,  // the next step needs more input than the block holds
+    NeedInput, // the next step needs more input than the block holds
     Done,
     Damaged,
     Stopped,
@@ -100,8 +98,7 @@ enum class RunResult {
 // Output buffer whose front holds the last `history` bytes already handed out, so that matches
 // copy from one contiguous buffer. Data goes to the caller when the buffer is nearly full and when
 // a block of input is used up.
-class Window
-{
+class Window {
 public:
     // expected: the data's declared size, which a small entry's buffer need not exceed.
     Window(size_t history, size_t maxRun, bool zeroHistory, uint64_t expected)
@@ -109,15 +106,11 @@ public:
           chunk_(std::max<size_t>(size_t(std::clamp<uint64_t>(expected, 4096, 256 * 1024)), history)),
           // Room for one more run of maxRun bytes past the flush mark, and slack for the 8-byte
           // copies of short-distance matches.
-          buf_(history + chunk_ + maxRun + 16),
-          pos_(history),
-          flushed_(history),
-          limit_(history + chunk_),
+          buf_(history + chunk_ + maxRun + 16), pos_(history), flushed_(history), limit_(history + chunk_),
           // Bytes before the start of the data read as zeros for methods whose encoders assume
           // that; otherwise a distance is checked against what was written.
           reach_(zeroHistory ? history : 0)
-    {
-    }
+    {}
 
     uint8_t* at() { return buf_.data() + pos_; }
     void advance(size_t n)
@@ -176,13 +169,11 @@ private:
 
 // The Decoder contract on top of a step runner: input that the next step needs more of is kept
 // (a step is at most a few hundred bytes) and joined to the next block.
-class StreamDecoder : public Decoder
-{
+class StreamDecoder : public Decoder {
 public:
     StreamDecoder(size_t history, size_t maxRun, bool zeroHistory, uint64_t expected)
         : window_(history, maxRun, zeroHistory, expected)
-    {
-    }
+    {}
     Status decode(std::span<const uint8_t> input, bool last, const Output& output) final;
     std::string error() const final { return error_; }
 
@@ -234,4 +225,4 @@ private:
     std::string error_;
 };
 
-}  // namespace tavimo::ziplegacy::detail
+} // namespace tavimo::ziplegacy::detail

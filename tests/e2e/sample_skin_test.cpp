@@ -74,11 +74,11 @@ TEST(SampleSkin, AppliesCleanlyAndPutsEachButtonsImagesAtOnePlace)
         const char* highlighted;
     };
     const Pair buttons[] = {
-        {FormId::MainFrm, "Exit1", "Exit2"},       {FormId::MainFrm, "Info1", "Info2"},
-        {FormId::MainFrm, "Unpack1", "Unpack2"},   {FormId::ViewNfoFrm, "Ok1", "Ok2"},
-        {FormId::BrowseFrm, "Ok1", "Ok2"},         {FormId::BrowseFrm, "Cancel1", "Cancel2"},
+        {FormId::MainFrm, "Exit1", "Exit2"},         {FormId::MainFrm, "Info1", "Info2"},
+        {FormId::MainFrm, "Unpack1", "Unpack2"},     {FormId::ViewNfoFrm, "Ok1", "Ok2"},
+        {FormId::BrowseFrm, "Ok1", "Ok2"},           {FormId::BrowseFrm, "Cancel1", "Cancel2"},
         {FormId::BrowseFrm, "MakeDir1", "Makedir2"}, {FormId::MakeDirFrm, "Ok1", "Ok2"},
-        {FormId::MakeDirFrm, "Cancel1", "Cancel2"}, {FormId::UnzipFrm, "Cancel1", "Cancel2"},
+        {FormId::MakeDirFrm, "Cancel1", "Cancel2"},  {FormId::UnzipFrm, "Cancel1", "Cancel2"},
     };
     for (const Pair& b : buttons) {
         windowkit::SkinWindow& window = forms.form(b.form);

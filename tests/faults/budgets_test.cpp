@@ -55,7 +55,9 @@ TEST(LabelBudget, LabelsShowLongTextsCutAndKeepTheirCaptions)
     test::MenuDisc menu(program.toUtf8() + ",SETUP.NFO,SETUP.BMP,Setup\r\n");
     menu::MainFrm& main = menu.load(setupCaption);
     QString error;
-    ASSERT_TRUE(skin::ApplySkinLine(*menu.forms, QStringLiteral("maintitle=Title ") + QString(1000000, QLatin1Char('t')) + QStringLiteral(" end"), error));
+    ASSERT_TRUE(skin::ApplySkinLine(
+        *menu.forms, QStringLiteral("maintitle=Title ") + QString(1000000, QLatin1Char('t')) + QStringLiteral(" end"),
+        error));
     menu.select(0);
     main.actionCommand();
 
@@ -65,10 +67,12 @@ TEST(LabelBudget, LabelsShowLongTextsCutAndKeepTheirCaptions)
         const windowkit::Label& label;
         QString caption;
     } labels[] = {
-        {"message", menu.message().Label1[0], QStringLiteral("Executing ") + menu.baseFolder() + QString(program).replace(u'\\', u'/')},
+        {"message", menu.message().Label1[0],
+         QStringLiteral("Executing ") + menu.baseFolder() + QString(program).replace(u'\\', u'/')},
         // The hidden text box that keeps the setup caption holds at most 32767 characters.
         {"action button", main.UnpackLabel[0], main.SetupButTxt.text()},
-        {"title", main.Titlebar[1], QStringLiteral("Title ") + QString(1000000, QLatin1Char('t')) + QStringLiteral(" end")},
+        {"title", main.Titlebar[1],
+         QStringLiteral("Title ") + QString(1000000, QLatin1Char('t')) + QStringLiteral(" end")},
     };
     for (const auto& l : labels) {
         SCOPED_TRACE(l.name);

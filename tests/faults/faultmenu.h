@@ -101,7 +101,8 @@ public:
     // Everything in the workspace but the target folder: must stay empty.
     QStringList besideTarget() const
     {
-        QStringList names = QDir(workspace.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        QStringList names =
+            QDir(workspace.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         names.removeAll(QStringLiteral("target"));
         return names;
     }

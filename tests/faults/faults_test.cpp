@@ -234,7 +234,8 @@ TEST(TargetFault, TargetRemovedDuringTheRunFailsAndIsNotMadeAgain)
     bool removed = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!removed && menu.progress().isVisible() && menu.progress().StatusLabel.caption() == QStringLiteral("BIG.BIN"))
+        if (!removed && menu.progress().isVisible() &&
+            menu.progress().StatusLabel.caption() == QStringLiteral("BIG.BIN"))
             removed = QDir(menu.target()).removeRecursively();
     });
     watch.start(1);
@@ -294,8 +295,8 @@ TEST(ArchiveFault, CutWhileItIsBeingReadFailsTheEntryAndRemovesItsIncompleteFile
     QByteArray big;
     for (unsigned i = 0; i < 96; ++i)
         big += noise(64 * 1024, i + 1) + QByteArray((1 << 20) - 64 * 1024, '\0');
-    ASSERT_TRUE(test::writeZip(menu.archivePath(), {{QStringLiteral("small.txt"), "small"},
-                                                    {QStringLiteral("big.bin"), big}}));
+    ASSERT_TRUE(
+        test::writeZip(menu.archivePath(), {{QStringLiteral("small.txt"), "small"}, {QStringLiteral("big.bin"), big}}));
     menu.start();
     menu.select(0);
 

@@ -61,19 +61,19 @@ TEST_P(CatalogueError, EndsTheProgramBeforeAnyWindowIsShown)
     EXPECT_EQ(menu.dialogs.boxes[0].text, QStringLiteral("The MENUDATA.INI file in not setup correctly."));
     // The window under construction is gone once the program ends, so look at the screen as it
     // was when the box appeared.
-    EXPECT_TRUE(menu.dialogs.boxes[0].visibleWindows.isEmpty()) << menu.dialogs.boxes[0].visibleWindows.join(u' ').toStdString();
+    EXPECT_TRUE(menu.dialogs.boxes[0].visibleWindows.isEmpty())
+        << menu.dialogs.boxes[0].visibleWindows.join(u' ').toStdString();
     // The music was started and is left to end with the program, not stopped.
     EXPECT_TRUE(menu.disc.log.contains(QStringLiteral("MIDASinit()")));
     EXPECT_FALSE(menu.disc.log.contains(QStringLiteral("MIDASclose()")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Menu, CatalogueError,
-                         ::testing::Values(ErrorCase{"missing_file", nullptr, false, kFileNotFound},
-                                           ErrorCase{"current_folder_without_catalogue", "A,B,C,D\r\n", true,
-                                                     kFileNotFound},
-                                           ErrorCase{"file_ends_mid_entry", "A1,B1,C1,D1\r\nA2,B2\r\n", false,
-                                                     kInputPastEnd}),
-                         [](const auto& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Menu, CatalogueError,
+    ::testing::Values(ErrorCase{"missing_file", nullptr, false, kFileNotFound},
+                      ErrorCase{"current_folder_without_catalogue", "A,B,C,D\r\n", true, kFileNotFound},
+                      ErrorCase{"file_ends_mid_entry", "A1,B1,C1,D1\r\nA2,B2\r\n", false, kInputPastEnd}),
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---- Loading ---------------------------------------------------------------------------------
 
@@ -113,10 +113,13 @@ TEST(MenuLoad, StartupLeavesTheDesignTimeState)
     startup::Main(*menu.forms);
     // The focus comes a moment after the window is shown; what it might select is looked at
     // once it has landed, however long a busy machine takes.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        const QWidget* focused = QApplication::focusWidget();
-        return menu.main().isActiveWindow() && focused && focused->window() == &menu.main();
-    }, 10000)) << "the main window did not take the focus";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QWidget* focused = QApplication::focusWidget();
+            return menu.main().isActiveWindow() && focused && focused->window() == &menu.main();
+        },
+        10000))
+        << "the main window did not take the focus";
 
     EXPECT_TRUE(menu.main().isVisible());
     EXPECT_EQ(menu.main().List1.listIndex(), -1);
@@ -173,7 +176,8 @@ TEST_P(SelectionAndAction, CaptionDecidesBetweenBrowserAndProgram)
         EXPECT_TRUE(menu.launcher.starts.empty());
     } else {
         EXPECT_TRUE(menu.dialogs.modals.empty());
-        const QString executing = QStringLiteral("Executing ") + menu.baseFolder() + QString::fromLatin1(c.package).replace(u'\\', u'/');
+        const QString executing =
+            QStringLiteral("Executing ") + menu.baseFolder() + QString::fromLatin1(c.package).replace(u'\\', u'/');
         EXPECT_TRUE(menu.message().isVisible());
         EXPECT_EQ(menu.message().Label1[0].caption(), executing);
         EXPECT_EQ(menu.message().Label1[1].caption(), executing);
@@ -247,7 +251,7 @@ TEST(MenuCommands, InfoCommandShowsTheViewerOverTheMainWindow)
 
 struct MissingCase {
     const char* name;
-    const char* package; // as the catalogue writes it
+    const char* package;      // as the catalogue writes it
     const char* existingFile; // written under the disc (not executable), or nullptr
     const char* title;
     const char* text; // followed by the catalogue's name

@@ -4,17 +4,17 @@
 
 #include "windowkit/units.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFontInfo>
-#include <QMessageBox>
 #include <QFontMetrics>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
-#include <QWindow>
-#include <QTimer>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -187,7 +187,8 @@ TEST(MessageWindow, HidesWhenABoxOfTheSameCommandTakesTheFocus)
     QTest::qWait(50);
     EXPECT_FALSE(message.isVisible()) << "the message came back after the box";
     EXPECT_NE(QApplication::activeWindow(), &message);
-    EXPECT_EQ(message.Label1[0].caption(), QStringLiteral("Executing ") + menu.baseFolder() + QStringLiteral("TOOLS/SETUP.EXE"));
+    EXPECT_EQ(message.Label1[0].caption(),
+              QStringLiteral("Executing ") + menu.baseFolder() + QStringLiteral("TOOLS/SETUP.EXE"));
 }
 
 struct ShorteningCase {
@@ -208,8 +209,8 @@ TEST_P(MessageText, KeepsBothEndsAndUsesTheWindowsWidth)
     InitFrm& message = menu.message();
     if (c.windowWidth > 0)
         message.setFormWidth(c.windowWidth);
-    const QString text = QStringLiteral("Executing /media/disc/") + QString(c.length, QLatin1Char('x'))
-                         + QStringLiteral("/SETUP.SH");
+    const QString text =
+        QStringLiteral("Executing /media/disc/") + QString(c.length, QLatin1Char('x')) + QStringLiteral("/SETUP.SH");
     message.showMessage(text);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&message));
 
@@ -276,11 +277,11 @@ TEST(MessageWindow, ShortensEachLineOnItsOwn)
     EXPECT_EQ(message.Label1[1].text(), message.Label1[0].text());
     const int lineHeight = QFontMetrics(message.Label1[0].font()).lineSpacing();
     for (int i : {0, 1}) {
-        EXPECT_GE(message.Label1[i].QWidget::height(), std::min(2 * lineHeight, message.height() - message.Label1[i].y()));
+        EXPECT_GE(message.Label1[i].QWidget::height(),
+                  std::min(2 * lineHeight, message.height() - message.Label1[i].y()));
         EXPECT_LE(message.Label1[i].geometry().bottom(), message.height());
     }
 }
-
 
 // What takes the focus from the message window in the running program: a press on the main
 // window, which the X11 platform answers by activating the pressed window, or a box that opens
@@ -352,7 +353,6 @@ INSTANTIATE_TEST_SUITE_P(MessageWindow, MessageFocus,
                                            FocusTaker{"click_on_the_main_window", clickTheMainWindow},
                                            FocusTaker{"box_opens", openABox}),
                          [](const auto& tested) { return std::string(tested.param.name); });
-
 
 } // namespace
 } // namespace tavimo::menu

@@ -23,16 +23,13 @@ using tavimo::music::MidasApi;
 using tavimo::test::DialogRecorder;
 
 const QString kBoxTitle = QStringLiteral("Music Init Error!");
-const QString kBoxText = QStringLiteral(
-    "MENUDATA\\MUSIC.DAT\r\nFile not found, or file is no music file!\r\nNo Music available..");
+const QString kBoxText =
+    QStringLiteral("MENUDATA\\MUSIC.DAT\r\nFile not found, or file is no music file!\r\nNo Music available..");
 
 // Writes every call into `log`, answers the load and the play with the given handles.
 class RecordingMidas final : public MidasApi {
 public:
-    explicit RecordingMidas(std::vector<std::string>& log)
-        : log_(log)
-    {
-    }
+    explicit RecordingMidas(std::vector<std::string>& log) : log_(log) {}
 
     int32_t loadResult = 0;
     int32_t playResult = 0;
@@ -107,8 +104,12 @@ protected:
 using Calls = std::vector<std::string>;
 
 const Calls kStartUntilLoad = {
-    "MIDASstartup()",     "MIDASinit()", "MIDASstartBackgroundPlay(100)", "MIDASopenChannels(50)",
-    "MIDASsetAmplification(300)", "MIDASloadModule(path)",
+    "MIDASstartup()",
+    "MIDASinit()",
+    "MIDASstartBackgroundPlay(100)",
+    "MIDASopenChannels(50)",
+    "MIDASsetAmplification(300)",
+    "MIDASloadModule(path)",
 };
 
 Calls concat(Calls a, const Calls& b)
@@ -122,8 +123,8 @@ TEST_F(MusicSequences, MissingModuleShowsTheBoxAndStopOnlyClosesTheLibrary)
     BackgroundMusic music(midas);
     music.start(folder.path());
 
-    EXPECT_EQ(log, concat(kStartUntilLoad, {"box", "MIDASgetModuleInfo(0)", "MIDASsetOption(11, 1)",
-                                            "MIDASsetOption(1, 10)"}));
+    EXPECT_EQ(log, concat(kStartUntilLoad,
+                          {"box", "MIDASgetModuleInfo(0)", "MIDASsetOption(11, 1)", "MIDASsetOption(1, 10)"}));
     EXPECT_EQ(QString::fromLocal8Bit(midas.loadedPath),
               tavimo::platform::resolvePath(folder.path(), QStringLiteral("MENUDATA\\MUSIC.DAT")));
     EXPECT_EQ(music.moduleHandle(), 0);
@@ -152,8 +153,8 @@ TEST_P(MusicPlaying, StartsTheModuleAndStopsIt)
     BackgroundMusic music(midas);
     music.start(folder.path());
 
-    EXPECT_EQ(log, concat(kStartUntilLoad, {"MIDASgetModuleInfo(7)", "MIDASsetOption(11, 1)",
-                                            "MIDASsetOption(1, 10)", "MIDASplayModule(7, -1)"}));
+    EXPECT_EQ(log, concat(kStartUntilLoad, {"MIDASgetModuleInfo(7)", "MIDASsetOption(11, 1)", "MIDASsetOption(1, 10)",
+                                            "MIDASplayModule(7, -1)"}));
     EXPECT_EQ(QString::fromLocal8Bit(midas.loadedPath),
               QDir::toNativeSeparators(QDir(folder.path()).filePath(QStringLiteral("menudata/music.dat"))));
     EXPECT_TRUE(dialogs.boxes.empty());
@@ -167,15 +168,17 @@ TEST_P(MusicPlaying, StartsTheModuleAndStopsIt)
     EXPECT_EQ(music.playbackHandle(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stop, MusicPlaying,
-    ::testing::Values(PlayingCase{"Playing", 3,
-                                  {"MIDASstopModule(3)", "MIDASfreeModule(7)", "MIDAScloseChannels()",
-                                   "MIDASstopBackgroundPlay()", "MIDASclose()"}},
-                      PlayingCase{"PlayRefused", 0,
-                                  {"MIDASfreeModule(7)", "MIDAScloseChannels()", "MIDASstopBackgroundPlay()",
-                                   "MIDASclose()"}}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stop, MusicPlaying,
+                         ::testing::Values(PlayingCase{"Playing",
+                                                       3,
+                                                       {"MIDASstopModule(3)", "MIDASfreeModule(7)",
+                                                        "MIDAScloseChannels()", "MIDASstopBackgroundPlay()",
+                                                        "MIDASclose()"}},
+                                           PlayingCase{"PlayRefused",
+                                                       0,
+                                                       {"MIDASfreeModule(7)", "MIDAScloseChannels()",
+                                                        "MIDASstopBackgroundPlay()", "MIDASclose()"}}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---- over the real library -------------------------------------------------------------------
 

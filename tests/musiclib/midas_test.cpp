@@ -51,9 +51,7 @@ std::vector<std::uint8_t> readBytes(const QString& path)
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name)
-        , had_(qEnvironmentVariableIsSet(name))
-        , old_(qgetenv(name))
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
     {
         qputenv(name, value);
     }
@@ -198,7 +196,7 @@ QByteArray screamTracker3()
     QByteArray s(98, '\0');
     std::memcpy(s.data(), "S3M Title", 9);
     s[28] = 0x1A;
-    s[29] = 16; // module
+    s[29] = 16;      // module
     put16(s, 32, 2); // orders
     put16(s, 40, 0x1320);
     put16(s, 42, 2); // unsigned samples
@@ -209,7 +207,7 @@ QByteArray screamTracker3()
     s[51] = char(0xB0);
     for (int i = 0; i < 32; ++i)
         s[64 + i] = char(i < 4 ? (i % 2 ? 8 + i : i) : 255); // four channels, left right left right
-    s[96] = s[97] = char(0xFF); // order list: end, end
+    s[96] = s[97] = char(0xFF);                              // order list: end, end
     return s;
 }
 QByteArray fastTracker2()
@@ -271,18 +269,17 @@ TEST_P(MidasLoadModule, HandleAndTitle)
     EXPECT_FALSE(MIDASgetModuleInfo(module, &info));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, MidasLoadModule,
-    ::testing::Values(LoadCase{"ModuleAsMusicDat", "MUSIC.DAT", &theModule, "Tavimo Menu Theme"},
-                      LoadCase{"ModuleAsTxt", "readme.txt", &theModule, "Tavimo Menu Theme"},
-                      LoadCase{"S3mAsMusicDat", "MUSIC.DAT", &screamTracker3, "S3M Title"},
-                      LoadCase{"XmAsMusicDat", "MUSIC.DAT", &fastTracker2, "XM Title"},
-                      LoadCase{"ItAsMusicDat", "MUSIC.DAT", &impulseTracker, "IT Title"},
-                      LoadCase{"TextFile", "MUSIC.DAT", &textFile, nullptr},
-                      LoadCase{"TruncatedModule", "MUSIC.DAT", &truncatedModule, nullptr},
-                      LoadCase{"EmptyFile", "MUSIC.DAT", &emptyFile, nullptr},
-                      LoadCase{"MissingFile", "MUSIC.DAT", nullptr, nullptr}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, MidasLoadModule,
+                         ::testing::Values(LoadCase{"ModuleAsMusicDat", "MUSIC.DAT", &theModule, "Tavimo Menu Theme"},
+                                           LoadCase{"ModuleAsTxt", "readme.txt", &theModule, "Tavimo Menu Theme"},
+                                           LoadCase{"S3mAsMusicDat", "MUSIC.DAT", &screamTracker3, "S3M Title"},
+                                           LoadCase{"XmAsMusicDat", "MUSIC.DAT", &fastTracker2, "XM Title"},
+                                           LoadCase{"ItAsMusicDat", "MUSIC.DAT", &impulseTracker, "IT Title"},
+                                           LoadCase{"TextFile", "MUSIC.DAT", &textFile, nullptr},
+                                           LoadCase{"TruncatedModule", "MUSIC.DAT", &truncatedModule, nullptr},
+                                           LoadCase{"EmptyFile", "MUSIC.DAT", &emptyFile, nullptr},
+                                           LoadCase{"MissingFile", "MUSIC.DAT", nullptr, nullptr}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(MidasLayer, RecordOfTheTheme)
 {
@@ -457,7 +454,9 @@ TEST_P(MidasDiskOutput, MatchesLibopenmptAndLoops)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dither, MidasDiskOutput, ::testing::Values(DitherCase{0, 1}, DitherCase{1, 2}),
-                         [](const auto& tested) { return tested.param.dither ? std::string("On") : std::string("Off"); });
+                         [](const auto& tested) {
+                             return tested.param.dither ? std::string("On") : std::string("Off");
+                         });
 
 // ---- no sound --------------------------------------------------------------------------------
 

@@ -97,7 +97,8 @@ TEST(TextFitTest, LongTextsAreCutInTheMiddle)
         {QStringLiteral("abcdefghij"), 1, QString(ellipsis)},
         {QStringLiteral("abcdefghij"), 0, QString(ellipsis)},
         // A surrogate pair at either cut is kept whole or left out whole, never halved.
-        {QStringLiteral("a") + face + QStringLiteral("cdefgh"), 5, QStringLiteral("a") + ellipsis + QStringLiteral("gh")},
+        {QStringLiteral("a") + face + QStringLiteral("cdefgh"), 5,
+         QStringLiteral("a") + ellipsis + QStringLiteral("gh")},
         {QStringLiteral("abcdef") + face, 3, QStringLiteral("a") + ellipsis},
         {QStringLiteral("a") + face + QStringLiteral("cdefgh") + face, 4, QStringLiteral("a") + ellipsis + face},
     };
@@ -137,14 +138,18 @@ TEST(TextTest, NamesFromTheMediumAreShownAsTextNeverAsLayout)
         QString name;
         QString shown;
     } cases[] = {
-        {"plain, accented and right-to-left letters stay", QString::fromUtf8("Grüße שלום.txt"), QString::fromUtf8("Grüße שלום.txt")},
-        {"a right-to-left override", QString::fromUtf8("invoice\u202Etxt.exe"), QStringLiteral("invoice\\u202Etxt.exe")},
+        {"plain, accented and right-to-left letters stay", QString::fromUtf8("Grüße שלום.txt"),
+         QString::fromUtf8("Grüße שלום.txt")},
+        {"a right-to-left override", QString::fromUtf8("invoice\u202Etxt.exe"),
+         QStringLiteral("invoice\\u202Etxt.exe")},
         {"isolates and marks", QString::fromUtf8("a\u2067b\u2069\u200Fc"), QStringLiteral("a\\u2067b\\u2069\\u200Fc")},
-        {"a line end and a tab", QStringLiteral("one\ntwo\r\tthree"), QStringLiteral("one\\u000Atwo\\u000D\\u0009three")},
+        {"a line end and a tab", QStringLiteral("one\ntwo\r\tthree"),
+         QStringLiteral("one\\u000Atwo\\u000D\\u0009three")},
         {"line and paragraph separators", QString::fromUtf8("a\u2028b\u2029c"), QStringLiteral("a\\u2028b\\u2029c")},
         {"a C1 control and a format character beyond the first plane",
          QString::fromUtf8("a\u0085b") + QString::fromUcs4(U"\U000E0041", 1), QStringLiteral("a\\u0085b\\uE0041")},
-        {"an emoji beyond the first plane stays", QString::fromUcs4(U"\U0001F600.png", 5), QString::fromUcs4(U"\U0001F600.png", 5)},
+        {"an emoji beyond the first plane stays", QString::fromUcs4(U"\U0001F600.png", 5),
+         QString::fromUcs4(U"\U0001F600.png", 5)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -272,7 +277,9 @@ TEST(TextTest, NamesSortByDigitValuesAndIgnoreCaseWithOrWithoutIcu)
         {{"v1.10", "v1.9", "v01.2"}, Qt::CaseSensitive, {"v01.2", "v1.9", "v1.10"}},
         {{"zeta", "Beta", "alpha"}, Qt::CaseInsensitive, {"alpha", "Beta", "zeta"}},
         {{"Setup", "10 Games", "9 Tools", "setup 2"}, Qt::CaseInsensitive, {"9 Tools", "10 Games", "Setup", "setup 2"}},
-        {{"/media/usb10", "/media/usb9", "/media/Data"}, Qt::CaseSensitive, {"/media/Data", "/media/usb9", "/media/usb10"}},
+        {{"/media/usb10", "/media/usb9", "/media/Data"},
+         Qt::CaseSensitive,
+         {"/media/Data", "/media/usb9", "/media/usb10"}},
     };
     // Qt's collation of the C locale is plain code-point order, with ICU or without.
     const QLocale before;
@@ -291,7 +298,8 @@ TEST(TextTest, NamesSortByDigitValuesAndIgnoreCaseWithOrWithoutIcu)
     // Names alike but for case or leading zeros still have one order, as a sort needs.
     for (const auto& [a, b] : {std::pair{"a", "A"}, std::pair{"Disc 02", "Disc 2"}})
         EXPECT_NE(platform::precedesByName(a, b, collator, Qt::CaseInsensitive),
-                  platform::precedesByName(b, a, collator, Qt::CaseInsensitive)) << a << " " << b;
+                  platform::precedesByName(b, a, collator, Qt::CaseInsensitive))
+            << a << " " << b;
     QLocale::setDefault(before);
 }
 
@@ -307,7 +315,9 @@ TEST(TextTest, InfoTextIsUtf8WhenValidAndNotAsciiElseCp437)
         // Read only up to a limit, the text may end inside a character: that one is held back.
         {"\xC3\xA4\xE2\x95", "ä"},
         // Plain ASCII keeps CP437's pictures for its control codes.
-        {"\x10" "a\x1E", "►a▲"},
+        {"\x10"
+         "a\x1E",
+         "►a▲"},
         // One byte that breaks UTF-8 makes the whole file CP437, even after valid sequences.
         {"\xC3\xA4 \x94", "├ñ ö"},
         // Over-long forms and surrogates are not UTF-8.

@@ -66,7 +66,8 @@ TEST_P(ScriptWithoutExecuteBit, RunsThroughItsInterpreter)
 {
     QTemporaryDir disc, current;
     const QString script = disc.filePath(QStringLiteral("My Setup $(touch injected);.sh"));
-    test::writeFile(script, QByteArray(GetParam().firstLine) + "\n"
+    test::writeFile(script, QByteArray(GetParam().firstLine) +
+                                "\n"
                                 "printf '%s\\n' \"$0\" \"$(pwd)\" > ran.part && mv ran.part ran\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner);
 
@@ -153,7 +154,8 @@ TEST_P(StartRules, SayWhyTheSystemCannotStartIt)
     // A tool of the disc's own beside the script, which "#!mytool" does not reach.
     test::writeFile(disc.filePath(QStringLiteral("mytool")), "#!/bin/sh\n");
     QFile::setPermissions(disc.filePath(QStringLiteral("mytool")), QFile::ReadOwner | QFile::ExeOwner);
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | (c.executable ? QFile::ExeOwner : QFile::Permissions()));
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner |
+                                      (c.executable ? QFile::ExeOwner : QFile::Permissions()));
     const platform::ProgramStart plan = platform::planProgramStart(script, c.rules);
     EXPECT_EQ(plan.error, QString::fromUtf8(c.error));
     EXPECT_EQ(plan.program.isEmpty(), !plan.error.isEmpty());

@@ -2,8 +2,8 @@
 // disc folder with a catalogue, and with every message box answered at once.
 #pragma once
 
-#include "support/standins.h"
 #include "startup/forms.h"
+#include "support/standins.h"
 #include "support/testsupport.h"
 #include "unpack/unzipapi.h"
 #include "windowkit/skinwindow.h"

@@ -33,10 +33,10 @@ Targets cat(std::initializer_list<Targets> parts)
 
 // The 18 label pairs that the font and colour keys reach, in order.
 const std::vector<std::string> kPairs = {
-    "UnzipFrm.Cancellabel",  "UnzipFrm.Titlebar",   "UnzipFrm.StatusLabel",   "MakeDirFrm.Cancellabel",
-    "MakeDirFrm.Oklabel",    "MakeDirFrm.Titlebar", "MainFrm.Titlebar",       "MainFrm.Exitlabel",
-    "MainFrm.InfoLabel",     "MainFrm.UnpackLabel", "ViewNfoFrm.Titlebar",    "ViewNfoFrm.Oklabel",
-    "BrowseFrm.Titlebar",    "BrowseFrm.Cancellabel", "BrowseFrm.Oklabel",    "BrowseFrm.Makedirlabel",
+    "UnzipFrm.Cancellabel",   "UnzipFrm.Titlebar",     "UnzipFrm.StatusLabel", "MakeDirFrm.Cancellabel",
+    "MakeDirFrm.Oklabel",     "MakeDirFrm.Titlebar",   "MainFrm.Titlebar",     "MainFrm.Exitlabel",
+    "MainFrm.InfoLabel",      "MainFrm.UnpackLabel",   "ViewNfoFrm.Titlebar",  "ViewNfoFrm.Oklabel",
+    "BrowseFrm.Titlebar",     "BrowseFrm.Cancellabel", "BrowseFrm.Oklabel",    "BrowseFrm.Makedirlabel",
     "BrowseFrm.DirPathLabel", "InitFrm.Label1",
 };
 
@@ -61,7 +61,9 @@ Targets labelOfEachPair(int index, const std::string& property)
 
 Targets fontTargets(const std::string& p, bool withFolderLists)
 {
-    return cat({pairsBoth(1, 6, p), {"MakeDirFrm.Text1." + p, "MainFrm.List1." + p}, pairsBoth(7, 16, p),
+    return cat({pairsBoth(1, 6, p),
+                {"MakeDirFrm.Text1." + p, "MainFrm.List1." + p},
+                pairsBoth(7, 16, p),
                 withFolderLists ? Targets{"BrowseFrm.Dir1." + p, "BrowseFrm.Drive1." + p} : Targets{},
                 pairsBoth(17, 18, p)});
 }
@@ -306,8 +308,8 @@ TEST(SkinKeyTable, HoldsEveryKeyInOrderWithItsKindsAndTargets)
             actual.push_back(describe(t));
         EXPECT_EQ(actual, e.targets);
     }
-    EXPECT_EQ(keys.front().targets.size(), 40u);  // font=
-    EXPECT_EQ(keys[2].targets.size(), 38u);       // fontsize=
+    EXPECT_EQ(keys.front().targets.size(), 40u); // font=
+    EXPECT_EQ(keys[2].targets.size(), 38u);      // fontsize=
 }
 
 TEST(SkinKeyTable, KeysAreUniqueAndNoneBeginsAnother)

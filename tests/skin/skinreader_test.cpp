@@ -39,8 +39,8 @@ QVariant colour(std::optional<std::int32_t> value)
 Snapshot snapshot(SkinForms& skin)
 {
     Snapshot s;
-    for (FormId id : {FormId::MainFrm, FormId::InitFrm, FormId::ViewNfoFrm, FormId::BrowseFrm,
-                      FormId::MakeDirFrm, FormId::UnzipFrm}) {
+    for (FormId id : {FormId::MainFrm, FormId::InitFrm, FormId::ViewNfoFrm, FormId::BrowseFrm, FormId::MakeDirFrm,
+                      FormId::UnzipFrm}) {
         windowkit::SkinWindow& window = skin.form(id);
         const std::string w = window.formName().toStdString();
         s[w + ".width"] = window.formWidth();
@@ -78,10 +78,10 @@ void expectOnly(const Snapshot& before, const Snapshot& after, const Snapshot& c
 
 // The label pairs that the font and colour keys reach.
 const std::vector<std::string> kSkinned = {
-    "UnzipFrm.Cancellabel", "UnzipFrm.Titlebar",     "UnzipFrm.StatusLabel", "MakeDirFrm.Cancellabel",
-    "MakeDirFrm.Oklabel",   "MakeDirFrm.Titlebar",   "MainFrm.Titlebar",     "MainFrm.Exitlabel",
-    "MainFrm.InfoLabel",    "MainFrm.UnpackLabel",   "ViewNfoFrm.Titlebar",  "ViewNfoFrm.Oklabel",
-    "BrowseFrm.Titlebar",   "BrowseFrm.Cancellabel", "BrowseFrm.Oklabel",    "BrowseFrm.Makedirlabel",
+    "UnzipFrm.Cancellabel",   "UnzipFrm.Titlebar",     "UnzipFrm.StatusLabel", "MakeDirFrm.Cancellabel",
+    "MakeDirFrm.Oklabel",     "MakeDirFrm.Titlebar",   "MainFrm.Titlebar",     "MainFrm.Exitlabel",
+    "MainFrm.InfoLabel",      "MainFrm.UnpackLabel",   "ViewNfoFrm.Titlebar",  "ViewNfoFrm.Oklabel",
+    "BrowseFrm.Titlebar",     "BrowseFrm.Cancellabel", "BrowseFrm.Oklabel",    "BrowseFrm.Makedirlabel",
     "BrowseFrm.DirPathLabel", "InitFrm.Label1",
 };
 
@@ -231,11 +231,11 @@ struct NumberCase {
 TEST(SkinLineValues, NumbersAreDecimalsWithBlanksAndSign)
 {
     const NumberCase cases[] = {
-        {"12", 12},      {" 12 ", 12}, {"\t7\t", 7}, {"+3", 3},       {"-20", -20},     {"1.5", 1.5},
-        {".5", 0.5},     {"5.", 5},    {"1e3", 1000}, {"2E-1", 0.2f}, {"007", 7},       {"0.1", 0.1f},
-        {"", NAN},       {"  ", NAN},  {"wide", NAN}, {"12abc", NAN}, {"1,5", NAN},     {"1 2", NAN},
-        {"0x10", NAN},   {"&H10", NAN}, {"inf", NAN}, {"nan", NAN},   {"+", NAN},       {".", NAN},
-        {"1e", NAN},     {"--1", NAN}, {"1e39", NAN}, {"\u0661", NAN}, {"\u00A012", NAN},
+        {"12", 12},    {" 12 ", 12},  {"\t7\t", 7},  {"+3", 3},       {"-20", -20},      {"1.5", 1.5},
+        {".5", 0.5},   {"5.", 5},     {"1e3", 1000}, {"2E-1", 0.2f},  {"007", 7},        {"0.1", 0.1f},
+        {"", NAN},     {"  ", NAN},   {"wide", NAN}, {"12abc", NAN},  {"1,5", NAN},      {"1 2", NAN},
+        {"0x10", NAN}, {"&H10", NAN}, {"inf", NAN},  {"nan", NAN},    {"+", NAN},        {".", NAN},
+        {"1e", NAN},   {"--1", NAN},  {"1e39", NAN}, {"\u0661", NAN}, {"\u00A012", NAN},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -257,10 +257,14 @@ TEST(SkinLineValues, ColoursAreBareHexadecimalDigits)
         const char* text;
         std::int64_t value; // -1000: an error
     } cases[] = {
-        {"0000FF", 0xFF},       {"ffffff", 0xFFFFFF},  {"00FF00", 0xFF00},  {"1", 1},
-        {"1234567", 0x1234567}, {"8000000E", std::int32_t(0x8000000Eu)},   {"FFFFFFFF", -1},
-        {"", -1000},            {"&HFFFFFF", -1000},   {"#FFFFFF", -1000},  {" FFFFFF", -1000},
-        {"FFFFFF ", -1000},     {"GG0000", -1000},     {"123456789", -1000}, {"0x00FF", -1000},
+        {"0000FF", 0xFF},       {"ffffff", 0xFFFFFF},
+        {"00FF00", 0xFF00},     {"1", 1},
+        {"1234567", 0x1234567}, {"8000000E", std::int32_t(0x8000000Eu)},
+        {"FFFFFFFF", -1},       {"", -1000},
+        {"&HFFFFFF", -1000},    {"#FFFFFF", -1000},
+        {" FFFFFF", -1000},     {"FFFFFF ", -1000},
+        {"GG0000", -1000},      {"123456789", -1000},
+        {"0x00FF", -1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -281,8 +285,8 @@ TEST(SkinLineValues, ColoursAreBareHexadecimalDigits)
 // looks included.
 TEST(SkinLinesWhole, ShowTheSameLooksAsLineAfterLine)
 {
-    const QStringList lines = {"font=DejaVu Sans", "fontsize=9", "textforecolor=0000FF", "font=DejaVu Serif",
-                               "fontbold=true", "fontsize=13", "viewnfofontsize=11", "textbackcolor=00FF00"};
+    const QStringList lines = {"font=DejaVu Sans", "fontsize=9",  "textforecolor=0000FF", "font=DejaVu Serif",
+                               "fontbold=true",    "fontsize=13", "viewnfofontsize=11",   "textbackcolor=00FF00"};
     SkinForms byLine;
     byLine.apply(lines);
     SkinForms whole;
@@ -316,7 +320,8 @@ TEST(SkinLineValues, ReasonsQuoteLongValuesByTheirEnds)
     SkinForms skin;
     const QString value = QStringLiteral("head") + QString(1000000, QLatin1Char('x')) + QStringLiteral("tail");
     QString error;
-    ASSERT_FALSE(ApplySkinLine(skin.forms(), QStringLiteral("mainfrmwidth=") + value, error)) << "the bad line was taken";
+    ASSERT_FALSE(ApplySkinLine(skin.forms(), QStringLiteral("mainfrmwidth=") + value, error))
+        << "the bad line was taken";
     EXPECT_LT(error.size(), 300);
     EXPECT_TRUE(error.startsWith(QStringLiteral("\"mainfrmwidth=\" needs a number: \"headxx")));
     EXPECT_TRUE(error.endsWith(QStringLiteral("xxtail\" is not a number")));

@@ -46,9 +46,7 @@ TEST(StartupTest, WindowsComeIntoBeingInTheObservableOrder)
             events << QStringLiteral("main: music=%1 titles=%2 base=%3")
                           .arg(disc.log.value(0), QString::number(main.List1.listCount()), main.Text1.text());
             break;
-        case FormId::InitFrm:
-            events << QStringLiteral("init: base=%1").arg(main.Text1.text() == base);
-            break;
+        case FormId::InitFrm: events << QStringLiteral("init: base=%1").arg(main.Text1.text() == base); break;
         case FormId::BrowseFrm: {
             auto& browser = *static_cast<unpack::BrowseFrm*>(forms.existing(FormId::BrowseFrm));
             const bool initHasBitmap = !forms.existing(FormId::InitFrm)->background().isNull();
@@ -58,9 +56,7 @@ TEST(StartupTest, WindowsComeIntoBeingInTheObservableOrder)
         }
         case FormId::ViewNfoFrm: events << QStringLiteral("viewer"); break;
         case FormId::MakeDirFrm: events << QStringLiteral("makedir"); break;
-        case FormId::UnzipFrm:
-            events << QStringLiteral("unzip: skin=%1").arg(main.Titlebar.caption());
-            break;
+        case FormId::UnzipFrm: events << QStringLiteral("unzip: skin=%1").arg(main.Titlebar.caption()); break;
         }
     });
 
@@ -87,19 +83,19 @@ TEST(StartupTest, WindowsComeIntoBeingInTheObservableOrder)
         const char* file;
     };
     const Target targets[] = {
-        {FormId::InitFrm, "", "MESSAGES.BMP"},        {FormId::BrowseFrm, "", "BROWSER.BMP"},
-        {FormId::BrowseFrm, "Cancel1", "CANCEL1.BMP"}, {FormId::BrowseFrm, "Cancel2", "CANCEL2.BMP"},
-        {FormId::BrowseFrm, "Ok1", "OK1.BMP"},         {FormId::BrowseFrm, "Ok2", "OK2.BMP"},
+        {FormId::InitFrm, "", "MESSAGES.BMP"},           {FormId::BrowseFrm, "", "BROWSER.BMP"},
+        {FormId::BrowseFrm, "Cancel1", "CANCEL1.BMP"},   {FormId::BrowseFrm, "Cancel2", "CANCEL2.BMP"},
+        {FormId::BrowseFrm, "Ok1", "OK1.BMP"},           {FormId::BrowseFrm, "Ok2", "OK2.BMP"},
         {FormId::BrowseFrm, "MakeDir1", "MAKEDIR1.BMP"}, {FormId::BrowseFrm, "Makedir2", "MAKEDIR2.BMP"},
-        {FormId::ViewNfoFrm, "", "VIEWER.BMP"},       {FormId::ViewNfoFrm, "Ok1", "OK1.BMP"},
-        {FormId::ViewNfoFrm, "Ok2", "OK2.BMP"},        {FormId::MainFrm, "", "MAIN.BMP"},
-        {FormId::MainFrm, "Exit1", "EXIT1.BMP"},       {FormId::MainFrm, "Exit2", "EXIT2.BMP"},
-        {FormId::MainFrm, "Info1", "INFO1.BMP"},       {FormId::MainFrm, "Info2", "INFO2.BMP"},
-        {FormId::MainFrm, "Unpack1", "UNPACK1.BMP"},   {FormId::MainFrm, "Unpack2", "UNPACK2.BMP"},
-        {FormId::MakeDirFrm, "", "MAKEDIR.BMP"},      {FormId::MakeDirFrm, "Cancel1", "CANCEL1.BMP"},
-        {FormId::MakeDirFrm, "Cancel2", "CANCEL2.BMP"}, {FormId::MakeDirFrm, "Ok1", "OK1.BMP"},
-        {FormId::MakeDirFrm, "Ok2", "OK2.BMP"},        {FormId::UnzipFrm, "", "UNZIP.BMP"},
-        {FormId::UnzipFrm, "Cancel1", "CANCEL1.BMP"},  {FormId::UnzipFrm, "Cancel2", "CANCEL2.BMP"},
+        {FormId::ViewNfoFrm, "", "VIEWER.BMP"},          {FormId::ViewNfoFrm, "Ok1", "OK1.BMP"},
+        {FormId::ViewNfoFrm, "Ok2", "OK2.BMP"},          {FormId::MainFrm, "", "MAIN.BMP"},
+        {FormId::MainFrm, "Exit1", "EXIT1.BMP"},         {FormId::MainFrm, "Exit2", "EXIT2.BMP"},
+        {FormId::MainFrm, "Info1", "INFO1.BMP"},         {FormId::MainFrm, "Info2", "INFO2.BMP"},
+        {FormId::MainFrm, "Unpack1", "UNPACK1.BMP"},     {FormId::MainFrm, "Unpack2", "UNPACK2.BMP"},
+        {FormId::MakeDirFrm, "", "MAKEDIR.BMP"},         {FormId::MakeDirFrm, "Cancel1", "CANCEL1.BMP"},
+        {FormId::MakeDirFrm, "Cancel2", "CANCEL2.BMP"},  {FormId::MakeDirFrm, "Ok1", "OK1.BMP"},
+        {FormId::MakeDirFrm, "Ok2", "OK2.BMP"},          {FormId::UnzipFrm, "", "UNZIP.BMP"},
+        {FormId::UnzipFrm, "Cancel1", "CANCEL1.BMP"},    {FormId::UnzipFrm, "Cancel2", "CANCEL2.BMP"},
         {FormId::UnzipFrm, "Picture1", "PROGRESS1.BMP"}, {FormId::UnzipFrm, "Picture2", "PROGRESS1.BMP"},
         {FormId::UnzipFrm, "Picture3", "PROGRESS2.BMP"}, {FormId::UnzipFrm, "Picture4", "PROGRESS2.BMP"},
     };
@@ -119,9 +115,11 @@ TEST(StartupTest, WindowsComeIntoBeingInTheObservableOrder)
         const QString file = QString::fromLatin1(t.file);
         ASSERT_FALSE(shown.isNull()) << t.control << " of form " << int(t.form);
         EXPECT_EQ(shown.size(), test::FixtureDisc::bitmapSize(file)) << t.control << " " << t.file;
-        EXPECT_EQ(shown.toImage().pixelColor(0, 0), test::FixtureDisc::bitmapColour(file)) << t.control << " " << t.file;
+        EXPECT_EQ(shown.toImage().pixelColor(0, 0), test::FixtureDisc::bitmapColour(file))
+            << t.control << " " << t.file;
     }
-    EXPECT_EQ(static_cast<windowkit::Control&>(forms.mainFrm().Exit2).width(), 15.0 * test::FixtureDisc::bitmapSize(QStringLiteral("EXIT2.BMP")).width());
+    EXPECT_EQ(static_cast<windowkit::Control&>(forms.mainFrm().Exit2).width(),
+              15.0 * test::FixtureDisc::bitmapSize(QStringLiteral("EXIT2.BMP")).width());
     // The recording music layer starts without fault, so no box may appear.
     EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().title.toStdString();
 }
@@ -175,7 +173,10 @@ TEST(StartupTest, BitmapBudgetIsSharedOutFromTheDeclaredSizes)
          {{8, 10}, {5, 5}, {4, 5}},
          {{K::Granted, 80}, {K::Refused, 25}, {K::Granted, 20}},
          0},
-        {"a file without a size waits for the sized ones", {QSize(), {10, 10}}, {{K::Unsized, 0}, {K::Granted, 100}}, 0},
+        {"a file without a size waits for the sized ones",
+         {QSize(), {10, 10}},
+         {{K::Unsized, 0}, {K::Granted, 100}},
+         0},
         {"only unsized files", {QSize(), QSize()}, {{K::Unsized, 0}, {K::Unsized, 0}}, 100},
     };
     for (const Case& c : cases) {

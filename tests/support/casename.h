@@ -8,7 +8,10 @@
 namespace tavimo::test {
 
 template <class Case>
-    requires requires(const Case& c) { std::string_view(c.name); }
+requires requires(const Case& c)
+{
+    std::string_view(c.name);
+}
 void PrintTo(const Case& c, std::ostream* os)
 {
     *os << c.name;

@@ -9,8 +9,16 @@
 
 namespace tavimo::test {
 
-bool RecordingMidas::MIDASstartup() { m_log << QStringLiteral("MIDASstartup()"); return true; }
-bool RecordingMidas::MIDASinit() { m_log << QStringLiteral("MIDASinit()"); return true; }
+bool RecordingMidas::MIDASstartup()
+{
+    m_log << QStringLiteral("MIDASstartup()");
+    return true;
+}
+bool RecordingMidas::MIDASinit()
+{
+    m_log << QStringLiteral("MIDASinit()");
+    return true;
+}
 bool RecordingMidas::MIDASstartBackgroundPlay(std::int32_t rate)
 {
     m_log << QStringLiteral("MIDASstartBackgroundPlay(%1)").arg(rate);
@@ -56,9 +64,21 @@ bool RecordingMidas::MIDASfreeModule(std::int32_t module)
     m_log << QStringLiteral("MIDASfreeModule(%1)").arg(module);
     return true;
 }
-bool RecordingMidas::MIDAScloseChannels() { m_log << QStringLiteral("MIDAScloseChannels()"); return true; }
-bool RecordingMidas::MIDASstopBackgroundPlay() { m_log << QStringLiteral("MIDASstopBackgroundPlay()"); return true; }
-bool RecordingMidas::MIDASclose() { m_log << QStringLiteral("MIDASclose()"); return true; }
+bool RecordingMidas::MIDAScloseChannels()
+{
+    m_log << QStringLiteral("MIDAScloseChannels()");
+    return true;
+}
+bool RecordingMidas::MIDASstopBackgroundPlay()
+{
+    m_log << QStringLiteral("MIDASstopBackgroundPlay()");
+    return true;
+}
+bool RecordingMidas::MIDASclose()
+{
+    m_log << QStringLiteral("MIDASclose()");
+    return true;
+}
 
 std::int16_t RecordingUnzip::addUNZIP_ArchiveName(const QString& archivePath)
 {
@@ -108,16 +128,13 @@ struct BitmapRow {
 
 // Distinct colours so that a screenshot or a pixel test can tell every bitmap apart.
 const BitmapRow kBitmaps[] = {
-    {"MESSAGES.BMP", 452, 99, 0x203040},   {"BROWSER.BMP", 480, 368, 0x302050},
-    {"VIEWER.BMP", 643, 493, 0x204020},    {"MAIN.BMP", 673, 458, 0x101848},
-    {"MAKEDIR.BMP", 490, 215, 0x402040},   {"UNZIP.BMP", 584, 171, 0x204848},
-    {"CANCEL1.BMP", 18, 18, 0x800000},     {"CANCEL2.BMP", 18, 18, 0xff8000},
-    {"OK1.BMP", 25, 25, 0x008000},         {"OK2.BMP", 25, 25, 0x00ff00},
-    {"MAKEDIR1.BMP", 25, 25, 0x000080},    {"MAKEDIR2.BMP", 25, 25, 0x00ffff},
-    {"EXIT1.BMP", 18, 18, 0x808080},       {"EXIT2.BMP", 18, 18, 0xffffff},
-    {"INFO1.BMP", 17, 17, 0x804000},       {"INFO2.BMP", 17, 17, 0xffff00},
-    {"UNPACK1.BMP", 17, 17, 0x800040},     {"UNPACK2.BMP", 17, 17, 0xff80c0},
-    {"PROGRESS1.BMP", 300, 15, 0x404040},  {"PROGRESS2.BMP", 300, 15, 0xffd700},
+    {"MESSAGES.BMP", 452, 99, 0x203040},  {"BROWSER.BMP", 480, 368, 0x302050},  {"VIEWER.BMP", 643, 493, 0x204020},
+    {"MAIN.BMP", 673, 458, 0x101848},     {"MAKEDIR.BMP", 490, 215, 0x402040},  {"UNZIP.BMP", 584, 171, 0x204848},
+    {"CANCEL1.BMP", 18, 18, 0x800000},    {"CANCEL2.BMP", 18, 18, 0xff8000},    {"OK1.BMP", 25, 25, 0x008000},
+    {"OK2.BMP", 25, 25, 0x00ff00},        {"MAKEDIR1.BMP", 25, 25, 0x000080},   {"MAKEDIR2.BMP", 25, 25, 0x00ffff},
+    {"EXIT1.BMP", 18, 18, 0x808080},      {"EXIT2.BMP", 18, 18, 0xffffff},      {"INFO1.BMP", 17, 17, 0x804000},
+    {"INFO2.BMP", 17, 17, 0xffff00},      {"UNPACK1.BMP", 17, 17, 0x800040},    {"UNPACK2.BMP", 17, 17, 0xff80c0},
+    {"PROGRESS1.BMP", 300, 15, 0x404040}, {"PROGRESS2.BMP", 300, 15, 0xffd700},
 };
 
 const BitmapRow* findBitmap(const QString& file)

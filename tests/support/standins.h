@@ -39,8 +39,8 @@ public:
         services.programFolder = m_dir.path();
         services.currentFolder = m_dir.path();
         m_forms = std::make_unique<Forms>(services);
-        for (FormId id : {FormId::MainFrm, FormId::InitFrm, FormId::ViewNfoFrm, FormId::BrowseFrm,
-                          FormId::MakeDirFrm, FormId::UnzipFrm})
+        for (FormId id : {FormId::MainFrm, FormId::InitFrm, FormId::ViewNfoFrm, FormId::BrowseFrm, FormId::MakeDirFrm,
+                          FormId::UnzipFrm})
             m_forms->form(id);
     }
 

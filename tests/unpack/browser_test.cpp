@@ -99,7 +99,8 @@ TEST(BrowserTest, FolderIconsAreThereWhenTheListShows)
 TEST(BrowserTest, LoadStepOpensTheRootWithoutAHomeFolder)
 {
     UnpackDisc d;
-    for (const QByteArray& home : {QByteArray(), QFile::encodeName(d.target.path()) + "/no such home", QByteArray("/")}) {
+    for (const QByteArray& home :
+         {QByteArray(), QFile::encodeName(d.target.path()) + "/no such home", QByteArray("/")}) {
         const HomeScope scope(home);
         Forms forms(d.disc.services());
         unpack::BrowseFrm& browser = forms.browseFrm();
@@ -316,8 +317,8 @@ TEST_P(NewFolderFailureTest, ShowsTheReasonAndStaysOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NewFolderFailureTest,
-                         ::testing::Values(BadName{"Existing", "exists"}, BadName{"a/b", "/"},
-                                           BadName{"a\\b", "\\"}, BadName{"a//b", "/"}, BadName{"..", ".."}));
+                         ::testing::Values(BadName{"Existing", "exists"}, BadName{"a/b", "/"}, BadName{"a\\b", "\\"},
+                                           BadName{"a//b", "/"}, BadName{"..", ".."}));
 
 TEST(NewFolderTest, FolderGoneFromUnderTheBrowserIsReported)
 {

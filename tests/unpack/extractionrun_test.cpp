@@ -131,9 +131,9 @@ TEST(ExtractionRunTest, MissingArchiveMessageNamesTheBaseFolderAndPackage)
 {
     UnpackDisc d;
     d.openBrowser([&] { d.browser().Ok2_Click(); });
-    EXPECT_EQ(d.forms->initFrm().Label1.caption(),
-              QStringLiteral("Error: Can't find ") + d.main().Text1.text() + QStringLiteral("PACKAGES")
-                  + QDir::separator() + QStringLiteral("DEMO.ZIP"));
+    EXPECT_EQ(d.forms->initFrm().Label1.caption(), QStringLiteral("Error: Can't find ") + d.main().Text1.text() +
+                                                       QStringLiteral("PACKAGES") + QDir::separator() +
+                                                       QStringLiteral("DEMO.ZIP"));
 }
 
 TEST(ExtractionRunTest, ReadOnlyArchiveCountsAsFound)
@@ -244,7 +244,8 @@ TEST(ExtractionRunTest, NamesInTheFailureBoxAndTheStatusLineAreShownAsText)
     const QString text = d.dialogs.boxes[0].text;
     EXPECT_FALSE(text.contains(QChar(0x202E))) << text.toStdString();
     EXPECT_EQ(text.count(QLatin1Char('\n')), 2) << "only the box's own blank line: " << text.toStdString();
-    EXPECT_EQ(text.count(QStringLiteral("invoice\\u202Etxt.exe\\u000AThe extraction finished.")), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("invoice\\u202Etxt.exe\\u000AThe extraction finished.")), 2)
+        << text.toStdString();
 }
 
 TEST(ExtractionRunTest, CancelLiftsTheGuardAtOnceAndNoRunStartsInsideTheAbortedCall)
@@ -417,8 +418,8 @@ TEST(RealExtractionTest, DamagedArchiveEndsInTheFailureBoxAndKeepsWhatWasWritten
     QByteArray noise(200000, '\0');
     for (int i = 0; i < noise.size(); ++i)
         noise[i] = static_cast<char>((i * 2654435761u) >> 13);
-    ASSERT_TRUE(test::writeZip(d.archivePath(), {{QStringLiteral("first.txt"), "first"},
-                                                 {QStringLiteral("second.bin"), noise}}));
+    ASSERT_TRUE(test::writeZip(d.archivePath(),
+                               {{QStringLiteral("first.txt"), "first"}, {QStringLiteral("second.bin"), noise}}));
     // Damage the second entry's data: its headers still read, its content fails.
     QByteArray bytes = test::readFile(d.archivePath());
     const qsizetype second = bytes.indexOf("PK\x03\x04", 4);
@@ -446,7 +447,7 @@ TEST(RealExtractionTest, CancelWhileCountingExistingFilesAsksNothingAndWritesNot
 {
     UnpackDisc d(UnpackDisc::Library::Real);
     QDir().mkpath(QFileInfo(d.archivePath()).path());
-    QByteArray header("PK\x03\x04\x14\x00\x08\x00", 8);  // its sizes are left to a descriptor
+    QByteArray header("PK\x03\x04\x14\x00\x08\x00", 8); // its sizes are left to a descriptor
     header += QByteArray(18, '\0');
     header += QByteArray("\x08\x00\x00\x00open.bin", 12);
     test::writeFile(d.archivePath(), header);
@@ -480,7 +481,7 @@ struct CancelCase {
     const char* name;
     test::ZipShape shape;
     bool inHeaderPass; // cancelled before any entry is written, else while the large one is
-    int manyFiles = 0;  // small files after the first, which lengthen a header pass over the directory
+    int manyFiles = 0; // small files after the first, which lengthen a header pass over the directory
 };
 
 class RealCancel : public ::testing::TestWithParam<CancelCase> {};

@@ -34,7 +34,7 @@ TEST(StatusInbox, SetsOnlyTheNewestRecordOncePerPassAndAtOnceOnFlush)
     inbox.flush();
     EXPECT_EQ(box.texts.size(), 2);
     EXPECT_EQ(box.texts.last(), "last|");
-    QCoreApplication::processEvents();  // nothing new waits: the box is not set again
+    QCoreApplication::processEvents(); // nothing new waits: the box is not set again
     EXPECT_EQ(box.texts.size(), 2);
 
     // The progress window's own text box takes the records the same way.

@@ -31,9 +31,9 @@ bool dropDirectory(const QString& path)
 bool writeZip(const QString& path, const std::vector<ZipEntry>& entries, ZipShape shape)
 {
     std::unique_ptr<archive, decltype(&archive_write_free)> zip(archive_write_new(), archive_write_free);
-    if (archive_write_set_format_zip(zip.get()) != ARCHIVE_OK
-        || archive_write_set_options(zip.get(), "zip:compression=deflate,zip:compression-level=1") != ARCHIVE_OK
-        || archive_write_open_filename(zip.get(), path.toLocal8Bit().constData()) != ARCHIVE_OK)
+    if (archive_write_set_format_zip(zip.get()) != ARCHIVE_OK ||
+        archive_write_set_options(zip.get(), "zip:compression=deflate,zip:compression-level=1") != ARCHIVE_OK ||
+        archive_write_open_filename(zip.get(), path.toLocal8Bit().constData()) != ARCHIVE_OK)
         return false;
     const QByteArray block(1 << 20, '\0');
     for (const ZipEntry& e : entries) {
@@ -56,8 +56,8 @@ bool writeZip(const QString& path, const std::vector<ZipEntry>& entries, ZipShap
                 if (archive_write_data(zip.get(), block.constData(), n) != static_cast<la_ssize_t>(n))
                     return false;
             }
-        } else if (!e.data.isEmpty()
-                   && archive_write_data(zip.get(), e.data.constData(), e.data.size()) != e.data.size()) {
+        } else if (!e.data.isEmpty() &&
+                   archive_write_data(zip.get(), e.data.constData(), e.data.size()) != e.data.size()) {
             return false;
         }
     }

@@ -10,8 +10,8 @@
 namespace tavimo::test {
 
 struct ZipEntry {
-    QString name;    // "/"-separated; a name ending in "/" is a folder
-    QByteArray data; // a file's content
+    QString name;           // "/"-separated; a name ending in "/" is a folder
+    QByteArray data;        // a file's content
     std::int64_t zeros = 0; // when above 0: the content is this many zero bytes instead
 };
 

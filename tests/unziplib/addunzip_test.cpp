@@ -1,8 +1,8 @@
 // The extraction layer through its addUNZIP functions, on real ZIP files in temporary folders:
 // what lands on disk, the status records, the nested event loop, abort, and the archives and
 // targets that must make a run fail without writing outside the chosen folder.
-#include "statuscollector.h"
 #include "foldertree.h"
+#include "statuscollector.h"
 #include "zipbuilder.h"
 
 #include "unziplib/addunzip.h"
@@ -55,13 +55,12 @@ QByteArray randomBytes(int size, quint32 seed)
     return out;
 }
 
-class AddUnzip : public ::testing::Test
-{
+class AddUnzip : public ::testing::Test {
 protected:
     QString at(const QString& relative) const { return tmp.filePath(relative); }
 
-    int32_t extract(const QString& archive, const QString& target, QObject* status = nullptr,
-                    int16_t restore = -1, int16_t overwrite = kUnzipReplaceExisting)
+    int32_t extract(const QString& archive, const QString& target, QObject* status = nullptr, int16_t restore = -1,
+                    int16_t overwrite = kUnzipReplaceExisting)
     {
         addUNZIP_ArchiveName(QFile::encodeName(archive).constData());
         addUNZIP_RestoreStructure(restore);
@@ -110,7 +109,8 @@ TEST_F(AddUnzip, RestoresNestedFoldersByteForByte)
     QDir().mkpath(at("real"));
     ASSERT_EQ(::symlink("real", QFile::encodeName(at("linked")).constData()), 0);
 
-    EXPECT_EQ(extract(at("package.zip"), at("LINKED") + '/'), kUnzipFinished) << addUNZIP_LastOutcome().reason.toStdString();
+    EXPECT_EQ(extract(at("package.zip"), at("LINKED") + '/'), kUnzipFinished)
+        << addUNZIP_LastOutcome().reason.toStdString();
     EXPECT_EQ(addUNZIP_LastOutcome().result, UnzipOutcome::Result::Finished);
     EXPECT_EQ(snapshot(at("real")), snapshot(source)) << "extracted:\n" << show(snapshot(at("real")));
     EXPECT_FALSE(QFileInfo::exists(at("LINKED")));
@@ -133,7 +133,7 @@ TEST_F(AddUnzip, OverwriteModeDecidesAboutExistingFiles)
     const QString existing = at("target/dir/file.txt");
     QDir().mkpath(at("target/dir"));
     ASSERT_TRUE(writeBytes(existing, "old"));
-    QFile::setPermissions(existing, QFile::ReadOwner | QFile::ReadGroup);  // a file copied from a disc
+    QFile::setPermissions(existing, QFile::ReadOwner | QFile::ReadGroup); // a file copied from a disc
 
     StatusCollector status;
     EXPECT_EQ(extract(zip, at("target"), &status, -1, kUnzipKeepExisting), kUnzipFinished);
@@ -160,7 +160,8 @@ TEST_F(AddUnzip, OverwriteModeDecidesAboutExistingFiles)
     // An existing link in the file's place is replaced, not written through.
     ASSERT_TRUE(writeBytes(at("elsewhere.txt"), "elsewhere"));
     QFile::remove(existing);
-    ASSERT_EQ(::symlink(QFile::encodeName(at("elsewhere.txt")).constData(), QFile::encodeName(existing).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(at("elsewhere.txt")).constData(), QFile::encodeName(existing).constData()),
+              0);
     EXPECT_EQ(extract(zip, at("target"), nullptr, -1, kUnzipReplaceExisting), kUnzipFinished);
     EXPECT_FALSE(QFileInfo(existing).isSymLink());
     EXPECT_EQ(readAll(existing), "new content");
@@ -170,9 +171,9 @@ TEST_F(AddUnzip, OverwriteModeDecidesAboutExistingFiles)
 TEST_F(AddUnzip, StatusRecordsFollowTheRun)
 {
     const QByteArray big = textBytes(3 << 20);
-    const QString zip = makeZip("status.zip", {ZipMember::file("first.txt", textBytes(1000)), ZipMember::folder("nested/"),
-                                               ZipMember::file("nested/second.bin", big, true),
-                                               ZipMember::file("empty.txt", "")});
+    const QString zip =
+        makeZip("status.zip", {ZipMember::file("first.txt", textBytes(1000)), ZipMember::folder("nested/"),
+                               ZipMember::file("nested/second.bin", big, true), ZipMember::file("empty.txt", "")});
     StatusCollector status;
     ASSERT_EQ(extract(zip, at("target"), &status), kUnzipFinished);
     ASSERT_FALSE(status.records.isEmpty());
@@ -201,9 +202,12 @@ TEST_F(AddUnzip, StatusRecordsFollowTheRun)
         EXPECT_LE(percent, 100.0);
     }
     for (const char* name : {"first.txt", "nested/", "nested/second.bin", "empty.txt"}) {
-        EXPECT_TRUE(std::any_of(status.records.begin(), status.records.end(), [&](const QString& r) {
-            return recordField(r, 4) == name && recordField(r, 7) == "100" && recordField(r, 8) == "DONE";
-        })) << "no final record for " << name;
+        EXPECT_TRUE(std::any_of(status.records.begin(), status.records.end(),
+                                [&](const QString& r) {
+                                    return recordField(r, 4) == name && recordField(r, 7) == "100" &&
+                                           recordField(r, 8) == "DONE";
+                                }))
+            << "no final record for " << name;
     }
     const QString& last = status.records.last();
     EXPECT_EQ(recordField(last, 8), "FINISHED");
@@ -293,13 +297,12 @@ TEST_F(AddUnzip, StrayAbortAndNestedCallDoNoHarm)
     delete watch.data();
 }
 
-struct HostileCase
-{
+struct HostileCase {
     const char* label;
     // outside: the absolute path of a folder beside the box that holds the target.
     std::function<std::vector<ZipMember>(const QByteArray& outside)> members;
-    size_t refused;              // index of the member that must be reported
-    bool linkInTarget = false;   // the target already holds "pre", a link to the outside folder
+    size_t refused;            // index of the member that must be reported
+    bool linkInTarget = false; // the target already holds "pre", a link to the outside folder
 };
 
 TEST_F(AddUnzip, HostileEntriesAreRefusedAndNothingIsWritten)
@@ -334,7 +337,8 @@ TEST_F(AddUnzip, HostileEntriesAreRefusedAndNothingIsWritten)
         QDir().mkpath(target);
         QDir().mkpath(outside);
         if (c.linkInTarget) {
-            ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(target + "/pre").constData()), 0);
+            ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(target + "/pre").constData()),
+                      0);
         }
         const std::vector<ZipMember> members = c.members(QFile::encodeName(outside));
         const QString zip = dir.filePath("hostile.zip");
@@ -359,13 +363,13 @@ TEST_F(AddUnzip, LinksThatWouldLeadOutAreRefusedWhateverTheOrderOfEntries)
 {
     using M = ZipMember;
     std::vector<M> eightDots;
-    for (const char* name : {"a", "a/b", "a/b/c", "a/b/c/d", "a/b/c/d/e", "a/b/c/d/e/f", "a/b/c/d/e/f/g", "a/b/c/d/e/f/g/h"})
+    for (const char* name :
+         {"a", "a/b", "a/b/c", "a/b/c/d", "a/b/c/d/e", "a/b/c/d/e/f", "a/b/c/d/e/f/g", "a/b/c/d/e/f/g/h"})
         eightDots.push_back(M::link(name, "."));
     std::vector<M> rootChain{M::link("up", "a/b/c/d/e/f/g/h/../../../../../../../..")};
     for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"})
         rootChain.push_back(M::link(name, "."));
-    const struct
-    {
+    const struct {
         const char* label;
         std::vector<M> members;
         size_t refused;
@@ -375,11 +379,13 @@ TEST_F(AddUnzip, LinksThatWouldLeadOutAreRefusedWhateverTheOrderOfEntries)
         {"a deeper folder made a link after", {M::link("l", "d/e/../../outside/keep.txt"), M::link("d/e", ".")}, 1},
         {"a chain of links to the root, after", rootChain, 1},
         {"a file between the two", {M::link("l", "d/../outside"), M::file("x.txt", "x"), M::link("d", ".")}, 2},
-        {"links in its place nested to the end", [&] {
+        {"links in its place nested to the end",
+         [&] {
              std::vector<M> m{M::link("deep", "a/b/c/d/e/f/g/h/../../../../../../../../outside")};
              m.insert(m.end(), eightDots.begin(), eightDots.end());
              return m;
-         }(), 1},
+         }(),
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -405,30 +411,31 @@ TEST_F(AddUnzip, EntriesNamedLikeHiddenTemporariesAreOrdinaryFiles)
 {
     std::vector<ZipMember> members;
     for (int i = 0; i < 300; ++i)
-        members.push_back(ZipMember::file(QStringLiteral(".tavimo-%1-%2.part").arg(::getpid()).arg(i).toStdString(), "mine"));
+        members.push_back(
+            ZipMember::file(QStringLiteral(".tavimo-%1-%2.part").arg(::getpid()).arg(i).toStdString(), "mine"));
     members.push_back(ZipMember::link("link", "elsewhere"));
     const QString zip = makeZip("names.zip", members);
     const QString target = at("target");
     QDir().mkpath(target);
-    ASSERT_EQ(::symlink("old", QFile::encodeName(target + "/link").constData()), 0);  // replaced through a hidden name
+    ASSERT_EQ(::symlink("old", QFile::encodeName(target + "/link").constData()), 0); // replaced through a hidden name
 
     ASSERT_EQ(extract(zip, target), kUnzipFinished) << addUNZIP_LastOutcome().reason.toStdString();
     EXPECT_EQ(linkText(target + "/link"), QStringLiteral("elsewhere"));
     const QStringList left = QDir(target).entryList(QDir::Files | QDir::Hidden | QDir::System);
     EXPECT_EQ(left.size(), 301);
     for (int i = 0; i < 300; ++i)
-        EXPECT_EQ(readAll(target + QStringLiteral("/.tavimo-%1-%2.part").arg(::getpid()).arg(i)), QByteArray("mine")) << i;
+        EXPECT_EQ(readAll(target + QStringLiteral("/.tavimo-%1-%2.part").arg(::getpid()).arg(i)), QByteArray("mine"))
+            << i;
 }
 
-struct DamagedCase
-{
+struct DamagedCase {
     const char* label;
     ZipMember bad;
-    std::function<QByteArray(const QByteArray&)> mangle;  // applied to the archive's bytes
-    const char* entry;                                    // the entry reported
+    std::function<QByteArray(const QByteArray&)> mangle; // applied to the archive's bytes
+    const char* entry;                                   // the entry reported
     const char* reasonWord;
-    bool goodWritten;                                     // "good.txt", before the bad entry, is extracted
-    std::optional<QByteArray> badFile;                    // what stays of the bad entry; none: no file
+    bool goodWritten;                  // "good.txt", before the bad entry, is extracted
+    std::optional<QByteArray> badFile; // what stays of the bad entry; none: no file
 };
 
 TEST_F(AddUnzip, DamagedArchivesFailAndRemoveIncompleteFiles)
@@ -483,7 +490,8 @@ TEST_F(AddUnzip, DamagedArchivesFailAndRemoveIncompleteFiles)
         if (c.badFile) {
             EXPECT_EQ(readAll(target + "/bad.bin"), *c.badFile);
         }
-        EXPECT_EQ(QDir(target).entryList(QDir::Hidden | QDir::Files).filter(".part").size(), 0) << "a temporary file was left";
+        EXPECT_EQ(QDir(target).entryList(QDir::Hidden | QDir::Files).filter(".part").size(), 0)
+            << "a temporary file was left";
     }
 
     // A missing archive is reported too.
@@ -494,8 +502,8 @@ TEST_F(AddUnzip, DamagedArchivesFailAndRemoveIncompleteFiles)
 TEST_F(AddUnzip, WriteFailureRemovesTheIncompleteFile)
 {
     // A file size limit makes writes fail part-way, as a full disk does.
-    const QString zip = makeZip("full.zip", {ZipMember::file("good.txt", "good"),
-                                             ZipMember::file("big.bin", randomBytes(1 << 20, 3))});
+    const QString zip =
+        makeZip("full.zip", {ZipMember::file("good.txt", "good"), ZipMember::file("big.bin", randomBytes(1 << 20, 3))});
     const QString target = at("target");
     struct rlimit saved;
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -547,8 +555,7 @@ TEST_F(AddUnzip, ReadOnlyTargetIsReported)
     bool immutable = false;
     if (canCreateIn(target))
         immutable = setImmutable(target, true);
-    struct Restore
-    {
+    struct Restore {
         QString path;
         bool immutable;
         ~Restore()
@@ -570,23 +577,24 @@ TEST_F(AddUnzip, ReadOnlyTargetIsReported)
 
 TEST_F(AddUnzip, CountsTheFilesItWrote)
 {
-    const QString zip = makeZip("count.zip", {ZipMember::folder("a/"), ZipMember::file("a/one.txt", "one"),
-                                              ZipMember::file("two.txt", textBytes(5000), true),
-                                              ZipMember::link("a/link", "one.txt")});
-    ASSERT_TRUE(writeBytes(at("target/two.txt"), "kept") || (QDir().mkpath(at("target")) && writeBytes(at("target/two.txt"), "kept")));
+    const QString zip =
+        makeZip("count.zip", {ZipMember::folder("a/"), ZipMember::file("a/one.txt", "one"),
+                              ZipMember::file("two.txt", textBytes(5000), true), ZipMember::link("a/link", "one.txt")});
+    ASSERT_TRUE(writeBytes(at("target/two.txt"), "kept") ||
+                (QDir().mkpath(at("target")) && writeBytes(at("target/two.txt"), "kept")));
     EXPECT_EQ(extract(zip, at("target"), nullptr, -1, kUnzipKeepExisting), kUnzipFinished);
     EXPECT_EQ(addUNZIP_LastOutcome().filesWritten, 1);
     EXPECT_EQ(extract(zip, at("target"), nullptr, -1, kUnzipReplaceExisting), kUnzipFinished);
     EXPECT_EQ(addUNZIP_LastOutcome().filesWritten, 2);
 }
 
-
 TEST_F(AddUnzip, CountsExistingFilesBeforeWritingAnything)
 {
-    const QString zip = makeZip("count.zip", {ZipMember::folder("dir/"), ZipMember::file("dir/old.txt", "new"),
-                                              ZipMember::file("dir/fresh.txt", "fresh"), ZipMember::file("Top.TXT", "top"),
-                                              ZipMember::file("dir/old.txt", "again"), ZipMember::link("dir/link", "old.txt"),
-                                              ZipMember::file("folder", "x")});
+    const QString zip =
+        makeZip("count.zip", {ZipMember::folder("dir/"), ZipMember::file("dir/old.txt", "new"),
+                              ZipMember::file("dir/fresh.txt", "fresh"), ZipMember::file("Top.TXT", "top"),
+                              ZipMember::file("dir/old.txt", "again"), ZipMember::link("dir/link", "old.txt"),
+                              ZipMember::file("folder", "x")});
     auto count = [&](const QString& target, int16_t restore = -1) {
         addUNZIP_ArchiveName(QFile::encodeName(zip).constData());
         addUNZIP_RestoreStructure(restore);
@@ -597,13 +605,13 @@ TEST_F(AddUnzip, CountsExistingFilesBeforeWritingAnything)
 
     const QString target = at("target");
     QDir().mkpath(target + "/dir");
-    QDir().mkpath(target + "/folder");  // a folder where the archive has a file: the run refuses, not replaces
+    QDir().mkpath(target + "/folder"); // a folder where the archive has a file: the run refuses, not replaces
     ASSERT_TRUE(writeBytes(target + "/dir/old.txt", "old"));
     ASSERT_TRUE(writeBytes(target + "/Top.TXT", "old top"));
     ASSERT_EQ(::symlink("nowhere", QFile::encodeName(target + "/dir/link").constData()), 0);
     const auto before = snapshot(target);
-    EXPECT_EQ(count(target), 3);  // dir/old.txt once, Top.TXT, dir/link
-    EXPECT_EQ(count(target, 0), 1);  // flattened, only Top.TXT is there
+    EXPECT_EQ(count(target), 3);    // dir/old.txt once, Top.TXT, dir/link
+    EXPECT_EQ(count(target, 0), 1); // flattened, only Top.TXT is there
     EXPECT_EQ(snapshot(target), before) << "counting wrote something";
 
     addUNZIP_ArchiveName(QFile::encodeName(at("nothing.zip")).constData());
@@ -612,7 +620,10 @@ TEST_F(AddUnzip, CountsExistingFilesBeforeWritingAnything)
     // Counted as a run writes them: names decoded from their code page, and an archive whose
     // directory is damaged read by its local headers.
     ASSERT_TRUE(writeBytes(target + QString::fromUtf8("/GRÜßE.TXT"), "old"));
-    QByteArray damaged = buildZip({ZipMember::file("GR\x9A\xE1" "E.TXT", "x"), ZipMember::file("Top.TXT", "top")});
+    QByteArray damaged = buildZip({ZipMember::file("GR\x9A\xE1"
+                                                   "E.TXT",
+                                                   "x"),
+                                   ZipMember::file("Top.TXT", "top")});
     const QByteArray whole = damaged;
     damageDirectory(damaged);
     for (const auto& [label, bytes] : {std::pair{"directory intact", whole}, std::pair{"directory damaged", damaged}}) {
@@ -637,8 +648,7 @@ TEST_F(AddUnzip, CountOfADamagedArchiveDecodesNoData)
         m.descriptor = descriptor;
         return m;
     };
-    const struct
-    {
+    const struct {
         const char* label;
         ZipMember first;
         int64_t count;
@@ -680,7 +690,6 @@ TEST_F(AddUnzip, LongCountKeepsTheEventLoopAndStopsAtAnAbort)
     EXPECT_EQ(addUNZIP_CountExisting(), kUnzipCountAborted);
     EXPECT_TRUE(ticked);
 }
-
 
 TEST_F(AddUnzip, KilledRunLeavesTheOldFileWholeAndNoPartOfTheNewOne)
 {
@@ -726,7 +735,6 @@ TEST_F(AddUnzip, KilledRunLeavesTheOldFileWholeAndNoPartOfTheNewOne)
     }
 }
 
-
 // An archive declaring more entries than a run takes is refused before its directory is read (a
 // seeking reader would hold all of it); the count does not count it either.
 TEST_F(AddUnzip, ArchiveOfTooManyEntriesIsRefusedBeforeItsDirectoryIsRead)
@@ -760,22 +768,23 @@ TEST_F(AddUnzip, LaterRunRemovesHiddenTemporariesOfProcessesThatAreGone)
         ::_exit(0);
     ASSERT_GT(dead, 0);
     ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
-    auto name = [](pid_t pid, const char* digits) { return QStringLiteral(".tavimo-%1-%2.part").arg(pid).arg(QLatin1String(digits)); };
+    auto name = [](pid_t pid, const char* digits) {
+        return QStringLiteral(".tavimo-%1-%2.part").arg(pid).arg(QLatin1String(digits));
+    };
     const QString target = at("target");
     QDir().mkpath(target + "/sub");
     QDir().mkpath(at("outside"));
     ASSERT_TRUE(writeBytes(at("outside/keep.txt"), "outside"));
     enum Kind { File, Folder, Link };
-    const struct
-    {
+    const struct {
         QString path;
         Kind kind;
         bool removed;
     } leftovers[] = {
         {name(dead, "00ff00ff00ff00ff"), File, true},
         {"sub/" + name(dead, "0123456789abcdef"), File, true},
-        {"sub/" + name(dead, "1"), Link, true},  // a link's temporary; removed, not followed
-        {name(::getppid(), "00ff00ff00ff00ff"), File, false},  // its process still runs
+        {"sub/" + name(dead, "1"), Link, true},               // a link's temporary; removed, not followed
+        {name(::getppid(), "00ff00ff00ff00ff"), File, false}, // its process still runs
         {name(dead, "not-hex"), File, false},
         {name(dead, "abcd"), Folder, false},
         {QStringLiteral(".tavimo-notes.part"), File, false},
@@ -786,7 +795,9 @@ TEST_F(AddUnzip, LaterRunRemovesHiddenTemporariesOfProcessesThatAreGone)
         case File: ASSERT_TRUE(writeBytes(path, "partial")); break;
         case Folder: ASSERT_TRUE(QDir().mkpath(path)); break;
         case Link:
-            ASSERT_EQ(::symlink(QFile::encodeName(at("outside/keep.txt")).constData(), QFile::encodeName(path).constData()), 0);
+            ASSERT_EQ(
+                ::symlink(QFile::encodeName(at("outside/keep.txt")).constData(), QFile::encodeName(path).constData()),
+                0);
             break;
         }
     }
@@ -804,8 +815,7 @@ TEST_F(AddUnzip, TargetTakenAwayDuringTheRunFailsTheRunAndIsNotMadeAgain)
     const QString zip = at("large.zip");
     // Large enough that the run is still writing it when the status object hears of it.
     ASSERT_TRUE(writeZipWithLargeEntry(zip, qint64(256) << 20));
-    struct Case
-    {
+    struct Case {
         const char* label;
         std::function<bool(const QString& target)> takeAway;
         const char* reasonWord;
@@ -837,14 +847,14 @@ TEST_F(AddUnzip, TargetTakenAwayDuringTheRunFailsTheRunAndIsNotMadeAgain)
 TEST_F(AddUnzip, ReasonsNameTheSystemsErrorForThePathThatFailed)
 {
     const std::string longName(300, 'n');
-    struct Case
-    {
+    struct Case {
         const char* label;
         std::vector<ZipMember> members;
-        QString failedPath;  // relative to the target
+        QString failedPath; // relative to the target
     };
     const Case cases[] = {
-        {"file name too long", {ZipMember::file("ok.txt", "ok"), ZipMember::file("dir/" + longName + ".txt", "x")},
+        {"file name too long",
+         {ZipMember::file("ok.txt", "ok"), ZipMember::file("dir/" + longName + ".txt", "x")},
          QString::fromStdString("dir/" + longName + ".txt")},
         {"folder name too long", {ZipMember::file(longName + "/file.txt", "x")}, QString::fromStdString(longName)},
     };
@@ -858,13 +868,13 @@ TEST_F(AddUnzip, ReasonsNameTheSystemsErrorForThePathThatFailed)
     }
 }
 
-
 TEST_F(AddUnzip, ReadOnlyFolderOfTheArchiveStillTakesItsFilesAndEndsReadOnly)
 {
     ZipMember folder = ZipMember::folder("ro/");
     folder.unixMode = 0040555;
-    const QString zip = makeZip("ro.zip", {folder, ZipMember::file("ro/inside.txt", "inside"),
-                                           ZipMember::folder("ro/sub/"), ZipMember::file("ro/sub/deeper.txt", "deeper")});
+    const QString zip =
+        makeZip("ro.zip", {folder, ZipMember::file("ro/inside.txt", "inside"), ZipMember::folder("ro/sub/"),
+                           ZipMember::file("ro/sub/deeper.txt", "deeper")});
     ASSERT_EQ(extract(zip, at("target")), kUnzipFinished) << addUNZIP_LastOutcome().reason.toStdString();
     EXPECT_EQ(readAll(at("target/ro/inside.txt")), "inside");
     EXPECT_EQ(readAll(at("target/ro/sub/deeper.txt")), "deeper");
@@ -873,9 +883,8 @@ TEST_F(AddUnzip, ReadOnlyFolderOfTheArchiveStillTakesItsFilesAndEndsReadOnly)
     const mode_t mask = ::umask(022);
     ::umask(mask);
     EXPECT_EQ(st.st_mode & 0777, 0555 & ~mask);
-    ::chmod(QFile::encodeName(at("target/ro")).constData(), 0755);  // so that the temporary folder can go
+    ::chmod(QFile::encodeName(at("target/ro")).constData(), 0755); // so that the temporary folder can go
 }
 
-
-}  // namespace
-}  // namespace tavimo::test
+} // namespace
+} // namespace tavimo::test

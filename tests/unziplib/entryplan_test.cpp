@@ -7,14 +7,13 @@
 namespace tavimo::unziplib {
 namespace {
 
-struct PlanCase
-{
+struct PlanCase {
     const char* name;
     EntryKind kind;
     const char* symlink;
     const char* hardlink;
     bool restore;
-    const char* expectPath;  // nullptr: refused; "": skipped
+    const char* expectPath; // nullptr: refused; "": skipped
     const char* expectHardlink = "";
     std::vector<std::string> expectClimbed = {};
 };
@@ -64,8 +63,8 @@ const PlanCase kPlanCases[] = {
 TEST(EntryPlan, NamesAreKeptInsideTheTarget)
 {
     for (const PlanCase& c : kPlanCases) {
-        SCOPED_TRACE(std::string("name \"") + c.name + "\" link \"" + c.symlink + "\" hard link \"" + c.hardlink
-                     + "\" restore " + (c.restore ? "yes" : "no"));
+        SCOPED_TRACE(std::string("name \"") + c.name + "\" link \"" + c.symlink + "\" hard link \"" + c.hardlink +
+                     "\" restore " + (c.restore ? "yes" : "no"));
         const EntryPlan plan = planEntry(c.name, c.kind, c.symlink, c.hardlink, c.restore);
         if (!c.expectPath) {
             EXPECT_FALSE(plan.refusal.isEmpty());
@@ -81,16 +80,20 @@ TEST(EntryPlan, NamesAreKeptInsideTheTarget)
 
 TEST(StatusRecord, PercentNeverShowsCompleteEarly)
 {
-    const struct
-    {
+    const struct {
         int64_t part, whole;
         const char* text;
-    } cases[] = {{0, 200, "0"}, {100, 200, "50"}, {1, 8, "12.5"}, {1, 3, "33.3"},
-                 {999999, 1000000, "99.9"}, {int64_t(1) << 50, (int64_t(1) << 50) + 1, "99.9"},
-                 {5, 5, "100"}, {0, 0, "100"}};
+    } cases[] = {{0, 200, "0"},
+                 {100, 200, "50"},
+                 {1, 8, "12.5"},
+                 {1, 3, "33.3"},
+                 {999999, 1000000, "99.9"},
+                 {int64_t(1) << 50, (int64_t(1) << 50) + 1, "99.9"},
+                 {5, 5, "100"},
+                 {0, 0, "100"}};
     for (const auto& c : cases)
         EXPECT_EQ(percentText(c.part, c.whole).toStdString(), c.text) << c.part << " of " << c.whole;
 }
 
-}  // namespace
-}  // namespace tavimo::unziplib
+} // namespace
+} // namespace tavimo::unziplib

@@ -51,4 +51,4 @@ std::string show(const std::map<QString, QString>& tree)
     return out;
 }
 
-}  // namespace tavimo::test
+} // namespace tavimo::test

@@ -21,4 +21,4 @@ std::map<QString, QString> snapshot(const QString& root);
 // A tree, one path a line, for a failure message.
 std::string show(const std::map<QString, QString>& tree);
 
-}  // namespace tavimo::test
+} // namespace tavimo::test

@@ -90,14 +90,13 @@ const QByteArray kBeta = textBytes(20000).right(9000);
 
 std::vector<ZipMember> threeMembers()
 {
-    return {ZipMember::file("a.txt", kAlpha, true), ZipMember::folder("sub/"), ZipMember::file("sub/b.txt", kBeta, true)};
+    return {ZipMember::file("a.txt", kAlpha, true), ZipMember::folder("sub/"),
+            ZipMember::file("sub/b.txt", kBeta, true)};
 }
 
-const std::map<QString, QString> kThreeTree = {
-    {"a.txt", md5(kAlpha)}, {"sub", "folder"}, {"sub/b.txt", md5(kBeta)}};
+const std::map<QString, QString> kThreeTree = {{"a.txt", md5(kAlpha)}, {"sub", "folder"}, {"sub/b.txt", md5(kBeta)}};
 
-struct DirectoryCase
-{
+struct DirectoryCase {
     const char* label;
     std::function<void(QByteArray&)> damage;
     bool recovered;
@@ -134,7 +133,8 @@ TEST(RealArchives, DamagedOrInconsistentDirectoriesAreRecoveredFromTheLocalHeade
         check.verifyOnly = true;
         check.archivePath = QFile::encodeName(dir.filePath("a.zip")).toStdString();
         std::atomic<bool> abort{false};
-        EXPECT_EQ(unziplib::runExtraction(check, abort, [](const QString&, bool) {}).result, UnzipOutcome::Result::Finished);
+        EXPECT_EQ(unziplib::runExtraction(check, abort, [](const QString&, bool) {}).result,
+                  UnzipOutcome::Result::Finished);
     }
 }
 
@@ -142,8 +142,7 @@ TEST(RealArchives, AnEncryptedDirectoryIsCalledEncryptedNotDamaged)
 {
     // Strong encryption masks the local headers (bit 13) and encrypts the directory, which then
     // reads as garbage; with bit 6 the readers find no entry at all, which is no success either.
-    const struct
-    {
+    const struct {
         const char* label;
         uint16_t flags;
     } cases[] = {
@@ -162,7 +161,8 @@ TEST(RealArchives, AnEncryptedDirectoryIsCalledEncryptedNotDamaged)
         ASSERT_TRUE(writeBytes(dir.filePath("a.zip"), bytes));
         const UnzipOutcome outcome = run({}, dir.filePath("a.zip"), dir.filePath("target"));
         EXPECT_EQ(outcome.result, UnzipOutcome::Result::Failed);
-        EXPECT_TRUE(outcome.reason.startsWith(QLatin1String("the archive is encrypted"))) << outcome.reason.toStdString();
+        EXPECT_TRUE(outcome.reason.startsWith(QLatin1String("the archive is encrypted")))
+            << outcome.reason.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("target/secret.txt")));
     }
 }
@@ -173,20 +173,34 @@ TEST(RealArchives, NamesThatCannotAllHaveTheirPlaceAreRefusedBeforeAnythingIsWri
 {
     using M = ZipMember;
     const std::string longName(300, 'n');
-    const struct
-    {
+    const struct {
         const char* label;
         std::vector<M> members;
         bool foldsCase;
         const char* reasonWord;
     } cases[] = {
-        {"two names one file system folds together", {M::file("README", "1"), M::file("readme", "2")}, true, "letter case"},
-        {"folded through a folder", {M::file("Docs/Guide.txt", "1"), M::file("docs/GUIDE.TXT", "2")}, true, "letter case"},
-        {"a file, then a folder of its name", {M::file("ok.txt", "ok"), M::file("a/b", "1"), M::folder("a/b/")}, false, "also a folder"},
-        {"a file used as a folder later", {M::file("ok.txt", "ok"), M::file("a", "1"), M::file("a/b.txt", "2")}, false, "also a folder"},
+        {"two names one file system folds together",
+         {M::file("README", "1"), M::file("readme", "2")},
+         true,
+         "letter case"},
+        {"folded through a folder",
+         {M::file("Docs/Guide.txt", "1"), M::file("docs/GUIDE.TXT", "2")},
+         true,
+         "letter case"},
+        {"a file, then a folder of its name",
+         {M::file("ok.txt", "ok"), M::file("a/b", "1"), M::folder("a/b/")},
+         false,
+         "also a folder"},
+        {"a file used as a folder later",
+         {M::file("ok.txt", "ok"), M::file("a", "1"), M::file("a/b.txt", "2")},
+         false,
+         "also a folder"},
         {"folded file used as a folder", {M::file("a", "1"), M::file("A/b.txt", "2")}, true, "also a folder"},
         {"a folder, then a file of its name", {M::file("d/x.txt", "ok"), M::file("d", "1")}, false, "also a file"},
-        {"a name too long for the target", {M::file("ok.txt", "ok"), M::file("dir/" + longName, "x")}, false, "at most"},
+        {"a name too long for the target",
+         {M::file("ok.txt", "ok"), M::file("dir/" + longName, "x")},
+         false,
+         "at most"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -221,7 +235,10 @@ TEST(RealArchives, DataDescriptorsWithStoredAndDeflatedEntries)
         QTemporaryDir dir;
         QString why;
         const QString zip = dir.filePath("streamed.zip");
-        if (!runPython(streamedZip(zip, QStringLiteral("[('a.txt', b'alpha\\n' * 1000), ('sub/b.txt', b'beta\\n' * 3000)]"), method), &why))
+        if (!runPython(streamedZip(zip,
+                                   QStringLiteral("[('a.txt', b'alpha\\n' * 1000), ('sub/b.txt', b'beta\\n' * 3000)]"),
+                                   method),
+                       &why))
             GTEST_SKIP() << why.toStdString();
         const UnzipOutcome outcome = run({}, zip, dir.filePath("target"));
         EXPECT_EQ(outcome.result, UnzipOutcome::Result::Finished) << outcome.reason.toStdString();
@@ -230,13 +247,12 @@ TEST(RealArchives, DataDescriptorsWithStoredAndDeflatedEntries)
     }
 }
 
-struct EntryCase
-{
+struct EntryCase {
     const char* label;
     std::vector<ZipMember> members;
     UnzipOutcome::Result result;
-    const char* reason;                   // part of it, for a failed run
-    std::map<QString, QString> tree;      // what the target holds afterwards
+    const char* reason;              // part of it, for a failed run
+    std::map<QString, QString> tree; // what the target holds afterwards
 };
 
 void runEntryCases(const std::vector<EntryCase>& cases, const ExtractionSettings& settings = {})
@@ -284,30 +300,63 @@ TEST(RealArchives, EntriesThatInfoZipAcceptsAndTheReasonsForTheRest)
     // "表示/ソフト.txt" in Shift-JIS: both second bytes of 表 and ソ are 0x5C.
     const std::string shiftJis = "\x95\x5C\x8E\xA6/\x83\x5C\x83t\x83g.txt";
     runEntryCases({
-        {"two bytes after the deflated data", {withTrailing(ZipMember::file("t.txt", data, true), "\0\0")},
-         UnzipOutcome::Result::Finished, "", {{"t.txt", md5(data)}}},
+        {"two bytes after the deflated data",
+         {withTrailing(ZipMember::file("t.txt", data, true), "\0\0")},
+         UnzipOutcome::Result::Finished,
+         "",
+         {{"t.txt", md5(data)}}},
         {"bytes after the data, and a wrong checksum",
          {withCrc(withTrailing(ZipMember::file("t.txt", data, true), "\0\0"), 0x1234)},
-         UnzipOutcome::Result::Failed, "CRC", {}},
-        {"Shift-JIS name", {ZipMember::file(shiftJis, "sjis")}, UnzipOutcome::Result::Finished, "",
+         UnzipOutcome::Result::Failed,
+         "CRC",
+         {}},
+        {"Shift-JIS name",
+         {ZipMember::file(shiftJis, "sjis")},
+         UnzipOutcome::Result::Finished,
+         "",
          {{"表示", "folder"}, {"表示/ソフト.txt", md5("sjis")}}},
-        {"CP437 name", {ZipMember::file("GR\x9A\xE1" "E.TXT", "x")}, UnzipOutcome::Result::Finished, "",
+        {"CP437 name",
+         {ZipMember::file("GR\x9A\xE1"
+                          "E.TXT",
+                          "x")},
+         UnzipOutcome::Result::Finished,
+         "",
          {{"GRÜßE.TXT", md5("x")}}},
-        {"UTF-8 name", {withFlags(ZipMember::file("grüße/日本.txt", "u"), 0x800)}, UnzipOutcome::Result::Finished, "",
+        {"UTF-8 name",
+         {withFlags(ZipMember::file("grüße/日本.txt", "u"), 0x800)},
+         UnzipOutcome::Result::Finished,
+         "",
          {{"grüße", "folder"}, {"grüße/日本.txt", md5("u")}}},
-        {"link climbing back inside", {ZipMember::folder("b/"), ZipMember::file("b/f.txt", "f"), ZipMember::link("a/l", "../b/../b/f.txt")},
-         UnzipOutcome::Result::Finished, "",
-         {{"a", "folder"}, {"a/l", "link ../b/../b/f.txt"},
-          {"b", "folder"}, {"b/f.txt", md5("f")}}},
-        {"link climbing out after a name", {ZipMember::link("a/l", "../x/../../y")}, UnzipOutcome::Result::Failed, "outside", {}},
-        {"link climbing back out of another link", {ZipMember::folder("s/t/"), ZipMember::link("l1", "s/t"), ZipMember::link("l2", "l1/../../..")},
-         UnzipOutcome::Result::Failed, "safety", {}},
-        {"link climbing back out of a link, staying inside lexically", {ZipMember::folder("s/"), ZipMember::link("l1", "s"), ZipMember::link("l2", "l1/../x")},
-         UnzipOutcome::Result::Failed, "itself a link", {}},
-        {"encrypted entry", {ZipMember::file("ok.txt", "ok"), withFlags(ZipMember::file("e.txt", "xxxxxxxxxxxxxxxx"), 1)},
-         UnzipOutcome::Result::Failed, "the archive is encrypted", {}},
-        {"a method nothing here decodes", {ZipMember::file("ok.txt", "ok"), withMethod(ZipMember::file("r.txt", data), 2)},
-         UnzipOutcome::Result::Failed, "uses the compression method Reduce, which this menu cannot unpack", {}},
+        {"link climbing back inside",
+         {ZipMember::folder("b/"), ZipMember::file("b/f.txt", "f"), ZipMember::link("a/l", "../b/../b/f.txt")},
+         UnzipOutcome::Result::Finished,
+         "",
+         {{"a", "folder"}, {"a/l", "link ../b/../b/f.txt"}, {"b", "folder"}, {"b/f.txt", md5("f")}}},
+        {"link climbing out after a name",
+         {ZipMember::link("a/l", "../x/../../y")},
+         UnzipOutcome::Result::Failed,
+         "outside",
+         {}},
+        {"link climbing back out of another link",
+         {ZipMember::folder("s/t/"), ZipMember::link("l1", "s/t"), ZipMember::link("l2", "l1/../../..")},
+         UnzipOutcome::Result::Failed,
+         "safety",
+         {}},
+        {"link climbing back out of a link, staying inside lexically",
+         {ZipMember::folder("s/"), ZipMember::link("l1", "s"), ZipMember::link("l2", "l1/../x")},
+         UnzipOutcome::Result::Failed,
+         "itself a link",
+         {}},
+        {"encrypted entry",
+         {ZipMember::file("ok.txt", "ok"), withFlags(ZipMember::file("e.txt", "xxxxxxxxxxxxxxxx"), 1)},
+         UnzipOutcome::Result::Failed,
+         "the archive is encrypted",
+         {}},
+        {"a method nothing here decodes",
+         {ZipMember::file("ok.txt", "ok"), withMethod(ZipMember::file("r.txt", data), 2)},
+         UnzipOutcome::Result::Failed,
+         "uses the compression method Reduce, which this menu cannot unpack",
+         {}},
     });
 }
 
@@ -337,22 +386,37 @@ TEST(RealArchives, LargeDeflatedEntriesEndTheSameWhicheverInflaterReadsThem)
         noise[i] = char((i * 2654435761u) >> 13);
     const QByteArray deflated = rawDeflate(text);
     QByteArray invalid = deflated;
-    invalid[0] = char(0xFF);  // a last block of the reserved type
+    invalid[0] = char(0xFF); // a last block of the reserved type
     ZipMember shorter = ZipMember::file("t.txt", text, true);
     shorter.declaredSize = 400000;
     ZipMember longer = ZipMember::file("t.txt", text, true);
     longer.declaredSize = uint64_t(text.size()) + 10;
     const std::vector<EntryCase> cases = {
-        {"text and noise", {ZipMember::file("t.txt", text, true), ZipMember::file("n.bin", noise, true)},
-         UnzipOutcome::Result::Finished, "", {{"t.txt", md5(text)}, {"n.bin", md5(noise)}}},
-        {"bytes after the deflated data", {withTrailing(ZipMember::file("t.txt", text, true), "\0\0\0")},
-         UnzipOutcome::Result::Finished, "", {{"t.txt", md5(text)}}},
-        {"wrong checksum", {ZipMember::file("a.txt", "a"), withCrc(ZipMember::file("t.txt", text, true), 7)},
-         UnzipOutcome::Result::Failed, "CRC", {{"a.txt", md5("a")}}},
-        {"compressed data cut short", {deflatedAs("t.txt", text, deflated.left(deflated.size() / 2))},
-         UnzipOutcome::Result::Failed, "its data ends early", {}},
-        {"undecodable data", {deflatedAs("t.txt", text, invalid)}, UnzipOutcome::Result::Failed,
-         "its data cannot be decoded", {}},
+        {"text and noise",
+         {ZipMember::file("t.txt", text, true), ZipMember::file("n.bin", noise, true)},
+         UnzipOutcome::Result::Finished,
+         "",
+         {{"t.txt", md5(text)}, {"n.bin", md5(noise)}}},
+        {"bytes after the deflated data",
+         {withTrailing(ZipMember::file("t.txt", text, true), "\0\0\0")},
+         UnzipOutcome::Result::Finished,
+         "",
+         {{"t.txt", md5(text)}}},
+        {"wrong checksum",
+         {ZipMember::file("a.txt", "a"), withCrc(ZipMember::file("t.txt", text, true), 7)},
+         UnzipOutcome::Result::Failed,
+         "CRC",
+         {{"a.txt", md5("a")}}},
+        {"compressed data cut short",
+         {deflatedAs("t.txt", text, deflated.left(deflated.size() / 2))},
+         UnzipOutcome::Result::Failed,
+         "its data ends early",
+         {}},
+        {"undecodable data",
+         {deflatedAs("t.txt", text, invalid)},
+         UnzipOutcome::Result::Failed,
+         "its data cannot be decoded",
+         {}},
         {"more data than declared", {shorter}, UnzipOutcome::Result::Failed, "longer", {}},
         {"less data than declared", {longer}, UnzipOutcome::Result::Failed, "ends after", {}},
     };
@@ -365,8 +429,7 @@ TEST(RealArchives, LargeDeflatedEntriesEndTheSameWhicheverInflaterReadsThem)
 }
 
 // Stand-in decoders for the plumbing: method 6 entries whose data is stored as is.
-class CopyDecoder : public ziplegacy::Decoder
-{
+class CopyDecoder : public ziplegacy::Decoder {
 public:
     ziplegacy::Status decode(std::span<const uint8_t> input, bool last, const ziplegacy::Output& output) override
     {
@@ -406,20 +469,31 @@ TEST(RealArchives, LegacyEntriesGoThroughTheDecoderWithTheUsualChecks)
     shorter.declaredSize = 1000;
     ZipMember longer = withMethod(ZipMember::file("long.txt", big), 6);
     longer.declaredSize = big.size() + 10;
-    runEntryCases({
-        {"good", {ZipMember::file("a.txt", "a", true), withMethod(ZipMember::file("sub/i.txt", big), 6)},
-         UnzipOutcome::Result::Finished, "", {{"a.txt", md5("a")}, {"sub", "folder"}, {"sub/i.txt", md5(big)}}},
-        {"bad checksum: the file is removed", {ZipMember::file("a.txt", "a"), withCrc(withMethod(ZipMember::file("i.txt", big), 6), 7)},
-         UnzipOutcome::Result::Failed, "CRC", {{"a.txt", md5("a")}}},
-        {"more data than declared: nothing under its name", {shorter}, UnzipOutcome::Result::Failed, "longer", {}},
-        {"less data than declared: removed", {longer}, UnzipOutcome::Result::Failed, "ends after", {}},
-    }, withCopyDecoder());
+    runEntryCases(
+        {
+            {"good",
+             {ZipMember::file("a.txt", "a", true), withMethod(ZipMember::file("sub/i.txt", big), 6)},
+             UnzipOutcome::Result::Finished,
+             "",
+             {{"a.txt", md5("a")}, {"sub", "folder"}, {"sub/i.txt", md5(big)}}},
+            {"bad checksum: the file is removed",
+             {ZipMember::file("a.txt", "a"), withCrc(withMethod(ZipMember::file("i.txt", big), 6), 7)},
+             UnzipOutcome::Result::Failed,
+             "CRC",
+             {{"a.txt", md5("a")}}},
+            {"more data than declared: nothing under its name", {shorter}, UnzipOutcome::Result::Failed, "longer", {}},
+            {"less data than declared: removed", {longer}, UnzipOutcome::Result::Failed, "ends after", {}},
+        },
+        withCopyDecoder());
 
     // Without a decoder for it the method is named, and nothing is written.
     ExtractionSettings none;
     none.legacySupported = [](uint16_t) { return false; };
-    runEntryCases({{"Implode without a decoder", {ZipMember::file("a.txt", "a"), withMethod(ZipMember::file("i.txt", big), 6)},
-                    UnzipOutcome::Result::Failed, "uses the compression method Implode, which this menu cannot unpack", {}}},
+    runEntryCases({{"Implode without a decoder",
+                    {ZipMember::file("a.txt", "a"), withMethod(ZipMember::file("i.txt", big), 6)},
+                    UnzipOutcome::Result::Failed,
+                    "uses the compression method Implode, which this menu cannot unpack",
+                    {}}},
                   none);
 
     // A decoder there is, but its raw data comes by the directory: where that is damaged, the
@@ -438,11 +512,12 @@ TEST(RealArchives, LegacyEntriesGoThroughTheDecoderWithTheUsualChecks)
 
 TEST(RealArchives, LegacySamplesExtractAsInfoZipDoes)
 {
-    const struct
-    {
+    const struct {
         const char* file;
         uint16_t method;
-    } samples[] = {{"SHRUNK.ZIP", 1}, {"imploding-4Kdict-2trees.zip", 6}, {"imploding-8Kdict-3trees.zip", 6},
+    } samples[] = {{"SHRUNK.ZIP", 1},
+                   {"imploding-4Kdict-2trees.zip", 6},
+                   {"imploding-8Kdict-3trees.zip", 6},
                    {"lorem-ipsum-deflate64.zip", 9}};
     for (const auto& sample : samples) {
         SCOPED_TRACE(sample.file);
@@ -452,21 +527,25 @@ TEST(RealArchives, LegacySamplesExtractAsInfoZipDoes)
         const UnzipOutcome outcome = run({}, zip, dir.filePath("ours"));
         if (!ziplegacy::supported(sample.method)) {
             EXPECT_EQ(outcome.result, UnzipOutcome::Result::Failed);
-            EXPECT_TRUE(outcome.reason.contains(QLatin1String("which this menu cannot unpack"))) << outcome.reason.toStdString();
+            EXPECT_TRUE(outcome.reason.contains(QLatin1String("which this menu cannot unpack")))
+                << outcome.reason.toStdString();
             EXPECT_FALSE(outcome.reason.contains(QLatin1String("damaged"))) << outcome.reason.toStdString();
             continue;
         }
         EXPECT_EQ(outcome.result, UnzipOutcome::Result::Finished) << outcome.reason.toStdString();
         QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), zip, QStringLiteral("-d"), dir.filePath("infozip")});
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-q"), zip, QStringLiteral("-d"), dir.filePath("infozip")});
         if (!unzip.waitForStarted())
             GTEST_SKIP() << "Info-ZIP unzip is not installed";
         unzip.waitForFinished(-1);
-        EXPECT_EQ(snapshot(dir.filePath("ours")), snapshot(dir.filePath("infozip"))) << show(snapshot(dir.filePath("ours")));
+        EXPECT_EQ(snapshot(dir.filePath("ours")), snapshot(dir.filePath("infozip")))
+            << show(snapshot(dir.filePath("ours")));
     }
     for (uint16_t method : {1, 6, 9}) {
         if (!ziplegacy::supported(method))
-            GTEST_SKIP() << "no decoder yet for " << ziplegacy::methodName(method) << "; the reason was checked instead";
+            GTEST_SKIP() << "no decoder yet for " << ziplegacy::methodName(method)
+                         << "; the reason was checked instead";
     }
 }
 
@@ -503,8 +582,7 @@ TEST(RealArchives, NamesDoNotDependOnTheLocale)
     EXPECT_EQ(readAll(dir.filePath("target/grüße.txt")), "u");
 }
 
-struct CancelCase
-{
+struct CancelCase {
     const char* label;
     bool withDirectory;
     int pass;
@@ -517,9 +595,11 @@ TEST(RealArchives, CancelStopsEitherPassWithinAFewBlocksAndNeverFails)
     // them to find the next entry, which took minutes for large archives before a cancel was seen.
     const QString streamed = dir.filePath("streamed.zip");
     QString why;
-    if (!runPython(streamedZip(streamed, QStringLiteral("[('z%d.bin' % i, bytes(64 << 20)) for i in range(4)] + [('last.txt', b'x')]"),
-                               "ZIP_DEFLATED"),
-                   &why))
+    if (!runPython(
+            streamedZip(streamed,
+                        QStringLiteral("[('z%d.bin' % i, bytes(64 << 20)) for i in range(4)] + [('last.txt', b'x')]"),
+                        "ZIP_DEFLATED"),
+            &why))
         GTEST_SKIP() << why.toStdString();
     // Without its end records the directory cannot be found: libarchive streams from the start.
     QByteArray bytes = readAll(streamed);
@@ -558,7 +638,7 @@ TEST(RealArchives, CancelStopsEitherPassWithinAFewBlocksAndNeverFails)
         EXPECT_EQ(outcome.result, UnzipOutcome::Result::Aborted) << outcome.reason.toStdString();
         EXPECT_EQ(outcome.reason, "the extraction was cancelled");
         if (c.pass == 1 && c.withDirectory && atCancel < 0)
-            continue;  // the directory made the header pass too short to cancel in; the data pass is
+            continue; // the directory made the header pass too short to cancel in; the data pass is
         ASSERT_GE(atCancel, 0);
         // Nothing more is read once the abort is asked for: each block of 16 KiB (headers) or
         // 256 KiB (data) inflates to at most about 16 MiB or 256 MiB, so that is one block's time.
@@ -584,5 +664,5 @@ TEST(RealArchives, ACancelledRunDoesNotReportTheDamageItStoppedAt)
     EXPECT_EQ(outcome.result, UnzipOutcome::Result::Aborted) << outcome.reason.toStdString();
 }
 
-}  // namespace
-}  // namespace tavimo::test
+} // namespace
+} // namespace tavimo::test

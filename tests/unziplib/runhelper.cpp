@@ -35,8 +35,8 @@ int main(int argc, char** argv)
                 std::printf("%s|%s\n", qPrintable(fields.at(3)), qPrintable(fields.at(10)));
             std::fflush(stdout);
             // The sink is called on the writing thread, with the entry's file open.
-            if (stall >= 0 && fields.size() > 11 && fields.at(10).toLongLong() > stall
-                && fields.at(7) == QLatin1String("EXTRACTING"))
+            if (stall >= 0 && fields.size() > 11 && fields.at(10).toLongLong() > stall &&
+                fields.at(7) == QLatin1String("EXTRACTING"))
                 for (;;)
                     ::pause();
         });

@@ -9,8 +9,7 @@
 
 namespace tavimo::test {
 
-class StatusCollector : public QObject
-{
+class StatusCollector : public QObject {
     Q_OBJECT
 public:
     QStringList records;
@@ -33,4 +32,4 @@ inline QString recordField(const QString& record, int n)
     return n >= 1 && n < parts.size() ? parts.at(n - 1) : QString();
 }
 
-}  // namespace tavimo::test
+} // namespace tavimo::test

@@ -3,8 +3,8 @@
 #include "unziplib/targetfolder.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,12 +25,11 @@ QByteArray contentOf(const QString& path)
 
 TEST(TargetFolder, PendingFilesGetTheirNameOnlyWhenCommitted)
 {
-    struct Case
-    {
+    struct Case {
         const char* label;
         bool oldFile;
         enum { Commit, Keep, Discard } ending;
-        QByteArray expected;  // the content under the name afterwards
+        QByteArray expected; // the content under the name afterwards
     };
     const Case cases[] = {
         {"new file", false, Case::Commit, "new"},
@@ -66,7 +65,8 @@ TEST(TargetFolder, PendingFilesGetTheirNameOnlyWhenCommitted)
             case Case::Discard: file.discard(); break;
             }
             EXPECT_EQ(contentOf(dir.filePath("sub/file.txt")), c.expected);
-            const QStringList left = QDir(dir.filePath("sub")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            const QStringList left =
+                QDir(dir.filePath("sub")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
             EXPECT_EQ(left, c.expected == "(none)" ? QStringList() : QStringList{"file.txt"});
         }
     }
@@ -92,5 +92,5 @@ TEST(TargetFolder, NeverWalksThroughALinkOrMakesTheTargetAgain)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("target")));
 }
 
-}  // namespace
-}  // namespace tavimo::test
+} // namespace
+} // namespace tavimo::test

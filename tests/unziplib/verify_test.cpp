@@ -35,8 +35,11 @@ TEST(VerifyOnly, ReadsEveryEntryAndWritesNothing)
     ZipMember badCrc = ZipMember::file("b.txt", QByteArray(4000, 'x'), true);
     badCrc.crc = 0x12345678;
     const Case cases[] = {
-        {"good", {ZipMember::folder("a/"), ZipMember::file("a/one.txt", "one"), ZipMember::file("b.txt", QByteArray(9000, 'y'), true)},
-         UnzipOutcome::Result::Finished, ""},
+        {"good",
+         {ZipMember::folder("a/"), ZipMember::file("a/one.txt", "one"),
+          ZipMember::file("b.txt", QByteArray(9000, 'y'), true)},
+         UnzipOutcome::Result::Finished,
+         ""},
         {"bad checksum", {ZipMember::file("a.txt", "fine"), badCrc}, UnzipOutcome::Result::Failed, "damaged"},
         {"climbs out", {ZipMember::file("../evil.txt", "x")}, UnzipOutcome::Result::Failed, "safety"},
     };
@@ -52,5 +55,5 @@ TEST(VerifyOnly, ReadsEveryEntryAndWritesNothing)
     }
 }
 
-}  // namespace
-}  // namespace tavimo::test
+} // namespace
+} // namespace tavimo::test

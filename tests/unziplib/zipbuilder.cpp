@@ -55,7 +55,7 @@ void put64(QByteArray& out, uint64_t v)
     put32(out, uint32_t(v >> 32));
 }
 
-}  // namespace
+} // namespace
 
 ZipMember ZipMember::file(std::string name, QByteArray data, bool deflate)
 {
@@ -109,8 +109,8 @@ QByteArray buildZip(const std::vector<ZipMember>& members)
         put16(out, needed);
         put16(out, flags);
         put16(out, method);
-        put16(out, 0);       // time
-        put16(out, 0x0021);  // date: 1980-01-01
+        put16(out, 0);      // time
+        put16(out, 0x0021); // date: 1980-01-01
         put32(out, later ? 0 : crc);
         put32(out, later ? 0 : uint32_t(payload.size()));
         put32(out, later ? 0 : sizeField);
@@ -132,7 +132,7 @@ QByteArray buildZip(const std::vector<ZipMember>& members)
         }
 
         put32(central, 0x02014b50);
-        put16(central, 0x0300 | 20);  // made by Unix, so the external attributes carry the mode
+        put16(central, 0x0300 | 20); // made by Unix, so the external attributes carry the mode
         put16(central, needed);
         put16(central, flags);
         put16(central, method);
@@ -143,9 +143,9 @@ QByteArray buildZip(const std::vector<ZipMember>& members)
         put32(central, sizeField);
         put16(central, uint16_t(m.name.size()));
         put16(central, uint16_t(extra.size()));
-        put16(central, 0);  // comment
-        put16(central, 0);  // disk
-        put16(central, 0);  // internal attributes
+        put16(central, 0); // comment
+        put16(central, 0); // disk
+        put16(central, 0); // internal attributes
         put32(central, m.unixMode << 16);
         put32(central, offset);
         central.append(m.name.data(), qsizetype(m.name.size()));
@@ -178,9 +178,15 @@ void put32At(QByteArray& b, qsizetype at, uint32_t v)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 
-qsizetype endRecord(const QByteArray& b) { return b.lastIndexOf(QByteArray("PK\x05\x06", 4)); }
+qsizetype endRecord(const QByteArray& b)
+{
+    return b.lastIndexOf(QByteArray("PK\x05\x06", 4));
+}
 
-qsizetype directory(const QByteArray& b) { return qsizetype(le32(b, endRecord(b) + 16)); }
+qsizetype directory(const QByteArray& b)
+{
+    return qsizetype(le32(b, endRecord(b) + 16));
+}
 
 void damageDirectory(QByteArray& b)
 {
@@ -198,7 +204,7 @@ bool writeZipWithLargeEntry(const QString& path, int64_t bigSize)
 {
     archive* a = archive_write_new();
     archive_write_set_format_zip(a);
-    archive_write_set_format_option(a, "zip", "compression-level", "1");  // zeros: fast either way
+    archive_write_set_format_option(a, "zip", "compression-level", "1"); // zeros: fast either way
     bool ok = archive_write_open_filename(a, QFile::encodeName(path).constData()) == ARCHIVE_OK;
 
     auto addEntry = [&](const char* name, int64_t size, auto&& writeData) {
@@ -213,7 +219,8 @@ bool writeZipWithLargeEntry(const QString& path, int64_t bigSize)
         archive_entry_free(e);
     };
     const QByteArray small("a small file before the large one\n");
-    addEntry("small.txt", small.size(), [&] { ok = archive_write_data(a, small.constData(), size_t(small.size())) == small.size(); });
+    addEntry("small.txt", small.size(),
+             [&] { ok = archive_write_data(a, small.constData(), size_t(small.size())) == small.size(); });
     addEntry("big.bin", bigSize, [&] {
         const std::vector<char> zeros(1 << 20, 0);
         for (int64_t left = bigSize; ok && left > 0; left -= int64_t(zeros.size())) {
@@ -226,4 +233,4 @@ bool writeZipWithLargeEntry(const QString& path, int64_t bigSize)
     return ok;
 }
 
-}  // namespace tavimo::test
+} // namespace tavimo::test

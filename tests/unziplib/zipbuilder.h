@@ -12,17 +12,16 @@
 
 namespace tavimo::test {
 
-struct ZipMember
-{
+struct ZipMember {
     std::string name;
-    QByteArray data;  // the member's content (a link's target for a link)
+    QByteArray data; // the member's content (a link's target for a link)
     bool deflate = false;
-    uint32_t unixMode = 0100644;             // 0040755 for a folder, 0120777 for a link
-    std::optional<uint32_t> crc;             // what the headers claim; the real CRC by default
-    std::optional<uint64_t> declaredSize;    // what the headers claim; the real size by default
-    uint16_t flags = 0;                      // general-purpose bits: 1 encrypted, 0x800 UTF-8 name
-    std::optional<uint16_t> method;          // the method the headers name; data is written as is
-    QByteArray trailing;                     // bytes after the compressed data, counted in its size
+    uint32_t unixMode = 0100644;          // 0040755 for a folder, 0120777 for a link
+    std::optional<uint32_t> crc;          // what the headers claim; the real CRC by default
+    std::optional<uint64_t> declaredSize; // what the headers claim; the real size by default
+    uint16_t flags = 0;                   // general-purpose bits: 1 encrypted, 0x800 UTF-8 name
+    std::optional<uint16_t> method;       // the method the headers name; data is written as is
+    QByteArray trailing;                  // bytes after the compressed data, counted in its size
     // Flag 8: the local header leaves CRC and sizes 0 for a data descriptor after the data, which
     // is written (with its signature; with 8-byte sizes as ZIP64) or, to show an entry whose end
     // cannot be found, left out.
@@ -50,4 +49,4 @@ bool writeBytes(const QString& path, const QByteArray& bytes);
 // "big.bin": bigSize zero bytes, deflated.
 bool writeZipWithLargeEntry(const QString& path, int64_t bigSize);
 
-}  // namespace tavimo::test
+} // namespace tavimo::test

@@ -63,8 +63,8 @@ TEST_F(AccessibilityTest, OnlyWhatTheUserSeesIsInTheTree)
             previous = at;
         }
         for (windowkit::Control* control : window.controls()) {
-            const std::string what = window.formName().toStdString() + "." + control->name().toStdString() + "("
-                                     + std::to_string(control->index()) + ")";
+            const std::string what = window.formName().toStdString() + "." + control->name().toStdString() + "(" +
+                                     std::to_string(control->index()) + ")";
             EXPECT_EQ(children.count(control->widget()), seen(window, *control) ? 1u : 0u) << what;
         }
         EXPECT_EQ(children.count(window.focusFrame()), 0u) << window.formName().toStdString();
@@ -79,8 +79,8 @@ struct WindowCase {
 TEST_F(AccessibilityTest, WindowsAreNamedByTheTitleTheirSkinShows)
 {
     const WindowCase cases[] = {
-        {FormId::MainFrm, QAccessible::Window},    {FormId::ViewNfoFrm, QAccessible::Dialog},
-        {FormId::BrowseFrm, QAccessible::Dialog},  {FormId::MakeDirFrm, QAccessible::Dialog},
+        {FormId::MainFrm, QAccessible::Window},   {FormId::ViewNfoFrm, QAccessible::Dialog},
+        {FormId::BrowseFrm, QAccessible::Dialog}, {FormId::MakeDirFrm, QAccessible::Dialog},
         {FormId::UnzipFrm, QAccessible::Dialog},
     };
     for (const WindowCase& c : cases) {
@@ -122,13 +122,15 @@ struct BarCase {
 TEST_F(AccessibilityTest, ProgressBarsAreNamedAndFollowTheirFill)
 {
     unpack::UnzipFrm& progress = forms.unzipFrm();
-    for (const BarCase& c : {BarCase{"Picture1", "Picture3", "current file"}, BarCase{"Picture2", "Picture4", "whole archive"}}) {
+    for (const BarCase& c :
+         {BarCase{"Picture1", "Picture3", "current file"}, BarCase{"Picture2", "Picture4", "whole archive"}}) {
         auto& track = *static_cast<windowkit::PictureBox*>(progress.control(QString::fromLatin1(c.track)));
         auto& fill = *static_cast<windowkit::PictureBox*>(progress.control(QString::fromLatin1(c.fill)));
         track.setWidth(4000);
         QAccessibleInterface* bar = access(&track);
         EXPECT_EQ(bar->role(), QAccessible::ProgressBar) << c.track;
-        EXPECT_TRUE(bar->text(QAccessible::Name).endsWith(QLatin1String(c.purpose))) << bar->text(QAccessible::Name).toStdString();
+        EXPECT_TRUE(bar->text(QAccessible::Name).endsWith(QLatin1String(c.purpose)))
+            << bar->text(QAccessible::Name).toStdString();
         QAccessibleValueInterface* value = bar->valueInterface();
         ASSERT_NE(value, nullptr) << c.track;
         EXPECT_EQ(value->minimumValue().toInt(), 0);

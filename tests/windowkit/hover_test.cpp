@@ -29,7 +29,7 @@ struct HoverCase {
     bool selected; // a title of the main window is selected
     bool busy;     // an extraction runs
     std::vector<Step> steps;
-    std::vector<const char*> lit; // the highlighted images visible afterwards
+    std::vector<const char*> lit;            // the highlighted images visible afterwards
     std::vector<const char*> litBefore = {}; // highlighted images shown before the steps (and the run)
 };
 
@@ -142,8 +142,8 @@ TEST_P(HoverTest, LeavesExactlyTheExpectedHighlights)
         }
     }
     for (const char* name : highlightSet(c.form)) {
-        const bool expected = std::find_if(c.lit.begin(), c.lit.end(), [&](const char* n) { return !strcmp(n, name); })
-                              != c.lit.end();
+        const bool expected =
+            std::find_if(c.lit.begin(), c.lit.end(), [&](const char* n) { return !strcmp(n, name); }) != c.lit.end();
         EXPECT_EQ(window.control(QString::fromLatin1(name))->visible(), expected) << name;
     }
     EXPECT_EQ(disc.log, before) << "no command may run";

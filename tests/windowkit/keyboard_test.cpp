@@ -38,7 +38,6 @@ struct OrderCase {
     std::vector<std::pair<QString, QStringList>> stops;
 };
 
-
 class TabOrder : public KeyboardTest, public ::testing::WithParamInterface<OrderCase> {};
 
 TEST_P(TabOrder, VisitsEveryStopInOrderAndTheHighlightFollows)
@@ -190,7 +189,8 @@ TEST_F(KeyboardTest, EnterSpaceAndEscapeActInEveryWindow)
     key(Qt::Key_Escape);
     EXPECT_FALSE(progress.isVisible());
     EXPECT_EQ(progress.Timer1.interval(), 0);
-    EXPECT_TRUE(disc.log.contains(QStringLiteral("addUNZIP_Abort(-1)"))) << disc.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(disc.log.contains(QStringLiteral("addUNZIP_Abort(-1)")))
+        << disc.log.join(QLatin1Char('\n')).toStdString();
 
     // The message window has nothing to press: Esc, Enter and Space all close it.
     menu::InitFrm& message = forms.initFrm();
@@ -318,7 +318,9 @@ TEST_F(KeyboardTest, HoverButtonsAreButtonsNamedByTheirCaption)
     // Pressing through the interface runs the button's command.
     menu::ViewNfoFrm& viewer = forms.viewNfoFrm();
     ASSERT_TRUE(open(viewer));
-    QAccessible::queryAccessibleInterface(&viewer.Ok1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QAccessible::queryAccessibleInterface(&viewer.Ok1)
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_FALSE(viewer.isVisible());
 }
 

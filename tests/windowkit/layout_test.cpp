@@ -11,8 +11,8 @@
 #include <QScreen>
 #include <QTextStream>
 
-#include <functional>
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -127,8 +127,8 @@ std::vector<Expected> expectedRows()
 }
 
 const std::pair<const char*, FormId> kWindows[] = {
-    {"MainFrm", FormId::MainFrm},       {"InitFrm", FormId::InitFrm},       {"ViewNfoFrm", FormId::ViewNfoFrm},
-    {"BrowseFrm", FormId::BrowseFrm},   {"MakeDirFrm", FormId::MakeDirFrm}, {"UnzipFrm", FormId::UnzipFrm},
+    {"MainFrm", FormId::MainFrm},     {"InitFrm", FormId::InitFrm},       {"ViewNfoFrm", FormId::ViewNfoFrm},
+    {"BrowseFrm", FormId::BrowseFrm}, {"MakeDirFrm", FormId::MakeDirFrm}, {"UnzipFrm", FormId::UnzipFrm},
 };
 
 FormId formId(const QString& name)
@@ -153,7 +153,8 @@ TEST_F(LayoutTest, EveryControlHasItsDesignTimeValues)
     const auto rows = expectedRows();
     ASSERT_EQ(rows.size(), 74u);
     for (const Expected& row : rows) {
-        SCOPED_TRACE((row.window + QLatin1Char('.') + row.name + QLatin1Char('(') + QString::number(row.index) + QLatin1Char(')'))
+        SCOPED_TRACE((row.window + QLatin1Char('.') + row.name + QLatin1Char('(') + QString::number(row.index) +
+                      QLatin1Char(')'))
                          .toStdString());
         windowkit::Control* control = forms.form(formId(row.window)).control(row.name, row.index);
         ASSERT_NE(control, nullptr);
@@ -189,7 +190,7 @@ TEST_F(LayoutTest, EveryControlHasItsDesignTimeValues)
 TEST_F(LayoutTest, WindowsHaveTheirDesignSizesAndSpecialControls)
 {
     const std::tuple<FormId, double, double> sizes[] = {
-        {FormId::MainFrm, 10095, 6870},  {FormId::InitFrm, 6780, 1485},   {FormId::ViewNfoFrm, 9645, 7395},
+        {FormId::MainFrm, 10095, 6870},  {FormId::InitFrm, 6780, 1485},    {FormId::ViewNfoFrm, 9645, 7395},
         {FormId::BrowseFrm, 7200, 5520}, {FormId::MakeDirFrm, 7350, 3225}, {FormId::UnzipFrm, 8760, 2565},
     };
     for (const auto& [id, w, h] : sizes) {
@@ -241,8 +242,8 @@ TEST_F(LayoutTest, StackingFollowsTheLayoutOrder)
             for (size_t b = a + 1; b < controls.size(); ++b) {
                 const bool aAbove = level(controls[a]) > level(controls[b]);
                 const bool expectAbove = heavy(controls[a]->kind()) || !heavy(controls[b]->kind());
-                EXPECT_EQ(aAbove, expectAbove) << controls[a]->name().toStdString() << " vs "
-                                               << controls[b]->name().toStdString();
+                EXPECT_EQ(aAbove, expectAbove)
+                    << controls[a]->name().toStdString() << " vs " << controls[b]->name().toStdString();
             }
         }
     }
@@ -310,9 +311,10 @@ TEST_P(Centring, LeavesTheSameRoomOnEachSide)
     EXPECT_LE(std::abs(top - bottom), ratio) << "top " << top << ", bottom " << bottom << " device pixels";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Centring, ::testing::Values(
-    CentreCase{"even", 300, 100}, CentreCase{"odd", 301, 101}, CentreCase{"wider_than_high", 640, 32}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, Centring,
+                         ::testing::Values(CentreCase{"even", 300, 100}, CentreCase{"odd", 301, 101},
+                                           CentreCase{"wider_than_high", 640, 32}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace tavimo

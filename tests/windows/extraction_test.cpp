@@ -15,8 +15,6 @@
 namespace tavimo::test {
 namespace {
 
-
-
 class WindowsRun : public ::testing::Test {
 protected:
     int32_t extract(const std::vector<ZipMember>& members, int16_t overwrite = kUnzipReplaceExisting)
@@ -75,13 +73,13 @@ TEST_F(WindowsRun, ExistingFilesAreCountedAndKeptWhateverTheCaseOfTheirNames)
     QFile old(target() + "/Docs/README.TXT");
     ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
     old.close();
-    const std::vector<ZipMember> members = {ZipMember::file("docs/readme.txt", "new"), ZipMember::file("other.txt", "o")};
+    const std::vector<ZipMember> members = {ZipMember::file("docs/readme.txt", "new"),
+                                            ZipMember::file("other.txt", "o")};
     ASSERT_TRUE(writeBytes(tmp.filePath("package.zip"), buildZip(members)));
     addUNZIP_ArchiveName(tmp.filePath("package.zip").toUtf8().constData());
     addUNZIP_ExtractTo(target().toUtf8().constData());
     EXPECT_EQ(addUNZIP_CountExisting(), 1);
-    ASSERT_EQ(extract(members, kUnzipKeepExisting), kUnzipFinished)
-        << addUNZIP_LastOutcome().reason.toStdString();
+    ASSERT_EQ(extract(members, kUnzipKeepExisting), kUnzipFinished) << addUNZIP_LastOutcome().reason.toStdString();
     EXPECT_EQ(contentOf("Docs/README.TXT"), "old");
     EXPECT_EQ(contentOf("other.txt"), "o");
 }

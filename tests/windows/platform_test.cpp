@@ -42,9 +42,9 @@ TEST(WindowsPrograms, StartAsWindowsStartsThem)
     struct Case {
         const char* label;
         const char* file;
-        QByteArray content;  // written to the file; empty: the test program is copied there
+        QByteArray content; // written to the file; empty: the test program is copied there
         bool starts;
-        const char* marker;  // what started.txt holds afterwards
+        const char* marker; // what started.txt holds afterwards
     };
     const Case cases[] = {
         {"program", "Setup Tool.EXE", {}, true, "exe"},

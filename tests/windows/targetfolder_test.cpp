@@ -52,11 +52,10 @@ bool writeFile(TargetFolder& target, const std::string& relative, const QByteArr
     return *result != PendingFile::Commit::Failed;
 }
 
-struct HostileName
-{
+struct HostileName {
     const char* label;
     const char* relative;
-    const char* reason;  // a part of the refusal
+    const char* reason; // a part of the refusal
 };
 
 void PrintTo(const HostileName& c, std::ostream* out)
@@ -99,7 +98,9 @@ const HostileName kHostileNames[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Hostile, WindowsNames, ::testing::ValuesIn(kHostileNames),
-                         [](const ::testing::TestParamInfo<HostileName>& named) { return std::string(named.param.label); });
+                         [](const ::testing::TestParamInfo<HostileName>& named) {
+                             return std::string(named.param.label);
+                         });
 
 TEST(WindowsTargetFolder, NamesDifferingOnlyInCaseAreTheSameFile)
 {
@@ -155,8 +156,9 @@ TEST(WindowsTargetFolder, WritesPastTheOldPathLimit)
     ASSERT_GT(dir.path().size() + qsizetype(relative.size()), 300);
     PendingFile::Commit result;
     ASSERT_TRUE(writeFile(target, relative, "deep", true, &result, &why)) << why.toStdString();
-    EXPECT_EQ(contentOf(QStringLiteral("\\\\?\\") + QDir::toNativeSeparators(dir.filePath(QString::fromStdString(relative)))),
-              "deep");
+    EXPECT_EQ(
+        contentOf(QStringLiteral("\\\\?\\") + QDir::toNativeSeparators(dir.filePath(QString::fromStdString(relative)))),
+        "deep");
 }
 
 TEST(WindowsTargetFolder, SymbolicLinkEntriesBecomeFilesHoldingTheirText)

@@ -23,8 +23,7 @@ using test::PrintTo;
 
 const QString kData = QStringLiteral(TAVIMO_TEST_DATA_ROOT "/zip-legacy/");
 
-class Bits
-{
+class Bits {
 public:
     // Plain values, least significant bit first.
     Bits& put(uint32_t value, unsigned n)
@@ -74,18 +73,20 @@ Bits& fixedSymbol(Bits& b, unsigned symbol)
     return b.code(0xc0 + symbol - 280, 8);
 }
 
-std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> text(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 // ---- hand-made streams --------------------------------------------------------------------------
 
-struct Crafted
-{
+struct Crafted {
     const char* name;
     uint16_t method;
     std::vector<uint8_t> stream;
     bool valid;
-    std::vector<uint8_t> expected;  // for a valid stream; its size is the declared size
-    uint64_t declared = 0;          // for a damaged stream
+    std::vector<uint8_t> expected; // for a valid stream; its size is the declared size
+    uint64_t declared = 0;         // for a damaged stream
 };
 
 std::vector<Crafted> craftedCases()
@@ -110,12 +111,12 @@ std::vector<Crafted> craftedCases()
         b.put(0, 1).put(0, 2).align().put(60000, 16).put(0xffff ^ 60000, 16).raw(first);
         b.put(0, 1).put(0, 2).align().put(10000, 16).put(0xffff ^ 10000, 16).raw(second);
         b.put(1, 1).put(1, 2);
-        fixedSymbol(b, 285).put(97, 16);  // 100 bytes
-        b.code(31, 5).put(1000, 14);      // from 49153 + 1000 back
-        fixedSymbol(b, 284).put(31, 5);   // 258 bytes
-        b.code(30, 5).put(16383, 14);     // from 32769 + 16383 back
-        fixedSymbol(b, 285).put(47, 16);  // 50 bytes
-        b.code(31, 5).put(16383, 14);     // from 65536 back
+        fixedSymbol(b, 285).put(97, 16); // 100 bytes
+        b.code(31, 5).put(1000, 14);     // from 49153 + 1000 back
+        fixedSymbol(b, 284).put(31, 5);  // 258 bytes
+        b.code(30, 5).put(16383, 14);    // from 32769 + 16383 back
+        fixedSymbol(b, 285).put(47, 16); // 50 bytes
+        b.code(31, 5).put(16383, 14);    // from 65536 back
         fixedSymbol(b, 256);
         std::vector<uint8_t> expected = first;
         expected.insert(expected.end(), second.begin(), second.end());
@@ -136,7 +137,7 @@ std::vector<Crafted> craftedCases()
         Bits b;
         b.put(1, 1).put(1, 2);
         fixedSymbol(b, 'a');
-        fixedSymbol(b, 257).code(1, 5);  // 3 bytes from 2 back, 1 written
+        fixedSymbol(b, 257).code(1, 5); // 3 bytes from 2 back, 1 written
         fixedSymbol(b, 256);
         cases.push_back({"deflate64-distance-before-start", 9, b.bytes, false, {}, 4});
     }
@@ -171,26 +172,38 @@ std::vector<Crafted> craftedCases()
     cases.push_back({"shrink-longer-codes", 1, shrinkCodes({{'a', 9}, {256, 9}, {1, 9}, {'b', 10}, {257, 10}}), true,
                      text("abab")});
     // After a partial clear "ab" (257, a leaf) is free again; the next string added takes it.
-    cases.push_back({"shrink-partial-clear", 1,
-                     shrinkCodes({{'a', 9}, {'b', 9}, {256, 9}, {2, 9}, {'c', 9}, {257, 9}}), true, text("abcbc")});
+    cases.push_back({"shrink-partial-clear", 1, shrinkCodes({{'a', 9}, {'b', 9}, {256, 9}, {2, 9}, {'c', 9}, {257, 9}}),
+                     true, text("abcbc")});
     // A partial clear frees only what is no prefix when it comes: "ab"+"b" and "ba"+"d" go, their
     // prefixes "ab" and "ba" stay.
-    cases.push_back({"shrink-one-clear-keeps-prefixes", 1,
-                     shrinkCodes({{'a', 9}, {'b', 9}, {257, 9}, {258, 9}, {'d', 9}, {256, 9}, {2, 9}, {'e', 9},
-                                  {258, 9}, {259, 9}}),
-                     true, text("ababbadebade")});
-    cases.push_back({"shrink-codes-over-13-bits", 1,
-                     shrinkCodes({{'a', 9}, {256, 9}, {1, 9}, {256, 10}, {1, 10}, {256, 11}, {1, 11}, {256, 12},
-                                  {1, 12}, {256, 13}, {1, 13}, {'b', 14}}),
-                     false, {}, 2});
+    cases.push_back(
+        {"shrink-one-clear-keeps-prefixes", 1,
+         shrinkCodes(
+             {{'a', 9}, {'b', 9}, {257, 9}, {258, 9}, {'d', 9}, {256, 9}, {2, 9}, {'e', 9}, {258, 9}, {259, 9}}),
+         true, text("ababbadebade")});
+    cases.push_back({"shrink-codes-over-13-bits",
+                     1,
+                     shrinkCodes({{'a', 9},
+                                  {256, 9},
+                                  {1, 9},
+                                  {256, 10},
+                                  {1, 10},
+                                  {256, 11},
+                                  {1, 11},
+                                  {256, 12},
+                                  {1, 12},
+                                  {256, 13},
+                                  {1, 13},
+                                  {'b', 14}}),
+                     false,
+                     {},
+                     2});
     cases.push_back({"shrink-first-code-undefined", 1, shrinkCodes({{300, 9}, {'a', 9}}), false, {}, 4});
     cases.push_back({"shrink-unknown-control", 1, shrinkCodes({{'a', 9}, {256, 9}, {3, 9}, {'b', 9}}), false, {}, 2});
     return cases;
 }
 
-class CraftedStream : public ::testing::TestWithParam<Crafted>
-{
-};
+class CraftedStream : public ::testing::TestWithParam<Crafted> {};
 
 TEST_P(CraftedStream, DecodesOrIsDamaged)
 {
@@ -198,8 +211,8 @@ TEST_P(CraftedStream, DecodesOrIsDamaged)
     const uint64_t size = c.valid ? c.expected.size() : c.declared;
     for (const bool bytewise : {false, true}) {
         SCOPED_TRACE(bytewise ? "bytewise" : "whole");
-        const Decoded d = decodeRaw(c.method, 0, size, c.stream,
-                                    bytewise ? Chunker([](size_t) { return size_t(1); }) : Chunker{});
+        const Decoded d =
+            decodeRaw(c.method, 0, size, c.stream, bytewise ? Chunker([](size_t) { return size_t(1); }) : Chunker{});
         if (c.valid) {
             EXPECT_EQ(d.status, Status::Done) << d.error;
             EXPECT_TRUE(d.data == c.expected);
@@ -228,8 +241,7 @@ INSTANTIATE_TEST_SUITE_P(, CraftedStream, ::testing::ValuesIn(craftedCases()), [
 
 // ---- the reference entries, spoiled -------------------------------------------------------------
 
-struct Sample
-{
+struct Sample {
     RawEntry entry;
     uint16_t flags;
 };
@@ -237,9 +249,11 @@ struct Sample
 std::vector<Sample> samples()
 {
     std::vector<Sample> all;
-    for (const auto& [archive, flags] : std::vector<std::pair<const char*, uint16_t>>{
-             {"SHRUNK.ZIP", 0}, {"imploding-4Kdict-2trees.zip", 0}, {"imploding-8Kdict-3trees.zip", 6},
-             {"lorem-ipsum-deflate64.zip", 0}}) {
+    for (const auto& [archive, flags] :
+         std::vector<std::pair<const char*, uint16_t>>{{"SHRUNK.ZIP", 0},
+                                                       {"imploding-4Kdict-2trees.zip", 0},
+                                                       {"imploding-8Kdict-3trees.zip", 6},
+                                                       {"lorem-ipsum-deflate64.zip", 0}}) {
         for (RawEntry& e : readRawEntries(kData + archive))
             all.push_back({std::move(e), flags});
     }
@@ -392,7 +406,8 @@ TEST(Cancel, StopInALongEntryComesSoon)
     const std::vector<uint8_t> zeros(8 << 20, 0);
     for (const bool shrinkIt : {true, false}) {
         SCOPED_TRACE(shrinkIt ? "shrink" : "implode");
-        const std::vector<uint8_t> stream = shrinkIt ? shrink(zeros) : implode(zeros, ImplodeOptions{true, true, false});
+        const std::vector<uint8_t> stream =
+            shrinkIt ? shrink(zeros) : implode(zeros, ImplodeOptions{true, true, false});
         size_t handed = 0;
         const Decoded d = decodeRaw(shrinkIt ? 1 : 6, shrinkIt ? 0 : 6, zeros.size(), stream, {},
                                     [&](std::span<const uint8_t> block) {
@@ -420,5 +435,5 @@ TEST(Methods, OnlyTheLegacyMethodsHaveDecoders)
     EXPECT_EQ(zl::methodName(77), "number 77");
 }
 
-}  // namespace
-}  // namespace tavimo::test
+} // namespace
+} // namespace tavimo::test

@@ -37,8 +37,7 @@ std::string describe(Status s)
 }
 
 // The three ways of cutting the input that every case is decoded in.
-struct Cutting
-{
+struct Cutting {
     const char* name;
     std::function<Chunker()> make;
 };
@@ -47,7 +46,8 @@ const std::vector<Cutting>& cuttings()
     static const std::vector<Cutting> all = {
         {"whole", [] { return Chunker{}; }},
         {"bytewise", [] { return Chunker([](size_t) { return size_t(1); }); }},
-        {"random blocks", [] {
+        {"random blocks",
+         [] {
              auto rng = std::make_shared<std::mt19937>(12345);
              return Chunker([rng](size_t) { return size_t((*rng)() % 3000); });
          }},
@@ -83,8 +83,8 @@ std::vector<uint8_t> unzipped(const QString& archive, const std::string& name)
 
 std::vector<uint8_t> words(size_t n, uint32_t seed)
 {
-    static const char* vocabulary[] = {"setup", "the", "disk", "install", "readme", "menu", "level", "sound",
-                                       "driver", "version", "config", "game", "player", "options", "data"};
+    static const char* vocabulary[] = {"setup",  "the",     "disk",   "install", "readme", "menu",    "level", "sound",
+                                       "driver", "version", "config", "game",    "player", "options", "data"};
     std::mt19937 rng(seed);
     std::string s;
     while (s.size() < n) {
@@ -95,7 +95,10 @@ std::vector<uint8_t> words(size_t n, uint32_t seed)
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& more) { to.insert(to.end(), more.begin(), more.end()); }
+void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
 
 // Blocks repeated at distances in each range of the far distance codes, between text.
 std::vector<uint8_t> farRepeats()
@@ -105,10 +108,10 @@ std::vector<uint8_t> farRepeats()
     const auto b = randomBytes(30000, 2);
     append(v, a);
     append(v, randomBytes(15000, 3));
-    append(v, a);  // about 35000 back: distance code 30
+    append(v, a); // about 35000 back: distance code 30
     append(v, b);
     append(v, randomBytes(25000, 4));
-    append(v, b);  // about 55000 back: distance code 31
+    append(v, b); // about 55000 back: distance code 31
     append(v, words(40000, 5));
     return v;
 }
@@ -129,11 +132,10 @@ std::vector<uint8_t> mixed(size_t n)
 
 // ---- archives of the old tools ------------------------------------------------------------------
 
-struct FixtureCase
-{
+struct FixtureCase {
     const char* archive;
     uint16_t method;
-    uint16_t flags;  // as the archive's headers state them
+    uint16_t flags; // as the archive's headers state them
 };
 
 void PrintTo(const FixtureCase& c, std::ostream* os)
@@ -141,9 +143,7 @@ void PrintTo(const FixtureCase& c, std::ostream* os)
     *os << c.archive;
 }
 
-class FixtureArchive : public ::testing::TestWithParam<FixtureCase>
-{
-};
+class FixtureArchive : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(FixtureArchive, DecodesAsInfoZipExtracts)
 {
@@ -163,14 +163,14 @@ INSTANTIATE_TEST_SUITE_P(, FixtureArchive,
                                            FixtureCase{"lorem-ipsum-deflate64.zip", 9, 0}),
                          [](const auto& tested) {
                              std::string n = tested.param.archive;
-                             std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(uint8_t(c)); }, '_');
+                             std::replace_if(
+                                 n.begin(), n.end(), [](char c) { return !std::isalnum(uint8_t(c)); }, '_');
                              return n;
                          });
 
 // ---- Deflate64 archives written by 7-Zip --------------------------------------------------------
 
-struct Content
-{
+struct Content {
     const char* name;
     std::function<std::vector<uint8_t>()> make;
 };
@@ -183,7 +183,8 @@ const std::vector<Content>& deflate64Contents()
         {"far.bin", [] { return farRepeats(); }},
         {"zeros.bin", [] { return std::vector<uint8_t>(1 << 20, 0); }},
         // Mostly incompressible: stored blocks inside the Deflate64 data.
-        {"random.bin", [] {
+        {"random.bin",
+         [] {
              auto v = randomBytes(200000, 12);
              append(v, std::vector<uint8_t>(100000, 'a'));
              return v;
@@ -223,8 +224,7 @@ TEST(Deflate64, DecodesWhat7ZipWrites)
 
 // ---- Shrink and Implode of every variant, judged by Info-ZIP ------------------------------------
 
-struct EncodedCase
-{
+struct EncodedCase {
     const char* name;
     uint16_t method;
     ImplodeOptions implode;
@@ -255,9 +255,7 @@ const std::vector<EncodedCase>& encodedCases()
     return all;
 }
 
-class EncodedEntry : public ::testing::TestWithParam<EncodedCase>
-{
-};
+class EncodedEntry : public ::testing::TestWithParam<EncodedCase> {};
 
 TEST_P(EncodedEntry, DecodesAsInfoZipExtracts)
 {
@@ -289,5 +287,5 @@ INSTANTIATE_TEST_SUITE_P(, EncodedEntry, ::testing::ValuesIn(encodedCases()), []
     return n;
 });
 
-}  // namespace
-}  // namespace tavimo::test
+} // namespace
+} // namespace tavimo::test

@@ -10,8 +10,7 @@ namespace tavimo::test {
 
 namespace {
 
-class BitWriter
-{
+class BitWriter {
 public:
     // n bits of value, least significant first.
     void bits(uint32_t value, unsigned n)
@@ -40,8 +39,7 @@ private:
 // ---- Shrink -------------------------------------------------------------------------------------
 
 // The decoder's table, kept in step by the encoder: it adds what the decoder adds, when it does.
-class ShrinkTable
-{
+class ShrinkTable {
 public:
     ShrinkTable()
     {
@@ -99,7 +97,7 @@ private:
     std::unordered_map<uint32_t, int> children_;
 };
 
-}  // namespace
+} // namespace
 
 std::vector<uint8_t> shrink(const std::vector<uint8_t>& data)
 {
@@ -162,10 +160,9 @@ std::vector<uint8_t> variedLengths(unsigned n, unsigned base, unsigned shorter)
     return lengths;
 }
 
-struct Tree
-{
+struct Tree {
     std::vector<uint8_t> lengths;
-    std::vector<uint32_t> codes;  // canonical, first bit most significant
+    std::vector<uint32_t> codes; // canonical, first bit most significant
 
     explicit Tree(std::vector<uint8_t> l) : lengths(std::move(l)), codes(lengths.size())
     {
@@ -195,7 +192,7 @@ struct Tree
     void send(BitWriter& out, unsigned value) const { out.invertedCode(codes[value], lengths[value]); }
 };
 
-}  // namespace
+} // namespace
 
 std::vector<uint8_t> implode(const std::vector<uint8_t>& data, const ImplodeOptions& options)
 {
@@ -229,7 +226,8 @@ std::vector<uint8_t> implode(const std::vector<uint8_t>& data, const ImplodeOpti
         const size_t limit = std::min(maximum, data.size() - at);
         if (at + 1 < data.size()) {
             int depth = 0;
-            for (int64_t c = head[hashAt(at)]; c >= 0 && at - size_t(c) <= window && depth < 32; c = chain[size_t(c)], ++depth) {
+            for (int64_t c = head[hashAt(at)]; c >= 0 && at - size_t(c) <= window && depth < 32;
+                 c = chain[size_t(c)], ++depth) {
                 size_t n = 0;
                 while (n < limit && data[size_t(c) + n] == data[at + n])
                     ++n;
@@ -303,16 +301,16 @@ std::vector<uint8_t> zipOf(const std::vector<ZipItem>& items)
         const uint32_t offset = uint32_t(zip.size());
         const uint32_t crc = crcOf(item.data);
         const auto common = [&](std::vector<uint8_t>& to) {
-            put(to, 10, 2);  // version needed: 1.0
+            put(to, 10, 2); // version needed: 1.0
             put(to, item.flags, 2);
             put(to, item.method, 2);
-            put(to, 0x6000, 2);  // 12:00
-            put(to, 0x2c21, 2);  // 2002-01-01
+            put(to, 0x6000, 2); // 12:00
+            put(to, 0x2c21, 2); // 2002-01-01
             put(to, crc, 4);
             put(to, uint32_t(item.compressed.size()), 4);
             put(to, uint32_t(item.data.size()), 4);
             put(to, uint32_t(item.name.size()), 2);
-            put(to, 0, 2);  // extra field
+            put(to, 0, 2); // extra field
         };
         put(zip, 0x04034b50, 4);
         common(zip);
@@ -320,12 +318,12 @@ std::vector<uint8_t> zipOf(const std::vector<ZipItem>& items)
         zip.insert(zip.end(), item.compressed.begin(), item.compressed.end());
 
         put(directory, 0x02014b50, 4);
-        put(directory, 10, 2);  // made by: MS-DOS, 1.0
+        put(directory, 10, 2); // made by: MS-DOS, 1.0
         common(directory);
-        put(directory, 0, 2);  // comment
-        put(directory, 0, 2);  // disk
-        put(directory, 0, 2);  // internal attributes
-        put(directory, 0, 4);  // external attributes
+        put(directory, 0, 2); // comment
+        put(directory, 0, 2); // disk
+        put(directory, 0, 2); // internal attributes
+        put(directory, 0, 4); // external attributes
         put(directory, offset, 4);
         directory.insert(directory.end(), item.name.begin(), item.name.end());
     }
@@ -342,4 +340,4 @@ std::vector<uint8_t> zipOf(const std::vector<ZipItem>& items)
     return zip;
 }
 
-}  // namespace tavimo::test
+} // namespace tavimo::test

@@ -108,4 +108,4 @@ std::vector<uint8_t> randomBytes(size_t n, uint32_t seed)
     return v;
 }
 
-}  // namespace tavimo::test
+} // namespace tavimo::test

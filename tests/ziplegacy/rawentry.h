@@ -13,8 +13,7 @@
 
 namespace tavimo::test {
 
-struct RawEntry
-{
+struct RawEntry {
     std::string name;
     uint16_t method = 0;
     uint64_t size = 0;
@@ -25,12 +24,11 @@ struct RawEntry
 // Every entry of the archive; empty (and a failed expectation) if libzip cannot open it.
 std::vector<RawEntry> readRawEntries(const QString& path);
 
-struct Decoded
-{
+struct Decoded {
     ziplegacy::Status status = ziplegacy::Status::NeedInput;
     std::vector<uint8_t> data;
     std::string error;
-    int calls = 0;  // decode calls made
+    int calls = 0; // decode calls made
 };
 
 // Splits input into the sizes of the blocks handed to the decoder, one call at a time: returns the
@@ -51,4 +49,4 @@ std::vector<uint8_t> randomBytes(size_t n, uint32_t seed);
 // The standard output of a program run without a shell; empty on failure.
 std::vector<uint8_t> programOutput(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
 
-}  // namespace tavimo::test
+} // namespace tavimo::test

@@ -124,9 +124,11 @@ QImage windowSurface(QSize size, int stripTop)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(kGold);
-    for (const QPointF corner : {QPointF(4.5, 4.5), QPointF(w - 4.5, 4.5), QPointF(4.5, h - 4.5), QPointF(w - 4.5, h - 4.5)}) {
+    for (const QPointF corner :
+         {QPointF(4.5, 4.5), QPointF(w - 4.5, 4.5), QPointF(4.5, h - 4.5), QPointF(w - 4.5, h - 4.5)}) {
         QPolygonF diamond;
-        diamond << corner + QPointF(0, -4) << corner + QPointF(4, 0) << corner + QPointF(0, 4) << corner + QPointF(-4, 0);
+        diamond << corner + QPointF(0, -4) << corner + QPointF(4, 0) << corner + QPointF(0, 4)
+                << corner + QPointF(-4, 0);
         p.drawPolygon(diamond);
     }
     return image;
@@ -423,7 +425,8 @@ void starter(QPainter& p, const QRectF& a)
     wood.setColorAt(1, QColor(0xb4, 0x74, 0x2c));
     p.setPen(QPen(QColor(0x5a, 0x34, 0x10), 2));
     QPolygonF leftFlap, rightFlap, back;
-    back << front.topLeft() + QPointF(14, -22) << front.topRight() + QPointF(-14, -22) << front.topRight() << front.topLeft();
+    back << front.topLeft() + QPointF(14, -22) << front.topRight() + QPointF(-14, -22) << front.topRight()
+         << front.topLeft();
     p.setBrush(QColor(0x8a, 0x52, 0x1c));
     p.drawPolygon(back);
     leftFlap << front.topLeft() << front.topLeft() + QPointF(-26, -26) << front.topLeft() + QPointF(24, -34)
@@ -614,15 +617,20 @@ QImage packagePicture(Illustration what, const QString& caption)
 {
     switch (what) {
     case Illustration::Starter:
-        return scene({QColor(0x2a, 0x4a, 0x8c), QColor(0x10, 0x1c, 0x3c), QColor(0xff, 0xd8, 0x90, 90)}, caption, starter);
+        return scene({QColor(0x2a, 0x4a, 0x8c), QColor(0x10, 0x1c, 0x3c), QColor(0xff, 0xd8, 0x90, 90)}, caption,
+                     starter);
     case Illustration::Extras:
-        return scene({QColor(0x5a, 0x2e, 0x7c), QColor(0x1c, 0x10, 0x34), QColor(0xe0, 0xa0, 0xff, 80)}, caption, extras);
+        return scene({QColor(0x5a, 0x2e, 0x7c), QColor(0x1c, 0x10, 0x34), QColor(0xe0, 0xa0, 0xff, 80)}, caption,
+                     extras);
     case Illustration::BigData:
-        return scene({QColor(0x0e, 0x4c, 0x5a), QColor(0x06, 0x18, 0x22), QColor(0x80, 0xff, 0xf0, 70)}, caption, bigData);
+        return scene({QColor(0x0e, 0x4c, 0x5a), QColor(0x06, 0x18, 0x22), QColor(0x80, 0xff, 0xf0, 70)}, caption,
+                     bigData);
     case Illustration::Setup:
-        return scene({QColor(0x6c, 0x3a, 0x1a), QColor(0x24, 0x12, 0x0a), QColor(0xff, 0xc0, 0x70, 80)}, caption, setup);
+        return scene({QColor(0x6c, 0x3a, 0x1a), QColor(0x24, 0x12, 0x0a), QColor(0xff, 0xc0, 0x70, 80)}, caption,
+                     setup);
     case Illustration::About:
-        return scene({QColor(0x1e, 0x30, 0x62), QColor(0x08, 0x0e, 0x24), QColor(0xb0, 0xc8, 0xff, 80)}, caption, about);
+        return scene({QColor(0x1e, 0x30, 0x62), QColor(0x08, 0x0e, 0x24), QColor(0xb0, 0xc8, 0xff, 80)}, caption,
+                     about);
     }
     return {};
 }

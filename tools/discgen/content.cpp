@@ -123,8 +123,8 @@ QByteArray chordWav()
     u32(36 + quint32(pcm.size()));
     wav.append("WAVEfmt ");
     u32(16);
-    u16(1);        // PCM
-    u16(1);        // mono
+    u16(1); // PCM
+    u16(1); // mono
     u32(rate);
     u32(rate * 2); // bytes a second
     u16(2);        // bytes a frame
@@ -173,31 +173,28 @@ Package starter()
                "3. \"Unpack...\" asks for a folder and unpacks the archive there;\n"
                "   for a program the same button reads \"Run setup\" and starts it.\n"
                "4. \"Exit\" stops the music and ends the menu.\n")},
-        {QStringLiteral("Starter Kit/docs/CHANGES.TXT"),
-         latin("1.0  First release of the starter kit.\n"
-               "1.1  Added an empty saves folder and a picture.\n")},
+        {QStringLiteral("Starter Kit/docs/CHANGES.TXT"), latin("1.0  First release of the starter kit.\n"
+                                                               "1.1  Added an empty saves folder and a picture.\n")},
         {QStringLiteral("Starter Kit/art/badge.png"), badgePng()},
         {QStringLiteral("Starter Kit/bin/hello.sh"),
-         latin("#!/bin/sh\n# Says hello; it does nothing else.\necho \"Hello from the Tavimo starter kit\"\n"),
-         0755},
+         latin("#!/bin/sh\n# Says hello; it does nothing else.\necho \"Hello from the Tavimo starter kit\"\n"), 0755},
         {QStringLiteral("Starter Kit/saves/"), {}},
     };
-    const QString art =
-        box(QStringLiteral("S T A R T E R   K I T"),
-            {QStringLiteral("A small package to try the menu with: a few text"),
-             QStringLiteral("files, a picture and a tiny script, in nested folders."), QString(),
-             QStringLiteral("Press \"Unpack...\", pick a folder in the list"),
-             QStringLiteral("(double-click opens a folder) or make one with"),
-             QStringLiteral("\"New folder\", then press OK. A folder named"),
-             QStringLiteral("\"Starter Kit\" appears in the folder you chose.")}) +
-        QStringLiteral("\n") + banner(QStringLiteral("Contents")) + QStringLiteral("\n") +
-        table({{QStringLiteral("Starter Kit\\README.TXT"), QStringLiteral("what this is")},
-               {QStringLiteral("Starter Kit\\docs\\GUIDE.TXT"), QStringLiteral("how the menu works")},
-               {QStringLiteral("Starter Kit\\docs\\CHANGES.TXT"), QStringLiteral("version history")},
-               {QStringLiteral("Starter Kit\\art\\badge.png"), QStringLiteral("64 x 64 picture")},
-               {QStringLiteral("Starter Kit\\bin\\hello.sh"), QStringLiteral("says hello")},
-               {QStringLiteral("Starter Kit\\saves\\"), QStringLiteral("empty folder")}}) +
-        QStringLiteral("\n  Size: about 6 KB, one second to unpack.\n");
+    const QString art = box(QStringLiteral("S T A R T E R   K I T"),
+                            {QStringLiteral("A small package to try the menu with: a few text"),
+                             QStringLiteral("files, a picture and a tiny script, in nested folders."), QString(),
+                             QStringLiteral("Press \"Unpack...\", pick a folder in the list"),
+                             QStringLiteral("(double-click opens a folder) or make one with"),
+                             QStringLiteral("\"New folder\", then press OK. A folder named"),
+                             QStringLiteral("\"Starter Kit\" appears in the folder you chose.")}) +
+                        QStringLiteral("\n") + banner(QStringLiteral("Contents")) + QStringLiteral("\n") +
+                        table({{QStringLiteral("Starter Kit\\README.TXT"), QStringLiteral("what this is")},
+                               {QStringLiteral("Starter Kit\\docs\\GUIDE.TXT"), QStringLiteral("how the menu works")},
+                               {QStringLiteral("Starter Kit\\docs\\CHANGES.TXT"), QStringLiteral("version history")},
+                               {QStringLiteral("Starter Kit\\art\\badge.png"), QStringLiteral("64 x 64 picture")},
+                               {QStringLiteral("Starter Kit\\bin\\hello.sh"), QStringLiteral("says hello")},
+                               {QStringLiteral("Starter Kit\\saves\\"), QStringLiteral("empty folder")}}) +
+                        QStringLiteral("\n  Size: about 6 KB, one second to unpack.\n");
     p.info = toCp437(art);
     return p;
 }
@@ -226,19 +223,18 @@ Package extras(const QByteArray& music)
     };
     if (!music.isEmpty())
         p.files.push_back({QStringLiteral("extras/samples/tavimo-theme.mod"), music});
-    const QString art =
-        box(QStringLiteral("D O C S ,   S A M P L E S   &   E X T R A S"),
-            {QStringLiteral("Notes for disc authors, a sound sample, a table of"),
-             QStringLiteral("numbers and the menu's own background tune."), QString(),
-             QStringLiteral("Two things to notice in MENUDATA.INI:"),
-             QStringLiteral("  ■ the title has a comma, so it is in double quotes;"),
-             QStringLiteral("  ■ the package is named packages\\extras.zip in lower"),
-             QStringLiteral("    case, and the menu still finds PACKAGES\\EXTRAS.ZIP.")}) +
-        QStringLiteral("\n") + banner(QStringLiteral("Contents")) + QStringLiteral("\n") +
-        table({{QStringLiteral("extras\\notes\\Tips and Tricks.txt"), QStringLiteral("text")},
-               {QStringLiteral("extras\\samples\\chord.wav"), QStringLiteral("3 s of sound")},
-               {QStringLiteral("extras\\samples\\tavimo-theme.mod"), QStringLiteral("music module")},
-               {QStringLiteral("extras\\data\\visitors.csv"), QStringLiteral("a year in numbers")}});
+    const QString art = box(QStringLiteral("D O C S ,   S A M P L E S   &   E X T R A S"),
+                            {QStringLiteral("Notes for disc authors, a sound sample, a table of"),
+                             QStringLiteral("numbers and the menu's own background tune."), QString(),
+                             QStringLiteral("Two things to notice in MENUDATA.INI:"),
+                             QStringLiteral("  ■ the title has a comma, so it is in double quotes;"),
+                             QStringLiteral("  ■ the package is named packages\\extras.zip in lower"),
+                             QStringLiteral("    case, and the menu still finds PACKAGES\\EXTRAS.ZIP.")}) +
+                        QStringLiteral("\n") + banner(QStringLiteral("Contents")) + QStringLiteral("\n") +
+                        table({{QStringLiteral("extras\\notes\\Tips and Tricks.txt"), QStringLiteral("text")},
+                               {QStringLiteral("extras\\samples\\chord.wav"), QStringLiteral("3 s of sound")},
+                               {QStringLiteral("extras\\samples\\tavimo-theme.mod"), QStringLiteral("music module")},
+                               {QStringLiteral("extras\\data\\visitors.csv"), QStringLiteral("a year in numbers")}});
     p.info = toCp437(art);
     return p;
 }
@@ -267,16 +263,15 @@ Package bigData(int megabytes)
                               .arg(i % chunksPerFolder + 1, 3, 10, QLatin1Char('0')),
                           chunkSize, 0xB16DA7A0ull + std::uint64_t(i)});
     }
-    const QString art =
-        box(QStringLiteral("B I G   D A T A   P A C K"),
-            {QStringLiteral("%1 MB of data that no packer can make smaller, in").arg(megabytes),
-             QStringLiteral("%1 small files: a package to watch being unpacked.").arg(chunks), QString(),
-             QStringLiteral("The upper bar follows the file being written, the"),
-             QStringLiteral("lower one the whole package. \"Cancel\" stops the"),
-             QStringLiteral("unpacking at once; what was written so far stays in"),
-             QStringLiteral("the folder, and the menu is ready again.")}) +
-        QStringLiteral("\n  ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▒▒▒▒▒▒▒▒░░░░░░░░░░  this file\n"
-                       "  ▓▓▓▓▓▓▓▓▓▓▓▓▒▒▒▒▒▒░░░░░░░░░░░░░░░░░░░░░░░░░░  the whole pack\n");
+    const QString art = box(QStringLiteral("B I G   D A T A   P A C K"),
+                            {QStringLiteral("%1 MB of data that no packer can make smaller, in").arg(megabytes),
+                             QStringLiteral("%1 small files: a package to watch being unpacked.").arg(chunks),
+                             QString(), QStringLiteral("The upper bar follows the file being written, the"),
+                             QStringLiteral("lower one the whole package. \"Cancel\" stops the"),
+                             QStringLiteral("unpacking at once; what was written so far stays in"),
+                             QStringLiteral("the folder, and the menu is ready again.")}) +
+                        QStringLiteral("\n  ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▒▒▒▒▒▒▒▒░░░░░░░░░░  this file\n"
+                                       "  ▓▓▓▓▓▓▓▓▓▓▓▓▒▒▒▒▒▒░░░░░░░░░░░░░░░░░░░░░░░░░░  the whole pack\n");
     p.info = toCp437(art);
     return p;
 }
@@ -308,18 +303,17 @@ Package setupProgram()
                       "fi\n"
                       "exit 0\n"),
                 0755}};
-    const QString art =
-        box(QStringLiteral("T A V I M O   S E T U P"),
-            {QStringLiteral("This package is a program, not an archive, so the"),
-             QStringLiteral("button reads \"Run setup\" and starts it."), QString(),
-             QStringLiteral("It installs nothing. It writes a short note named"),
-             QStringLiteral("tavimo-setup-ran.txt into the temporary folder"),
-             QStringLiteral("($TMPDIR, else /tmp) and shows a message when"),
-             QStringLiteral("xmessage is there to show it.")}) +
-        QStringLiteral("\n") + banner(QStringLiteral("On a real disc")) +
-        QStringLiteral("\n  The catalogue names the installer, SETUP\\SETUP.SH here. The\n"
-                       "  menu starts it without a shell, from the disc's root folder,\n"
-                       "  and goes on at once.\n");
+    const QString art = box(QStringLiteral("T A V I M O   S E T U P"),
+                            {QStringLiteral("This package is a program, not an archive, so the"),
+                             QStringLiteral("button reads \"Run setup\" and starts it."), QString(),
+                             QStringLiteral("It installs nothing. It writes a short note named"),
+                             QStringLiteral("tavimo-setup-ran.txt into the temporary folder"),
+                             QStringLiteral("($TMPDIR, else /tmp) and shows a message when"),
+                             QStringLiteral("xmessage is there to show it.")}) +
+                        QStringLiteral("\n") + banner(QStringLiteral("On a real disc")) +
+                        QStringLiteral("\n  The catalogue names the installer, SETUP\\SETUP.SH here. The\n"
+                                       "  menu starts it without a shell, from the disc's root folder,\n"
+                                       "  and goes on at once.\n");
     p.info = toCp437(art);
     return p;
 }
@@ -345,52 +339,51 @@ Package aboutProgram()
                       "echo \"$text\"\n"),
                 0755}};
     // This one is UTF-8 with a byte-order mark, which the viewer reads as UTF-8 instead of CP437.
-    const QString text =
-        QStringLiteral("┏━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━┓\n"
-                       "┃              A B O U T   T H I S   D I S C                 ┃\n"
-                       "┗━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━┛\n"
-                       "\n"
-                       "  This info file is UTF-8 with a byte-order mark; the others are\n"
-                       "  CP437. Both read right: Grüße, café, naïve, ½ and ±, ♪ ♫.\n"
-                       "\n"
-                       "  What lies on the disc\n"
-                       "  ─────────────────────\n"
-                       "  autorun.sh ............ offered by the desktop when the disc\n"
-                       "                          is mounted; it starts the menu\n"
-                       "  tavimo ................ the menu program\n"
-                       "  MENUDATA\\MENUDATA.INI . the catalogue: four fields a package\n"
-                       "  MENUDATA\\MUSIC.DAT .... the background tune (a module)\n"
-                       "  MENUDATA\\GFX\\ ......... 20 bitmaps and MENUSKIN.INI\n"
-                       "  MENUDATA\\INFO\\ ........ info texts like this one\n"
-                       "  MENUDATA\\PICS\\ ........ pictures, BMP or PNG\n"
-                       "  MENUDATA\\FONTS\\ ....... the skin's fonts and their licence\n"
-                       "  PACKAGES\\ ............. the ZIP archives\n"
-                       "  SETUP\\ ................ programs the menu starts\n"
-                       "\n"
-                       "  The catalogue\n"
-                       "  ─────────────\n"
-                       "  Each package is four fields, separated by commas or line\n"
-                       "  ends: the package file, the info file, the picture and the\n"
-                       "  title. A file that ends in ZIP is unpacked, anything else is\n"
-                       "  started as a program. A title with a comma goes in quotes.\n"
-                       "\n"
-                       "  The skin\n"
-                       "  ────────\n"
-                       "  MENUDATA\\GFX\\MENUSKIN.INI sets fonts, colours, captions, the\n"
-                       "  size of every window and the place of every control, in\n"
-                       "  twips (15 to the pixel). Start from this disc's copy: it\n"
-                       "  uses every key.\n"
-                       "\n"
-                       "  The music\n"
-                       "  ─────────\n"
-                       "  The tune was written by the project's own module generator,\n"
-                       "  like every picture and archive here was drawn and packed by\n"
-                       "  the disc generator. Nothing on this disc came from elsewhere.\n"
-                       "\n"
-                       "  This text is longer than the box on purpose: scroll down with\n"
-                       "  the scroll bar to reach its end.\n"
-                       "\n"
-                       "                           ─── end ───\n");
+    const QString text = QStringLiteral("┏━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━┓\n"
+                                        "┃              A B O U T   T H I S   D I S C                 ┃\n"
+                                        "┗━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━┛\n"
+                                        "\n"
+                                        "  This info file is UTF-8 with a byte-order mark; the others are\n"
+                                        "  CP437. Both read right: Grüße, café, naïve, ½ and ±, ♪ ♫.\n"
+                                        "\n"
+                                        "  What lies on the disc\n"
+                                        "  ─────────────────────\n"
+                                        "  autorun.sh ............ offered by the desktop when the disc\n"
+                                        "                          is mounted; it starts the menu\n"
+                                        "  tavimo ................ the menu program\n"
+                                        "  MENUDATA\\MENUDATA.INI . the catalogue: four fields a package\n"
+                                        "  MENUDATA\\MUSIC.DAT .... the background tune (a module)\n"
+                                        "  MENUDATA\\GFX\\ ......... 20 bitmaps and MENUSKIN.INI\n"
+                                        "  MENUDATA\\INFO\\ ........ info texts like this one\n"
+                                        "  MENUDATA\\PICS\\ ........ pictures, BMP or PNG\n"
+                                        "  MENUDATA\\FONTS\\ ....... the skin's fonts and their licence\n"
+                                        "  PACKAGES\\ ............. the ZIP archives\n"
+                                        "  SETUP\\ ................ programs the menu starts\n"
+                                        "\n"
+                                        "  The catalogue\n"
+                                        "  ─────────────\n"
+                                        "  Each package is four fields, separated by commas or line\n"
+                                        "  ends: the package file, the info file, the picture and the\n"
+                                        "  title. A file that ends in ZIP is unpacked, anything else is\n"
+                                        "  started as a program. A title with a comma goes in quotes.\n"
+                                        "\n"
+                                        "  The skin\n"
+                                        "  ────────\n"
+                                        "  MENUDATA\\GFX\\MENUSKIN.INI sets fonts, colours, captions, the\n"
+                                        "  size of every window and the place of every control, in\n"
+                                        "  twips (15 to the pixel). Start from this disc's copy: it\n"
+                                        "  uses every key.\n"
+                                        "\n"
+                                        "  The music\n"
+                                        "  ─────────\n"
+                                        "  The tune was written by the project's own module generator,\n"
+                                        "  like every picture and archive here was drawn and packed by\n"
+                                        "  the disc generator. Nothing on this disc came from elsewhere.\n"
+                                        "\n"
+                                        "  This text is longer than the box on purpose: scroll down with\n"
+                                        "  the scroll bar to reach its end.\n"
+                                        "\n"
+                                        "                           ─── end ───\n");
     p.info = QByteArray("\xEF\xBB\xBF") + text.toUtf8().replace("\n", "\r\n");
     return p;
 }
@@ -420,7 +413,8 @@ QByteArray catalogue(const std::vector<Package>& packages)
 {
     QByteArray out;
     for (const Package& p : packages) {
-        const QString title = p.title.contains(QLatin1Char(',')) ? QLatin1Char('"') + p.title + QLatin1Char('"') : p.title;
+        const QString title =
+            p.title.contains(QLatin1Char(',')) ? QLatin1Char('"') + p.title + QLatin1Char('"') : p.title;
         out += QStringList{p.packageFile, p.infoFile, p.pictureFile, title}.join(QLatin1Char(',')).toUtf8() + "\r\n";
     }
     return out;

@@ -14,8 +14,8 @@
 namespace tavimo::discgen {
 
 struct PackageFile {
-    QString path;        // inside the archive, "/" between folders; a folder ends in "/"
-    QByteArray data;     // empty for a folder
+    QString path;    // inside the archive, "/" between folders; a folder ends in "/"
+    QByteArray data; // empty for a folder
     int permissions = 0644;
 };
 
@@ -27,13 +27,13 @@ struct BulkFile {
 };
 
 struct Package {
-    QString key;          // short upper-case name: STARTER, EXTRAS, ...
-    QString title;        // as the menu lists it
-    QString packageFile;  // catalogue field 1, relative to the disc's root, "\" between folders
-    QString infoFile;     // catalogue field 2
-    QString pictureFile;  // catalogue field 3
+    QString key;         // short upper-case name: STARTER, EXTRAS, ...
+    QString title;       // as the menu lists it
+    QString packageFile; // catalogue field 1, relative to the disc's root, "\" between folders
+    QString infoFile;    // catalogue field 2
+    QString pictureFile; // catalogue field 3
     Illustration illustration;
-    QByteArray info;      // the info file's bytes
+    QByteArray info; // the info file's bytes
     // For a ZIP package: its entries. For a program: the one file, written where packageFile says.
     std::vector<PackageFile> files;
     std::vector<BulkFile> bulk;

@@ -46,8 +46,8 @@ void writeFile(const QString& path, const QByteArray& bytes, int permissions = 0
     if (file.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
     file.close();
-    QFileDevice::Permissions perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                     QFileDevice::ReadOther;
+    QFileDevice::Permissions perms =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (permissions & 0111)
         perms |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     file.setPermissions(perms);
@@ -106,10 +106,10 @@ const char* const kSkinFonts[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "Deja
                                   "DejaVuSansMono-Bold.ttf"};
 
 struct DiscInputs {
-    QString music;        // a module, or empty
-    QString autorun;      // the autorun script to put at the root, or empty for the built-in one
-    QString fonts;        // the folder holding the DejaVu files, or empty
-    QString fontLicence;  // DejaVu's licence, put beside the fonts
+    QString music;       // a module, or empty
+    QString autorun;     // the autorun script to put at the root, or empty for the built-in one
+    QString fonts;       // the folder holding the DejaVu files, or empty
+    QString fontLicence; // DejaVu's licence, put beside the fonts
 };
 
 void writeDisc(const QString& root, const DiscInputs& inputs, const QString& sourcesRoot, int bulkMegabytes)
@@ -173,7 +173,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes the Tavimo sample disc."));
     parser.addHelpOption();
-    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The disc's root folder."), QStringLiteral("DIR"));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The disc's root folder."),
+                                 QStringLiteral("DIR"));
     const QCommandLineOption music(QStringLiteral("music"), QStringLiteral("The music module to put on the disc."),
                                    QStringLiteral("FILE"));
     const QCommandLineOption sources(QStringLiteral("sources"),
@@ -182,12 +183,13 @@ int main(int argc, char** argv)
     const QCommandLineOption bigMb(QStringLiteral("big-mb"), QStringLiteral("Size of the large package (default 40)."),
                                    QStringLiteral("N"), QStringLiteral("40"));
     const QCommandLineOption autorun(QStringLiteral("autorun"),
-                                     QStringLiteral("The autorun script to put at the disc's root."), QStringLiteral("FILE"));
+                                     QStringLiteral("The autorun script to put at the disc's root."),
+                                     QStringLiteral("FILE"));
     const QCommandLineOption fonts(QStringLiteral("fonts"),
                                    QStringLiteral("The folder of the DejaVu fonts to put into MENUDATA/FONTS."),
                                    QStringLiteral("DIR"));
-    const QCommandLineOption fontLicence(QStringLiteral("font-licence"),
-                                         QStringLiteral("The fonts' licence, put beside them."), QStringLiteral("FILE"));
+    const QCommandLineOption fontLicence(
+        QStringLiteral("font-licence"), QStringLiteral("The fonts' licence, put beside them."), QStringLiteral("FILE"));
     parser.addOptions({out, music, sources, bigMb, autorun, fonts, fontLicence});
     parser.process(app);
 

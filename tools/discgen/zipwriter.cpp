@@ -48,7 +48,8 @@ ZipWriter::~ZipWriter()
 void ZipWriter::fail(const char* what) const
 {
     const char* reason = m_archive ? archive_error_string(m_archive.get()) : nullptr;
-    throw std::runtime_error(m_path.toStdString() + ": " + what + (reason ? std::string(": ") + reason : std::string()));
+    throw std::runtime_error(m_path.toStdString() + ": " + what +
+                             (reason ? std::string(": ") + reason : std::string()));
 }
 
 void ZipWriter::writeHeader(const QString& name, std::int64_t size, unsigned type, int permissions)

@@ -144,13 +144,13 @@ std::vector<Sample> makeSamples()
         s.push_back({"hihat", finish(w, 0.9, true), 22, false});
     }
     // 4: bass, 64-sample cycles (an octave below the note's name): a soft sawtooth.
-    s.push_back({"bass", finish(plucked(cycle(64, {1.0, 0.45, 0.28, 0.16, 0.09, 0.05}), 110, 0.25), 1.0, true),
-                 50, false});
+    s.push_back(
+        {"bass", finish(plucked(cycle(64, {1.0, 0.45, 0.28, 0.16, 0.09, 0.05}), 110, 0.25), 1.0, true), 50, false});
     // 5: pad, a looped single cycle of a mellow wave; chords come from the arpeggio effect.
     s.push_back({"pad", finish(cycle(32, {1.0, 0.0, 0.18, 0.0, 0.06}), 0.9, false), 14, true});
     // 6: lead, a plucked square-ish tone, 32-sample cycles.
-    s.push_back({"lead", finish(plucked(cycle(32, {1.0, 0.0, 0.33, 0.0, 0.18, 0.0, 0.1}), 260, 0.08), 1.0, true),
-                 36, false});
+    s.push_back(
+        {"lead", finish(plucked(cycle(32, {1.0, 0.0, 0.33, 0.0, 0.18, 0.0, 0.1}), 260, 0.08), 1.0, true), 36, false});
     return s;
 }
 
@@ -290,7 +290,7 @@ std::vector<std::uint8_t> buildModule()
             putWord(out, words);
             out.push_back(0); // finetune
             out.push_back(static_cast<std::uint8_t>(s.volume));
-            putWord(out, 0);                     // loop start
+            putWord(out, 0);                    // loop start
             putWord(out, s.looped ? words : 1); // loop length; 1 = no loop
         } else {
             putText(out, "", 22);

@@ -13,7 +13,7 @@ bool find(void* library, Function& function, const char* name)
     return function != nullptr;
 }
 
-}  // namespace
+} // namespace
 
 Sdl::Sdl()
 {
@@ -21,13 +21,12 @@ Sdl::Sdl()
     void* library = dlopen(TAVIMO_SDL_SONAME, RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return;
-    loaded = find(library, SetHint, "SDL_SetHint") && find(library, InitSubSystem, "SDL_InitSubSystem")
-             && find(library, QuitSubSystem, "SDL_QuitSubSystem")
-             && find(library, GetNumAudioDevices, "SDL_GetNumAudioDevices")
-             && find(library, OpenAudioDevice, "SDL_OpenAudioDevice")
-             && find(library, PauseAudioDevice, "SDL_PauseAudioDevice")
-             && find(library, CloseAudioDevice, "SDL_CloseAudioDevice")
-             && find(library, TLSCleanup, "SDL_TLSCleanup");
+    loaded = find(library, SetHint, "SDL_SetHint") && find(library, InitSubSystem, "SDL_InitSubSystem") &&
+             find(library, QuitSubSystem, "SDL_QuitSubSystem") &&
+             find(library, GetNumAudioDevices, "SDL_GetNumAudioDevices") &&
+             find(library, OpenAudioDevice, "SDL_OpenAudioDevice") &&
+             find(library, PauseAudioDevice, "SDL_PauseAudioDevice") &&
+             find(library, CloseAudioDevice, "SDL_CloseAudioDevice") && find(library, TLSCleanup, "SDL_TLSCleanup");
 }
 
-}  // namespace tavimo::musiclib
+} // namespace tavimo::musiclib

@@ -7,7 +7,6 @@ Sdl::Sdl()
       GetNumAudioDevices(SDL_GetNumAudioDevices), OpenAudioDevice(SDL_OpenAudioDevice),
       PauseAudioDevice(SDL_PauseAudioDevice), CloseAudioDevice(SDL_CloseAudioDevice), TLSCleanup(SDL_TLSCleanup),
       loaded(true)
-{
-}
+{}
 
-}  // namespace tavimo::musiclib
+} // namespace tavimo::musiclib

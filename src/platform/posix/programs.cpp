@@ -84,7 +84,8 @@ QString notOnStandardSystem(const QString& interpreter)
             return {};
     }
     if (name == QLatin1String("python") || name.startsWith(QLatin1String("python2")))
-        return QStringLiteral("%1 is not on Debian 12, which has no Python 2 (it has /usr/bin/python3)").arg(interpreter);
+        return QStringLiteral("%1 is not on Debian 12, which has no Python 2 (it has /usr/bin/python3)")
+            .arg(interpreter);
     return QStringLiteral("%1 is not on a standard system (that has /bin/sh, /bin/bash, /usr/bin/env, "
                           "/usr/bin/perl and /usr/bin/python3)")
         .arg(interpreter);
@@ -104,12 +105,12 @@ QString interpreterFault(const InterpreterLine& line, bool kernelStarts, StartRu
 {
     const QString interpreter = QFile::decodeName(line.interpreter);
     if (line.carriageReturn && (kernelStarts || rules == StartRules::AnySystem))
-        return QStringLiteral("Windows line end in the \"#!\" line: the system looks for \"%1\\r\"")
-            .arg(interpreter);
+        return QStringLiteral("Windows line end in the \"#!\" line: the system looks for \"%1\\r\"").arg(interpreter);
     if (!interpreter.startsWith(u'/'))
         return QStringLiteral("Interpreter path not absolute: %1 (the system does not search for it)").arg(interpreter);
     if (rules == StartRules::ThisSystem)
-        return QFileInfo(interpreter).isFile() ? QString() : QStringLiteral("Interpreter not found: %1").arg(interpreter);
+        return QFileInfo(interpreter).isFile() ? QString()
+                                               : QStringLiteral("Interpreter not found: %1").arg(interpreter);
     QString missing = notOnStandardSystem(interpreter);
     if (missing.isEmpty() && interpreter.endsWith(QLatin1String("/env"))) {
         const QString command = envCommand(QFile::decodeName(line.argument));
@@ -119,8 +120,7 @@ QString interpreterFault(const InterpreterLine& line, bool kernelStarts, StartRu
     return missing.isEmpty() ? QString() : QStringLiteral("Interpreter ") + missing;
 }
 
-bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,
-                   QString& error)
+bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder, QString& error)
 {
     QProcess process;
     process.setProgram(program);
@@ -174,8 +174,8 @@ ProgramStart planProgramStart(const QString& path, StartRules rules)
     }
     // The system's own answer: on a noexec mount an execute bit is not enough. Any other system
     // keeps the bits as the medium has them.
-    const bool executable = rules == StartRules::ThisSystem ? ::access(name.constData(), X_OK) == 0
-                                                             : (info.st_mode & 0111) != 0;
+    const bool executable =
+        rules == StartRules::ThisSystem ? ::access(name.constData(), X_OK) == 0 : (info.st_mode & 0111) != 0;
     if (head.startsWith("\xEF\xBB\xBF#!")) {
         plan.error = QString::fromLatin1(kByteOrderMark);
         return plan;
@@ -202,7 +202,8 @@ ProgramStart planProgramStart(const QString& path, StartRules rules)
     }
     // Any other file is the system's to judge when it may run; a medium for every system
     // needs it to be a program of the system's own format.
-    const bool elf = head.startsWith("\x7F" "ELF");
+    const bool elf = head.startsWith("\x7F"
+                                     "ELF");
     if (executable && (rules == StartRules::ThisSystem || elf)) {
         plan.program = file;
         return plan;

@@ -39,8 +39,8 @@ QString driveLabel(const QString& root)
     wchar_t label[MAX_PATH + 1] = {};
     // A drive without a medium would otherwise put up the system's "insert a disk" box.
     const UINT mode = ::SetErrorMode(SEM_FAILCRITICALERRORS);
-    const BOOL read = ::GetVolumeInformationW(reinterpret_cast<const wchar_t*>(root.utf16()), label, MAX_PATH,
-                                              nullptr, nullptr, nullptr, nullptr, 0);
+    const BOOL read = ::GetVolumeInformationW(reinterpret_cast<const wchar_t*>(root.utf16()), label, MAX_PATH, nullptr,
+                                              nullptr, nullptr, nullptr, 0);
     ::SetErrorMode(mode);
     return read ? QString::fromWCharArray(label) : QString();
 }

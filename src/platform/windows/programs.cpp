@@ -14,11 +14,11 @@ namespace {
 QString systemText(DWORD code)
 {
     wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                              | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                          nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    QString result = length ? QString::fromWCharArray(text, int(length)).trimmed()
-                            : QStringLiteral("error %1").arg(code);
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    QString result =
+        length ? QString::fromWCharArray(text, int(length)).trimmed() : QStringLiteral("error %1").arg(code);
     if (text)
         ::LocalFree(text);
     return result;
@@ -39,8 +39,7 @@ QString commandInterpreter()
     return QString::fromWCharArray(folder, int(length)) + QStringLiteral("\\cmd.exe");
 }
 
-bool createProcess(const QString& application, const QString& commandLine, const QString& workingFolder,
-                   QString& error)
+bool createProcess(const QString& application, const QString& commandLine, const QString& workingFolder, QString& error)
 {
     std::vector<wchar_t> app = wide(application);
     // CreateProcessW may write into the command line it is given.
@@ -52,8 +51,8 @@ bool createProcess(const QString& application, const QString& commandLine, const
     // Not inheriting the menu's handles, in a process group of its own: the program outlives the
     // menu and a Ctrl+C meant for one does not reach the other.
     if (!::CreateProcessW(app.data(), line.data(), nullptr, nullptr, FALSE,
-                          CREATE_NEW_PROCESS_GROUP | CREATE_DEFAULT_ERROR_MODE | CREATE_UNICODE_ENVIRONMENT,
-                          nullptr, workingFolder.isEmpty() ? nullptr : folder.data(), &startup, &process)) {
+                          CREATE_NEW_PROCESS_GROUP | CREATE_DEFAULT_ERROR_MODE | CREATE_UNICODE_ENVIRONMENT, nullptr,
+                          workingFolder.isEmpty() ? nullptr : folder.data(), &startup, &process)) {
         error = systemText(::GetLastError());
         return false;
     }

@@ -45,4 +45,4 @@ Utf8Thread::~Utf8Thread()
     }
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -17,7 +17,7 @@ bool isUtf8()
     return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-}  // namespace
+} // namespace
 
 bool useUtf8CharacterType()
 {
@@ -30,4 +30,4 @@ bool useUtf8CharacterType()
     return false;
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

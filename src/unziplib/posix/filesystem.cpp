@@ -96,4 +96,4 @@ size_t longestName(const std::string& folder)
     return longest > 0 ? size_t(longest) : size_t(NAME_MAX);
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

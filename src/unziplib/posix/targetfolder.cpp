@@ -16,15 +16,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 namespace tavimo::unziplib {
 
 namespace {
-
 
 // Folders are held as paths, not opened for reading: a folder that may be entered but not listed
 // is still a place to write into.
@@ -47,7 +46,7 @@ mode_t currentUmask()
     return mode_t(mask);
 }
 
-}  // namespace
+} // namespace
 
 std::string temporaryName()
 {
@@ -70,8 +69,8 @@ bool staleTemporary(const char* name)
 {
     const size_t prefix = std::strlen(kTemporaryPrefix), suffix = std::strlen(kTemporarySuffix);
     const size_t length = std::strlen(name);
-    if (length <= prefix + suffix || std::strncmp(name, kTemporaryPrefix, prefix) != 0
-        || std::strcmp(name + length - suffix, kTemporarySuffix) != 0)
+    if (length <= prefix + suffix || std::strncmp(name, kTemporaryPrefix, prefix) != 0 ||
+        std::strcmp(name + length - suffix, kTemporarySuffix) != 0)
         return false;
     char* end = nullptr;
     const long pid = std::strtol(name + prefix, &end, 10);
@@ -84,7 +83,7 @@ bool staleTemporary(const char* name)
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
-}  // namespace
+} // namespace
 
 void sweepStaleTemporaries(int folder)
 {
@@ -112,10 +111,12 @@ bool foldsLetterCase(const std::string& folder)
     if (dir < 0)
         return false;
     std::string made;
-    const int error = makeTemporary([dir](const char* name) {
-        const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        return fd < 0 ? -1 : ::close(fd);
-    }, &made);
+    const int error = makeTemporary(
+        [dir](const char* name) {
+            const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            return fd < 0 ? -1 : ::close(fd);
+        },
+        &made);
     bool folds = false;
     if (error == 0) {
         std::string upper = made;
@@ -216,7 +217,8 @@ int TargetFolder::openComponent(int parent, const std::string& name, const std::
         *failedWith = error;
         if (error == ELOOP || error == ENOTDIR) {
             // A link (or a file) in the place of a folder: following it could lead anywhere.
-            *why = QStringLiteral("refused for safety: %1 is a link or a file, not a folder").arg(local(full(relative)));
+            *why =
+                QStringLiteral("refused for safety: %1 is a link or a file, not a folder").arg(local(full(relative)));
         } else if (error == ENOENT && !create) {
             *why = QStringLiteral("%1 does not exist").arg(local(full(relative)));
         } else {
@@ -236,7 +238,8 @@ int TargetFolder::folder(const std::string& relative, bool create, QString* why,
     if (folders_.size() >= kFolderCache)
         closeFolders();
     const size_t slash = relative.rfind('/');
-    const int parent = folder(slash == std::string::npos ? std::string() : relative.substr(0, slash), create, why, retried);
+    const int parent =
+        folder(slash == std::string::npos ? std::string() : relative.substr(0, slash), create, why, retried);
     if (parent < 0)
         return -1;
     int error = 0;
@@ -296,8 +299,9 @@ bool TargetFolder::makeFolder(const std::string& relative, mode_t permissions, c
             }
             return true;
         }
-        *why = QStringLiteral("cannot create the folder %1: %2 is in its place")
-                   .arg(local(full(relative)), S_ISLNK(st.st_mode) ? QStringLiteral("a link") : QStringLiteral("a file"));
+        *why =
+            QStringLiteral("cannot create the folder %1: %2 is in its place")
+                .arg(local(full(relative)), S_ISLNK(st.st_mode) ? QStringLiteral("a link") : QStringLiteral("a file"));
         return false;
     }
     *why = failure("cannot create the folder", relative, error);
@@ -404,9 +408,8 @@ PendingFile::Commit PendingFile::commit(bool replace, const timespec* times, QSt
                 return Commit::Existed;
             }
             // The name is taken: give the content a hidden name first, then put it in the old one's place.
-            const int error = makeTemporary([&](const char* name) {
-                return ::linkat(AT_FDCWD, self, dir_, name, AT_SYMLINK_FOLLOW);
-            }, &temporary_);
+            const int error = makeTemporary(
+                [&](const char* name) { return ::linkat(AT_FDCWD, self, dir_, name, AT_SYMLINK_FOLLOW); }, &temporary_);
             if (error != 0)
                 return failed("cannot create", error);
         }
@@ -468,7 +471,8 @@ PendingFile::Commit makeLink(TargetFolder& target, const EntryMeta& meta, bool r
     if (meta.type == EntryMeta::Type::Hardlink) {
         originalLeaf = TargetFolder::leafOf(meta.linkTarget);
         const size_t slash = meta.linkTarget.rfind('/');
-        original = target.openFolder(slash == std::string::npos ? std::string() : meta.linkTarget.substr(0, slash), why);
+        original =
+            target.openFolder(slash == std::string::npos ? std::string() : meta.linkTarget.substr(0, slash), why);
         if (original < 0)
             return PendingFile::Commit::Failed;
     }
@@ -512,4 +516,4 @@ PendingFile::Commit makeLink(TargetFolder& target, const EntryMeta& meta, bool r
     return result;
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

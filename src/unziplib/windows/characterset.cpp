@@ -28,4 +28,4 @@ Utf8Thread::Utf8Thread() = default;
 
 Utf8Thread::~Utf8Thread() = default;
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

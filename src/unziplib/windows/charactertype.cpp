@@ -12,4 +12,4 @@ bool useUtf8CharacterType()
     return false;
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

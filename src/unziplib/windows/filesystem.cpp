@@ -77,7 +77,7 @@ DWORD attributesOf(const std::string& path)
     return ::GetFileAttributesW(longPath(path).c_str());
 }
 
-}  // namespace
+} // namespace
 
 int windowsErrno(DWORD error)
 {
@@ -87,9 +87,9 @@ int windowsErrno(DWORD error)
 int openForReading(const std::string& path)
 {
     // Others may go on reading and even rename or delete it meanwhile, as on Linux.
-    const HANDLE file = ::CreateFileW(longPath(path).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileW(longPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         errno = errnoOf(::GetLastError());
         return -1;
@@ -149,8 +149,9 @@ bool isFolder(const std::string& path)
 
 std::string canonicalPath(const std::string& path)
 {
-    const HANDLE folder = ::CreateFileW(longPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE folder =
+        ::CreateFileW(longPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folder == INVALID_HANDLE_VALUE) {
         errno = errnoOf(::GetLastError());
         return {};
@@ -216,11 +217,11 @@ size_t longestName(const std::string& folder)
     DWORD longest = 255;
     if (!folder.empty()) {
         std::wstring root = longPath(folder);
-        root.resize(std::min<size_t>(root.size(), 7));  // "\\?\C:\"
+        root.resize(std::min<size_t>(root.size(), 7)); // "\\?\C:\"
         if (root.size() == 7 && root[5] == L':')
             ::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, &longest, nullptr, nullptr, 0);
     }
     return size_t(longest) * 3;
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

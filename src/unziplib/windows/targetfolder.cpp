@@ -29,7 +29,6 @@ namespace tavimo::unziplib {
 
 namespace {
 
-
 // The full long-path form of each folder handle the run holds, by its descriptor.
 std::mutex g_pathsLock;
 std::unordered_map<int, std::wstring> g_paths;
@@ -79,8 +78,8 @@ HANDLE openFolderHandle(const std::wstring& path)
 bool isPlainFolder(HANDLE handle)
 {
     BY_HANDLE_FILE_INFORMATION info;
-    return ::GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-           && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    return ::GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 bool isDeviceName(const std::string& name)
@@ -93,8 +92,8 @@ bool isDeviceName(const std::string& name)
         c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
     if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" || base == "CONOUT$")
         return true;
-    return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '0'
-           && base[3] <= '9';
+    return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '0' &&
+           base[3] <= '9';
 }
 
 // Why Windows would not take name as a plain name in a folder; empty when it would.
@@ -106,7 +105,8 @@ QString nameProblem(const std::string& name)
         if (c == '\\' || c == '/')
             return QStringLiteral("\"\\\" separates folders on Windows");
         if (static_cast<unsigned char>(c) < 32 || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*')
-            return QStringLiteral("Windows allows no \"%1\" in a name").arg(c < 32 ? QStringLiteral("control character") : QString(QChar(c)));
+            return QStringLiteral("Windows allows no \"%1\" in a name")
+                .arg(c < 32 ? QStringLiteral("control character") : QString(QChar(c)));
     }
     if (!name.empty() && (name.back() == '.' || name.back() == ' '))
         return QStringLiteral("Windows drops a dot or space at the end of a name");
@@ -129,7 +129,7 @@ int errorNow()
     return windowsErrno(::GetLastError());
 }
 
-}  // namespace
+} // namespace
 
 std::string temporaryName()
 {
@@ -137,8 +137,8 @@ std::string temporaryName()
     // that no archive can know a name ahead; each is created exclusively all the same.
     static const uint64_t key = [] {
         uint64_t k = 0;
-        if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&k), sizeof k,
-                                              BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+        if (!BCRYPT_SUCCESS(
+                ::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&k), sizeof k, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
             k = uint64_t(::GetCurrentProcessId()) * 0x9E3779B97F4A7C15u ^ uint64_t(::GetTickCount64());
         return k;
     }();
@@ -153,9 +153,10 @@ bool staleTemporary(const std::wstring& name)
     const std::string text = narrow(name);
     unsigned long pid = 0;
     char rest[64] = {};
-    if (text.rfind(kTemporaryPrefix, 0) != 0 || std::sscanf(text.c_str() + std::strlen(kTemporaryPrefix), "%lu-%63s", &pid, rest) != 2
-        || text.size() < std::strlen(kTemporarySuffix)
-        || text.compare(text.size() - std::strlen(kTemporarySuffix), std::string::npos, kTemporarySuffix) != 0)
+    if (text.rfind(kTemporaryPrefix, 0) != 0 ||
+        std::sscanf(text.c_str() + std::strlen(kTemporaryPrefix), "%lu-%63s", &pid, rest) != 2 ||
+        text.size() < std::strlen(kTemporarySuffix) ||
+        text.compare(text.size() - std::strlen(kTemporarySuffix), std::string::npos, kTemporarySuffix) != 0)
         return false;
     if (pid == ::GetCurrentProcessId())
         return false;
@@ -170,7 +171,7 @@ bool staleTemporary(const std::wstring& name)
     return ::GetLastError() == ERROR_INVALID_PARAMETER;
 }
 
-}  // namespace
+} // namespace
 
 void sweepStaleTemporaries(int folder)
 {
@@ -181,8 +182,9 @@ void sweepStaleTemporaries(int folder)
         return;
     do {
         // Files and links only; a link is removed, never followed.
-        if ((!(item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (item.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            && staleTemporary(item.cFileName))
+        if ((!(item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+             (item.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) &&
+            staleTemporary(item.cFileName))
             ::DeleteFileW((path + L"\\" + item.cFileName).c_str());
     } while (::FindNextFileW(find, &item));
     ::FindClose(find);
@@ -192,24 +194,27 @@ bool foldsLetterCase(const std::string& folder)
 {
     const std::wstring path = longPath(folder);
     std::string made;
-    const int error = makeTemporary([&](const char* name) {
-        const HANDLE file = ::CreateFileW((path + L"\\" + widen(name)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            errno = errorNow();
-            return -1;
-        }
-        ::CloseHandle(file);
-        return 0;
-    }, &made);
+    const int error = makeTemporary(
+        [&](const char* name) {
+            const HANDLE file = ::CreateFileW((path + L"\\" + widen(name)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                              CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            if (file == INVALID_HANDLE_VALUE) {
+                errno = errorNow();
+                return -1;
+            }
+            ::CloseHandle(file);
+            return 0;
+        },
+        &made);
     if (error != 0)
         return false;
     // Made and gone again (deleted on close): a second one under the upper-case name tells.
     std::string upper = made;
     for (char& c : upper)
         c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-    const HANDLE lower = ::CreateFileW((path + L"\\" + widen(made)).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const HANDLE lower =
+        ::CreateFileW((path + L"\\" + widen(made)).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                      CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (lower == INVALID_HANDLE_VALUE)
         return false;
     const bool folds = ::GetFileAttributesW((path + L"\\" + widen(upper)).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -256,7 +261,7 @@ TargetFolder::Existing TargetFolder::existingAt(int dir, const std::string& leaf
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return Existing::Nothing;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? Existing::Folder
-                                                                                                  : Existing::Other;
+                                                                                                   : Existing::Other;
 }
 
 QString TargetFolder::gone() const
@@ -266,7 +271,8 @@ QString TargetFolder::gone() const
     const DWORD attributes = ::GetFileAttributesW(longPath(path_).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return {};
-    return QStringLiteral("the target folder %1 was %2 during the extraction").arg(local(path_), QStringLiteral("removed"));
+    return QStringLiteral("the target folder %1 was %2 during the extraction")
+        .arg(local(path_), QStringLiteral("removed"));
 }
 
 QString TargetFolder::failure(const char* what, const std::string& relative, int error) const
@@ -334,7 +340,8 @@ int TargetFolder::folder(const std::string& relative, bool create, QString* why,
     if (folders_.size() >= kFolderCache)
         closeFolders();
     const size_t slash = relative.rfind('/');
-    const int parent = folder(slash == std::string::npos ? std::string() : relative.substr(0, slash), create, why, retried);
+    const int parent =
+        folder(slash == std::string::npos ? std::string() : relative.substr(0, slash), create, why, retried);
     if (parent < 0)
         return -1;
     int error = 0;
@@ -377,9 +384,10 @@ bool TargetFolder::makeFolder(const std::string& relative, mode_t, const timespe
     if (!made) {
         const DWORD attributes = ::GetFileAttributesW(path.c_str());
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            *why = QStringLiteral("cannot create the folder %1: %2 is in its place")
-                       .arg(local(full(relative)), (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? QStringLiteral("a link")
-                                                                                              : QStringLiteral("a file"));
+            *why =
+                QStringLiteral("cannot create the folder %1: %2 is in its place")
+                    .arg(local(full(relative)), (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? QStringLiteral("a link")
+                                                                                            : QStringLiteral("a file"));
             return false;
         }
     }
@@ -425,7 +433,7 @@ void setTimes(HANDLE handle, const timespec* times)
     ::SetFileTime(handle, nullptr, &accessed, &modified);
 }
 
-}  // namespace
+} // namespace
 
 void TargetFolder::applyFolderFixes()
 {
@@ -456,16 +464,18 @@ bool PendingFile::create(TargetFolder& target, int dir, const std::string& relat
     if (!vet(target, name_, relative, why))
         return false;
     // Hidden, and shared with nobody until it has its name.
-    const int error = makeTemporary([&](const char* name) {
-        const HANDLE file = ::CreateFileW(below(dir, name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            errno = errorNow();
-            return -1;
-        }
-        fd_ = ::_open_osfhandle(intptr_t(file), _O_WRONLY | _O_BINARY);
-        return 0;
-    }, &temporary_);
+    const int error = makeTemporary(
+        [&](const char* name) {
+            const HANDLE file = ::CreateFileW(below(dir, name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            if (file == INVALID_HANDLE_VALUE) {
+                errno = errorNow();
+                return -1;
+            }
+            fd_ = ::_open_osfhandle(intptr_t(file), _O_WRONLY | _O_BINARY);
+            return 0;
+        },
+        &temporary_);
     if (error != 0 || fd_ < 0) {
         *why = target.failure("cannot create", relative, error ? error : EMFILE);
         temporary_.clear();
@@ -548,8 +558,8 @@ PendingFile::Commit makeLink(TargetFolder& target, const EntryMeta& meta, bool r
         return PendingFile::Commit::Failed;
     if (meta.type == EntryMeta::Type::Symlink) {
         PendingFile file;
-        if (!file.create(target, dir, relative, 0644, why)
-            || !file.write(meta.linkTarget.data(), meta.linkTarget.size(), 0, why))
+        if (!file.create(target, dir, relative, 0644, why) ||
+            !file.write(meta.linkTarget.data(), meta.linkTarget.size(), 0, why))
             return PendingFile::Commit::Failed;
         const timespec times[2] = {meta.accessed, meta.modified};
         return file.commit(replace, meta.hasTime ? times : nullptr, why);
@@ -558,7 +568,8 @@ PendingFile::Commit makeLink(TargetFolder& target, const EntryMeta& meta, bool r
     if (!vet(target, leaf, relative, why))
         return PendingFile::Commit::Failed;
     const size_t slash = meta.linkTarget.rfind('/');
-    const int original = target.openFolder(slash == std::string::npos ? std::string() : meta.linkTarget.substr(0, slash), why);
+    const int original =
+        target.openFolder(slash == std::string::npos ? std::string() : meta.linkTarget.substr(0, slash), why);
     if (original < 0)
         return PendingFile::Commit::Failed;
     const std::wstring source = below(original, TargetFolder::leafOf(meta.linkTarget));
@@ -567,15 +578,17 @@ PendingFile::Commit makeLink(TargetFolder& target, const EntryMeta& meta, bool r
     if (place < 0)
         return PendingFile::Commit::Failed;
     std::string temporary;
-    int error = makeTemporary([&](const char* name) {
-        if (::CreateHardLinkW(below(place, name).c_str(), source.c_str(), nullptr))
-            return 0;
-        errno = errorNow();
-        return -1;
-    }, &temporary);
+    int error = makeTemporary(
+        [&](const char* name) {
+            if (::CreateHardLinkW(below(place, name).c_str(), source.c_str(), nullptr))
+                return 0;
+            errno = errorNow();
+            return -1;
+        },
+        &temporary);
     PendingFile::Commit result = PendingFile::Commit::Written;
-    if (error == 0
-        && !::MoveFileExW(below(place, temporary).c_str(), below(place, leaf).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+    if (error == 0 && !::MoveFileExW(below(place, temporary).c_str(), below(place, leaf).c_str(),
+                                     replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
         const DWORD failed = ::GetLastError();
         if (!replace && (failed == ERROR_ALREADY_EXISTS || failed == ERROR_FILE_EXISTS))
             result = PendingFile::Commit::Existed;
@@ -593,4 +606,4 @@ PendingFile::Commit makeLink(TargetFolder& target, const EntryMeta& meta, bool r
     return result;
 }
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib

@@ -13,4 +13,4 @@ std::wstring longPath(const std::string& path);
 // The errno value that says what a Windows error code says, for the layer's messages.
 int windowsErrno(unsigned long error);
 
-}  // namespace tavimo::unziplib
+} // namespace tavimo::unziplib
