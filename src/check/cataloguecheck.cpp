@@ -28,11 +28,6 @@ namespace tavimo::check {
 
 namespace {
 
-QString code(const QString& text)
-{
-    return u'`' + text + u'`';
-}
-
 const char* const kFieldNames[] = {"package file", "info file", "picture file", "title"};
 
 // The 1-based line of each offset into the text (CR, CR LF and LF end a line).

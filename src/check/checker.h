@@ -25,6 +25,12 @@ void checkCatalogue(MenuState& state, Report& report, const CheckOptions& option
 void checkMusic(const QString& disc, Report& report);
 void checkWholeDisc(const QString& disc, Report& report);
 
+// A skin line that matches no key but looks like one: the advice for what it was meant to be.
+void nearMiss(const QString& line, const QString& file, int lineNumber, Report& report);
+
+// Text from the disc as a finding quotes it: `text`.
+QString code(const QString& text);
+
 // A path under the disc as findings name it: relative, "/"-separated.
 QString discRelative(const QString& disc, const QString& path);
 

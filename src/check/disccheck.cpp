@@ -25,11 +25,6 @@ namespace tavimo::check {
 
 namespace {
 
-QString code(const QString& text)
-{
-    return u'`' + text + u'`';
-}
-
 const char* windowWords(FormId id)
 {
     switch (id) {

@@ -121,4 +121,9 @@ QString Report::json() const
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
+QString code(const QString& text)
+{
+    return u'`' + text + u'`';
+}
+
 } // namespace tavimo::check
