@@ -24,7 +24,7 @@ e2e_expect_picture "$shot" "$E2E_GFX/MAKEDIR1.BMP" $((E2E_BROWSER_X + $(skin_px 
 e2e_browse_to "$E2E_BROWSER_X" "$E2E_BROWSER_Y" "$E2E_WORK/target"
 e2e_shot browsed >/dev/null
 e2e_make_folder "$name"
-[[ -d $dest ]] || e2e_fail "the new-folder window did not make $dest"
+e2e_wait_for 5 test -d "$dest" || e2e_fail "the new-folder window did not make $dest: $(ls -A "$E2E_WORK/target")"
 e2e_shot folder-made >/dev/null
 e2e_browser_ok
 e2e_wait_same_tree "$E2E_SOURCES/STARTER/Starter Kit" "$dest/Starter Kit" ||
