@@ -265,8 +265,8 @@ private:
     EntryPlan vet(archive* reader, archive_entry* entry)
     {
         // A name flagged as UTF-8 that is not is read in the code page of the other names, as
-        // Info-ZIP reads it.
-        const char* given = archive_entry_pathname(entry);
+        // Info-ZIP reads it. Where libarchive converts names, every name is read as stored.
+        const char* given = archiveGivesStoredNames() ? archive_entry_pathname(entry) : nullptr;
         const std::optional<std::string> stored = given ? std::optional<std::string>(given) : rawName(reader);
         return vetter_.vet(entry, stored, &status_.entryName);
     }
