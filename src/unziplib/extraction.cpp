@@ -300,7 +300,10 @@ private:
             const EntryPlan plan = vet(reader.get(), entry);
             if (!plan.refusal.isEmpty())
                 return fail(plan.refusal), Pass::Ended;
-            stored_.push_back({nameHash(orEmpty(archive_entry_pathname(entry))), declaredSize(entry)});
+            // Hashed as the directory holds the name, so that the two can be matched.
+            const std::string name =
+                archiveGivesStoredNames() ? orEmpty(archive_entry_pathname(entry)) : rawName(reader.get()).value_or("");
+            stored_.push_back({nameHash(name), declaredSize(entry)});
             const int method = streaming_ ? methodFromFormatName(archive_format_name(reader.get())) : -1;
             if (method >= 0 && !libarchiveDecodes(method))
                 return fail(methodRefusal(method)), Pass::Ended;
