@@ -14,15 +14,15 @@ namespace {
 
 class LayerUnzip final : public UnzipApi {
 public:
-    // The layer copies its text arguments, so the temporary 8-bit strings may go at once.
+    // Paths cross to the layer as UTF-8 on every system; it copies them, so the temporaries may go.
     std::int16_t addUNZIP_ArchiveName(const QString& archivePath) override
     {
-        return ::addUNZIP_ArchiveName(archivePath.toLocal8Bit().constData());
+        return ::addUNZIP_ArchiveName(archivePath.toUtf8().constData());
     }
     std::int16_t addUNZIP_RestoreStructure(std::int16_t flag) override { return ::addUNZIP_RestoreStructure(flag); }
     std::int16_t addUNZIP_ExtractTo(const QString& folder) override
     {
-        return ::addUNZIP_ExtractTo(folder.toLocal8Bit().constData());
+        return ::addUNZIP_ExtractTo(folder.toUtf8().constData());
     }
     std::int16_t addUNZIP_Overwrite(std::int16_t mode) override { return ::addUNZIP_Overwrite(mode); }
     // The records reach the text box through the inbox, which spares the box all but the newest.

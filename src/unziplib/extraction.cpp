@@ -247,8 +247,8 @@ std::optional<std::string> ExtractionRun::rawName(archive* reader)
 EntryPlan ExtractionRun::vet(archive* reader, archive_entry* entry)
 {
     // A name flagged as UTF-8 that is not is read in the code page of the other names, as
-    // Info-ZIP reads it.
-    const char* given = archive_entry_pathname(entry);
+    // Info-ZIP reads it. Where libarchive converts names, every name is read as stored.
+    const char* given = archiveGivesStoredNames() ? archive_entry_pathname(entry) : nullptr;
     const std::optional<std::string> stored = given ? std::optional<std::string>(given) : rawName(reader);
     return vetter_.vet(entry, stored, &status_.entryName);
 }
@@ -280,7 +280,10 @@ ExtractionRun::Pass ExtractionRun::surveyOnce(QString* why, bool* inData)
         const EntryPlan plan = vet(reader.get(), entry);
         if (!plan.refusal.isEmpty())
             return fail(plan.refusal), Pass::Ended;
-        stored_.push_back({nameHash(orEmpty(archive_entry_pathname(entry))), declaredSize(entry)});
+        // Hashed as the directory holds the name, so that the two can be matched.
+        const std::string name =
+            archiveGivesStoredNames() ? orEmpty(archive_entry_pathname(entry)) : rawName(reader.get()).value_or("");
+        stored_.push_back({nameHash(name), declaredSize(entry)});
         const int method = streaming_ ? methodFromFormatName(archive_format_name(reader.get())) : -1;
         if (method >= 0 && !libarchiveDecodes(method))
             return fail(methodRefusal(method)), Pass::Ended;

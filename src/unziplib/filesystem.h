@@ -1,13 +1,15 @@
 // The system calls of the extraction layer outside its target folder (targetfolder.h): reading
 // the archive, looking at paths, the free space, the run's character set. One implementation per
-// system, in posix/ and windows/; paths are the layer's own text (the local 8-bit encoding on
-// Linux, UTF-8 on Windows).
+// system, in posix/ and windows/; paths are UTF-8 text on every system, turned into the system's own
+// form only at its calls.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct archive;
 
 namespace tavimo::unziplib {
 
@@ -19,6 +21,13 @@ int closeFile(int fd);
 int64_t readAt(int fd, void* to, size_t size, int64_t offset);
 // The file's length in bytes, or -1.
 int64_t fileLength(int fd);
+
+// Opens reader on the archive at path, read blockSize bytes at a time: libarchive's result.
+int openArchiveFile(archive* reader, const std::string& path, size_t blockSize);
+// Whether libarchive hands entry names over as they are stored. Where it does not (it converts
+// them to the ANSI code page on Windows, losing what that lacks), the layer reads the stored bytes
+// itself, so that names decode by the same rules everywhere.
+bool archiveGivesStoredNames();
 
 // Whether something (a link too, not followed) is at path.
 bool pathExists(const std::string& path);

@@ -25,7 +25,7 @@ QString tooManyEntries()
 
 QString local(const std::string& text)
 {
-    return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 QString systemError(int error)

@@ -1,6 +1,7 @@
 // The count of existing files a run would replace: see survey.h.
 #include "unziplib/survey.h"
 
+#include "unziplib/directorymatch.h"
 #include "unziplib/entryname.h"
 #include "unziplib/entryplan.h"
 #include "unziplib/localheaders.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace tavimo::unziplib {
 
@@ -73,10 +75,14 @@ bool countByDirectory(const std::string& archivePath, Counter& counter, const st
 {
     std::unique_ptr<archive, ReadFree> reader(archive_read_new());
     archive_read_support_format_zip_seekable(reader.get());
-    if (archive_read_open_filename(reader.get(), archivePath.c_str(), 16 * 1024) != ARCHIVE_OK) {
+    if (openArchiveFile(reader.get(), archivePath, 16 * 1024) != ARCHIVE_OK) {
         count->why = QStringLiteral("cannot open the archive %1: %2").arg(local(archivePath), describe(reader.get()));
         return false;
     }
+    // Where libarchive converts names, the directory's own bytes, by the entry's place.
+    const std::vector<std::string> stored =
+        archiveGivesStoredNames() ? std::vector<std::string>() : directoryNames(archivePath);
+    size_t index = 0;
     archive_entry* entry = nullptr;
     while (!abort.load()) {
         const int r = archive_read_next_header(reader.get(), &entry);
@@ -86,8 +92,11 @@ bool countByDirectory(const std::string& archivePath, Counter& counter, const st
             count->why = QStringLiteral("the archive is damaged: %1").arg(describe(reader.get()));
             return false;
         }
-        if (!counter.consider(archive_entry_pathname(entry), kindOf(entry), archive_entry_symlink(entry),
-                              archive_entry_hardlink(entry))) {
+        const char* name = archive_entry_pathname(entry);
+        if (!archiveGivesStoredNames())
+            name = index < stored.size() ? stored[index].c_str() : nullptr;
+        ++index;
+        if (!counter.consider(name, kindOf(entry), archive_entry_symlink(entry), archive_entry_hardlink(entry))) {
             count->why = tooManyEntries();
             return false;
         }

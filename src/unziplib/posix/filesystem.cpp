@@ -1,5 +1,7 @@
 #include "unziplib/filesystem.h"
 
+#include <archive.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,6 +37,16 @@ int64_t fileLength(int fd)
 {
     struct stat st;
     return ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
+int openArchiveFile(archive* reader, const std::string& path, size_t blockSize)
+{
+    return archive_read_open_filename(reader, path.c_str(), blockSize);
+}
+
+bool archiveGivesStoredNames()
+{
+    return true;
 }
 
 bool pathExists(const std::string& path)

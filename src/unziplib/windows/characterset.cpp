@@ -22,8 +22,8 @@ std::optional<std::string> codePageToUtf8(int codePage, std::string_view text)
     return out;
 }
 
-// The C runtime Windows ships with mingw has no UTF-8 locale to switch a thread to: libarchive
-// gives names in the ANSI code page, as every Windows program of that runtime sees them.
+// The C runtime Windows ships with mingw has no UTF-8 locale to switch a thread to, so libarchive's
+// names are in the ANSI code page; the layer reads the stored names itself (filesystem.h).
 Utf8Thread::Utf8Thread() = default;
 
 Utf8Thread::~Utf8Thread() = default;

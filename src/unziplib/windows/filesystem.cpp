@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <archive.h>
+
 #include <fcntl.h>
 #include <io.h>
 
@@ -128,6 +130,17 @@ int64_t fileLength(int fd)
 {
     LARGE_INTEGER size{};
     return ::GetFileSizeEx(HANDLE(::_get_osfhandle(fd)), &size) ? int64_t(size.QuadPart) : -1;
+}
+
+// The narrow form would take the path in the ANSI code page.
+int openArchiveFile(archive* reader, const std::string& path, size_t blockSize)
+{
+    return archive_read_open_filename_w(reader, longPath(path).c_str(), blockSize);
+}
+
+bool archiveGivesStoredNames()
+{
+    return false;
 }
 
 bool pathExists(const std::string& path)
