@@ -186,6 +186,7 @@ install_hint() {
     libXau.so.6) set -- libxau6 libXau ;;
     libXdmcp.so.6) set -- libxdmcp6 libXdmcp ;;
     libfontconfig.so.1) set -- libfontconfig1 fontconfig ;;
+    libfreetype.so.6) set -- libfreetype6 freetype ;;
     libfribidi.so.0) set -- libfribidi0 fribidi ;;
     libGL.so.1) set -- libgl1 libglvnd-glx ;;
     libGLX.so.0) set -- libglx0 libglvnd-glx ;;

@@ -131,9 +131,8 @@ done < <(find "$E2E_DISC/tavimo" "$E2E_DISC/MENUDATA/LIB" -type f -exec objdump 
 maps=$(grep -o '/[^ ]*' "/proc/$menu_pid/maps" | sed "s|^$root/|/|" | sort -u)
 # A library that a loaded library of the host's own needs may be the host's copy: the loader
 # loads it for that library before the menu first opens what would need the disc's (libbz2 for
-# trixie's freetype, before the archive libraries come at the first extraction; libbsd for
-# libxcb's libXdmcp, before the disc's libICE), and a process holds one copy of a name. So is
-# what such a copy needs in turn (libbsd's libmd).
+# trixie's freetype, before the archive libraries come at the first extraction), and a process
+# holds one copy of a name. So is what such a copy needs in turn.
 declare -A host_needs=() root_libs=()
 while read -r file; do
     case $file in

@@ -3,8 +3,8 @@
 #
 # A root is made once by debootstrap --variant=minbase plus a desktop's usual libraries (what
 # packaging/excludelist leaves to the host: the C library, the X11/xcb cores, GL, fontconfig,
-# GLib, ALSA; and what a desktop has beside them, which the disc carries all the same: freetype,
-# harfbuzz, libSM/libICE, the Wayland client) and one font, or with less where its name says so
+# GLib, ALSA; and what a desktop has beside them, which the disc does not need: harfbuzz,
+# libSM/libICE, the Wayland client) and one font, or with less where its name says so
 # (below), then kept in
 # $TAVIMO_E2E_ROOTS (default /var/cache/tavimo-e2e/roots) for later runs. A test never writes
 # into a root: everything it runs on is bind-mounted in, and only inside a private mount

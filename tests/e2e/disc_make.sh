@@ -2,7 +2,7 @@
 # Making a disc: scripts/make-disc turns the sample disc into a finished medium, which the
 # bare-system and medium tests then run. Checks what the medium carries: a stripped program that
 # finds its libraries through an $ORIGIN-relative RUNPATH, Qt's X11 platform and its neighbours,
-# the libraries a lean desktop lacks, none of what the disc's own library builds leave out, none of
+# none of what the disc's own library builds leave out, none of
 # the libraries the exclusion list leaves to the host, the C library apart for older systems, and
 # autorun.sh's message window, which asks the C library for nothing newer than its first x86-64
 # symbols.
@@ -29,14 +29,14 @@ objdump -p "$dest/tavimo" | grep 'NEEDED *libxcb.so.1' >/dev/null || fail "the p
 grep -qa QXcbIntegrationPlugin "$dest/tavimo" || fail "the program has no X11 platform plugin"
 for soname in libxkbcommon-x11.so.0 libxcb-icccm.so.4 libjpeg.so.62 libstdc++.so.6 libgcc_s.so.1 \
     libarchive.so.13 libzip.so.4 libopenmpt.so.0 libSDL2-2.0.so.0 \
-    libharfbuzz.so.0 libfreetype.so.6 libSM.so.6 libICE.so.6 \
     glibc/ld-linux-x86-64.so.2 glibc/libc.so.6 glibc/libpthread.so.0 glibc/gconv/IBM437.so glibc/gconv/CP932.so; do
     [[ -f $lib/$soname ]] || fail "$soname is missing from MENUDATA/LIB"
 done
-# What the lean builds leave out: a shared Qt and ICU, the archive libraries' crypto and XML, the
-# sound server's client and codecs (SDL opens the host's sound libraries itself).
-for pattern in 'libQt6*' 'libicu*' 'libcrypto*' 'libnettle*' 'libxml2*' 'libpulse*' 'libsndfile*' \
-    'libsamplerate*' 'libsystemd*' 'libgcrypt*'; do
+# What the lean builds leave out: a shared Qt and ICU, HarfBuzz (Qt's own is built in) and session
+# management, the archive libraries' crypto and XML, the sound server's client and codecs (SDL
+# opens the host's sound libraries itself).
+for pattern in 'libQt6*' 'libicu*' 'libharfbuzz*' 'libgraphite2*' 'libSM.*' 'libICE.*' 'libbsd.*' \
+    'libcrypto*' 'libnettle*' 'libxml2*' 'libpulse*' 'libsndfile*' 'libsamplerate*' 'libsystemd*' 'libgcrypt*'; do
     found=$(find "$lib" -name "$pattern" -printf '%f ')
     [[ -z $found ]] || fail "the disc carries $found"
 done
