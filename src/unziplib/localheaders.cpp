@@ -2,6 +2,7 @@
 #include "unziplib/localheaders.h"
 
 #include "unziplib/filesystem.h"
+#include "unziplib/zipdirectory.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,19 +15,6 @@ namespace {
 
 constexpr size_t kBlock = 256 * 1024;
 constexpr uint32_t kLocal = 0x04034b50, kDescriptor = 0x08074b50, kCentral = 0x02014b50;
-
-uint16_t le16(const uint8_t* p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16);
-}
-uint64_t le64(const uint8_t* p)
-{
-    return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32);
-}
 
 class Reader {
 public:

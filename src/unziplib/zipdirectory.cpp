@@ -18,19 +18,6 @@ namespace {
 // archive, only legacy methods and trailing bytes go without the record's help.
 constexpr uint64_t kDirectoryLimit = 256u << 20;
 
-uint16_t le16(const uint8_t* p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16);
-}
-uint64_t le64(const uint8_t* p)
-{
-    return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32);
-}
-
 struct File {
     int fd = -1;
     ~File()

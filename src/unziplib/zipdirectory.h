@@ -17,6 +17,20 @@ struct zip;
 
 namespace tavimo::unziplib {
 
+// The archive's little-endian fields, read from their first byte.
+inline uint16_t le16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+inline uint32_t le32(const uint8_t* p)
+{
+    return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16);
+}
+inline uint64_t le64(const uint8_t* p)
+{
+    return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32);
+}
+
 struct DirectoryEntry {
     uint64_t nameHash = 0; // of the name as stored, "\\" read as "/" (nameHash())
     uint16_t flags = 0;
