@@ -160,6 +160,20 @@ bool isFolder(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::wstring finalPathOf(void* handle)
+{
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD n = ::GetFinalPathNameByHandleW(handle, final.data(), DWORD(final.size()), FILE_NAME_NORMALIZED);
+    if (n >= final.size()) {
+        final.resize(n + 1);
+        n = ::GetFinalPathNameByHandleW(handle, final.data(), DWORD(final.size()), FILE_NAME_NORMALIZED);
+    }
+    if (n == 0 || n >= final.size())
+        return {};
+    final.resize(n);
+    return final;
+}
+
 std::string canonicalPath(const std::string& path)
 {
     const HANDLE folder =
@@ -169,18 +183,12 @@ std::string canonicalPath(const std::string& path)
         errno = errnoOf(::GetLastError());
         return {};
     }
-    std::wstring final(MAX_PATH, L'\0');
-    DWORD n = ::GetFinalPathNameByHandleW(folder, final.data(), DWORD(final.size()), FILE_NAME_NORMALIZED);
-    if (n >= final.size()) {
-        final.resize(n + 1);
-        n = ::GetFinalPathNameByHandleW(folder, final.data(), DWORD(final.size()), FILE_NAME_NORMALIZED);
-    }
+    std::wstring final = finalPathOf(folder);
     ::CloseHandle(folder);
-    if (n == 0 || n >= final.size()) {
+    if (final.empty()) {
         errno = ENOENT;
         return {};
     }
-    final.resize(n);
     // Back to the form the user knows: "\\?\C:\x" is "C:\x", "\\?\UNC\server\x" is "\\server\x".
     if (final.rfind(L"\\\\?\\UNC\\", 0) == 0)
         final = L"\\\\" + final.substr(8);

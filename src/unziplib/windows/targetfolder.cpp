@@ -82,6 +82,29 @@ bool isPlainFolder(HANDLE handle)
            !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// Whether the folder handle, opened as path below parent, is that folder itself. Wine opens the
+// host's symbolic links on its drives as the folder they lead to, reparse point or not, so the
+// handle alone would pass for a plain folder: the folder's entry says what it is, and where the
+// handle really leads tells, where the system can say (Wine cannot past 260 characters).
+bool isWhereNamed(HANDLE handle, HANDLE parent, const std::wstring& path)
+{
+    WIN32_FIND_DATAW item;
+    const HANDLE find = ::FindFirstFileW(path.c_str(), &item);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    ::FindClose(find);
+    if (item.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return false;
+    const std::wstring reached = finalPathOf(handle);
+    const std::wstring above = finalPathOf(parent);
+    if (reached.empty() || above.empty())
+        return true;
+    // The name as it stands in the folder (its long name, its case) is where it should lead.
+    const std::wstring expected = above + L"\\" + item.cFileName;
+    return ::CompareStringOrdinal(reached.data(), int(reached.size()), expected.data(), int(expected.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
 bool isDeviceName(const std::string& name)
 {
     // The device names hold with any extension too ("NUL.txt" is the device as well).
@@ -318,7 +341,7 @@ int TargetFolder::openComponent(int parent, const std::string& name, const std::
             *why = failure("cannot open the folder", relative, *failedWith);
         return -1;
     }
-    if (!isPlainFolder(handle)) {
+    if (!isPlainFolder(handle) || !isWhereNamed(handle, HANDLE(::_get_osfhandle(parent)), path)) {
         // A link, a junction or a file in the place of a folder: following it could lead anywhere.
         ::CloseHandle(handle);
         *failedWith = ENOTDIR;
