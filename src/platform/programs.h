@@ -55,4 +55,10 @@ QStringList interpreterLine(const QString& path);
 // `error`; it says the same as the title.
 QString startFailureText(const QString& error, const QString& package);
 
+// Each system's own part (posix/ and windows/programs.cpp): its launcher, and the start of the
+// box's text, before the package's name, for the titles whose text says what this system needs of
+// a program; empty for the others.
+ProgramLauncher& systemLauncher();
+QString systemFailureLead(const QString& error);
+
 } // namespace tavimo::platform

@@ -77,6 +77,10 @@ private:
                       int* failedWith);
     int folder(const std::string& relative, bool create, QString* why, bool retried);
     void closeFolders();
+    // For makeFolder: the times of an existing folder, set at the end; why for something other
+    // than a folder (a link, else a file) in a folder's place.
+    void setTimesLater(const std::string& relative, const timespec* times);
+    QString takenPlace(const std::string& relative, bool link) const;
 
     std::string path_;
     int root_ = -1;

@@ -1,5 +1,5 @@
-// The hidden names of content not complete yet, and the folder paths' leaves: the same on every
-// system; see targetfolder.h and temporarynames.h.
+// The hidden names of content not complete yet: the same on every system; see targetfolder.h and
+// temporarynames.h.
 #include "unziplib/temporarynames.h"
 
 #include "unziplib/targetfolder.h"
@@ -36,12 +36,6 @@ int makeTemporary(const std::function<int(const char* name)>& make, std::string*
             return errno;
     }
     return EEXIST;
-}
-
-std::string TargetFolder::leafOf(const std::string& relative)
-{
-    const size_t slash = relative.rfind('/');
-    return slash == std::string::npos ? relative : relative.substr(slash + 1);
 }
 
 } // namespace tavimo::unziplib

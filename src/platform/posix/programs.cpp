@@ -148,9 +148,6 @@ public:
     }
 };
 
-DetachedLauncher g_detached;
-ProgramLauncher* g_launcher = nullptr;
-
 } // namespace
 
 ProgramStart planProgramStart(const QString& path, StartRules rules)
@@ -215,14 +212,10 @@ ProgramStart planProgramStart(const QString& path, StartRules rules)
     return plan;
 }
 
-ProgramLauncher& programLauncher()
+ProgramLauncher& systemLauncher()
 {
-    return g_launcher ? *g_launcher : g_detached;
-}
-
-void setProgramLauncher(ProgramLauncher* replacement)
-{
-    g_launcher = replacement;
+    static DetachedLauncher launcher;
+    return launcher;
 }
 
 QStringList interpreterLine(const QString& path)
@@ -242,21 +235,16 @@ QStringList interpreterLine(const QString& path)
     return result;
 }
 
-QString startFailureText(const QString& error, const QString& package)
+QString systemFailureLead(const QString& error)
 {
-    if (error == QLatin1String(kFileNotFound))
-        return QStringLiteral("Can't find the file: ") + package;
-    if (error == QLatin1String(kMediumForbidsPrograms))
-        return QStringLiteral("The medium does not allow programs to run: ") + package;
     if (error == QLatin1String(kNotAProgram))
-        return QStringLiteral("Not an executable program (no execute permission, no \"#!\" line): ") + package;
+        return QStringLiteral("Not an executable program (no execute permission, no \"#!\" line): ");
     if (error == QLatin1String(kNotARegularFile))
-        return QStringLiteral("Not a program file but a named pipe, a device or a socket: ") + package;
+        return QStringLiteral("Not a program file but a named pipe, a device or a socket: ");
     if (error == QLatin1String(kByteOrderMark))
         return QStringLiteral("The program's first line starts with a byte-order mark before \"#!\" (saved as "
-                              "UTF-8 with BOM), so the system does not see its interpreter: ") +
-               package;
-    return QStringLiteral("Can't start the program %1: %2").arg(package, error);
+                              "UTF-8 with BOM), so the system does not see its interpreter: ");
+    return {};
 }
 
 } // namespace tavimo::platform

@@ -91,19 +91,12 @@ public:
     }
 };
 
-WindowsLauncher g_windows;
-ProgramLauncher* g_launcher = nullptr;
-
 } // namespace
 
-ProgramLauncher& programLauncher()
+ProgramLauncher& systemLauncher()
 {
-    return g_launcher ? *g_launcher : g_windows;
-}
-
-void setProgramLauncher(ProgramLauncher* replacement)
-{
-    g_launcher = replacement;
+    static WindowsLauncher launcher;
+    return launcher;
 }
 
 // A "#!" line means nothing to Windows, which starts files by their suffix.
@@ -112,15 +105,11 @@ QStringList interpreterLine(const QString&)
     return {};
 }
 
-QString startFailureText(const QString& error, const QString& package)
+QString systemFailureLead(const QString& error)
 {
-    if (error == QLatin1String(kFileNotFound))
-        return QStringLiteral("Can't find the file: ") + package;
-    if (error == QLatin1String(kMediumForbidsPrograms))
-        return QStringLiteral("The medium does not allow programs to run: ") + package;
     if (error == QLatin1String(kNotAProgram))
-        return QStringLiteral("Not an executable program (.EXE, .COM, .BAT or .CMD): ") + package;
-    return QStringLiteral("Can't start the program %1: %2").arg(package, error);
+        return QStringLiteral("Not an executable program (.EXE, .COM, .BAT or .CMD): ");
+    return {};
 }
 
 } // namespace tavimo::platform

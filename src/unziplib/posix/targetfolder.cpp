@@ -157,11 +157,6 @@ bool TargetFolder::open(const std::string& path, QString* why, bool sweep)
     return true;
 }
 
-std::string TargetFolder::full(const std::string& relative) const
-{
-    return relative.empty() ? path_ : path_ + (path_.size() > 1 ? "/" : "") + relative;
-}
-
 TargetFolder::Existing TargetFolder::existingAt(int dir, const std::string& leaf)
 {
     struct stat st;
@@ -178,16 +173,6 @@ QString TargetFolder::gone() const
         return {};
     return QStringLiteral("the target folder %1 was %2 during the extraction")
         .arg(local(path_), removed ? QStringLiteral("removed") : QStringLiteral("moved or replaced"));
-}
-
-QString TargetFolder::failure(const char* what, const std::string& relative, int error) const
-{
-    if (error == ENOENT || error == ESTALE) {
-        const QString why = gone();
-        if (!why.isEmpty())
-            return why;
-    }
-    return QStringLiteral("%1 %2: %3").arg(QLatin1String(what), local(full(relative)), systemError(error));
 }
 
 void TargetFolder::closeFolders()
@@ -228,35 +213,6 @@ int TargetFolder::openComponent(int parent, const std::string& name, const std::
     return fd;
 }
 
-int TargetFolder::folder(const std::string& relative, bool create, QString* why, bool retried)
-{
-    if (relative.empty())
-        return root_;
-    if (const auto found = folders_.find(relative); found != folders_.end())
-        return found->second;
-    // Archives seldom list more folders at a time than this; past it, start afresh.
-    if (folders_.size() >= kFolderCache)
-        closeFolders();
-    const size_t slash = relative.rfind('/');
-    const int parent =
-        folder(slash == std::string::npos ? std::string() : relative.substr(0, slash), create, why, retried);
-    if (parent < 0)
-        return -1;
-    int error = 0;
-    const int fd = openComponent(parent, slash == std::string::npos ? relative : relative.substr(slash + 1), relative,
-                                 create, why, &error);
-    if (fd < 0) {
-        if (error == ENOENT && create && !retried && parent != root_ && gone().isEmpty()) {
-            // A folder held open was removed behind our back: look everything up afresh, once.
-            closeFolders();
-            return folder(relative, create, why, true);
-        }
-        return -1;
-    }
-    folders_.emplace(relative, fd);
-    return fd;
-}
-
 int TargetFolder::parentOf(const std::string& relative, bool create, QString* why)
 {
     const size_t slash = relative.rfind('/');
@@ -289,19 +245,10 @@ bool TargetFolder::makeFolder(const std::string& relative, mode_t permissions, c
     struct stat st;
     if (error == EEXIST && ::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(st.st_mode)) {
-            if (times) {
-                FolderFix fix;
-                fix.relative = relative;
-                fix.setTimes = true;
-                fix.times[0] = times[0];
-                fix.times[1] = times[1];
-                folderFixes_.push_back(std::move(fix));
-            }
+            setTimesLater(relative, times);
             return true;
         }
-        *why =
-            QStringLiteral("cannot create the folder %1: %2 is in its place")
-                .arg(local(full(relative)), S_ISLNK(st.st_mode) ? QStringLiteral("a link") : QStringLiteral("a file"));
+        *why = takenPlace(relative, S_ISLNK(st.st_mode));
         return false;
     }
     *why = failure("cannot create the folder", relative, error);

@@ -272,11 +272,6 @@ bool TargetFolder::open(const std::string& path, QString* why, bool sweep)
     return root_ >= 0;
 }
 
-std::string TargetFolder::full(const std::string& relative) const
-{
-    return relative.empty() ? path_ : path_ + (path_.back() == '/' ? "" : "/") + relative;
-}
-
 TargetFolder::Existing TargetFolder::existingAt(int dir, const std::string& leaf)
 {
     // Windows' own comparison of names, which ignores case: "readme.txt" finds "README.TXT".
@@ -296,16 +291,6 @@ QString TargetFolder::gone() const
         return {};
     return QStringLiteral("the target folder %1 was %2 during the extraction")
         .arg(local(path_), QStringLiteral("removed"));
-}
-
-QString TargetFolder::failure(const char* what, const std::string& relative, int error) const
-{
-    if (error == ENOENT) {
-        const QString why = gone();
-        if (!why.isEmpty())
-            return why;
-    }
-    return QStringLiteral("%1 %2: %3").arg(QLatin1String(what), local(full(relative)), systemError(error));
 }
 
 void TargetFolder::closeFolders()
@@ -354,28 +339,6 @@ int TargetFolder::openComponent(int parent, const std::string& name, const std::
     return fd;
 }
 
-int TargetFolder::folder(const std::string& relative, bool create, QString* why, bool retried)
-{
-    if (relative.empty())
-        return root_;
-    if (const auto found = folders_.find(relative); found != folders_.end())
-        return found->second;
-    if (folders_.size() >= kFolderCache)
-        closeFolders();
-    const size_t slash = relative.rfind('/');
-    const int parent =
-        folder(slash == std::string::npos ? std::string() : relative.substr(0, slash), create, why, retried);
-    if (parent < 0)
-        return -1;
-    int error = 0;
-    const int fd = openComponent(parent, slash == std::string::npos ? relative : relative.substr(slash + 1), relative,
-                                 create, why, &error);
-    if (fd < 0)
-        return -1;
-    folders_.emplace(relative, fd);
-    return fd;
-}
-
 int TargetFolder::parentOf(const std::string& relative, bool create, QString* why)
 {
     // Every name on the way, the last one too, before any folder is made for it.
@@ -407,21 +370,11 @@ bool TargetFolder::makeFolder(const std::string& relative, mode_t, const timespe
     if (!made) {
         const DWORD attributes = ::GetFileAttributesW(path.c_str());
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            *why =
-                QStringLiteral("cannot create the folder %1: %2 is in its place")
-                    .arg(local(full(relative)), (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? QStringLiteral("a link")
-                                                                                            : QStringLiteral("a file"));
+            *why = takenPlace(relative, attributes & FILE_ATTRIBUTE_REPARSE_POINT);
             return false;
         }
     }
-    if (times) {
-        FolderFix fix;
-        fix.relative = relative;
-        fix.setTimes = true;
-        fix.times[0] = times[0];
-        fix.times[1] = times[1];
-        folderFixes_.push_back(std::move(fix));
-    }
+    setTimesLater(relative, times);
     return true;
 }
 
