@@ -2,6 +2,7 @@
 #include "unziplib/entryvetting.h"
 
 #include "unziplib/entryname.h"
+#include "unziplib/filesystem.h"
 #include "unziplib/runsupport.h"
 
 #include <archive_entry.h>
@@ -59,9 +60,8 @@ EntryPlan EntryVetter::vet(archive_entry* entry, const std::optional<std::string
     }
     if (plan.skip)
         return plan;
-    // Longer paths make the disk writer change the process's current folder to reach them.
-    if (root_.size() + 1 + plan.relativePath.size() >= PATH_MAX ||
-        root_.size() + 1 + plan.hardlinkTarget.size() >= PATH_MAX)
+    if (root_.size() + 1 + plan.relativePath.size() > longestPath() ||
+        root_.size() + 1 + plan.hardlinkTarget.size() > longestPath())
         plan.refusal = QStringLiteral("the entry's path is too long");
     if (plan.refusal.isEmpty())
         plan.refusal = nameRefusal(plan.relativePath);

@@ -44,6 +44,8 @@ std::vector<std::string> folderNames(const std::string& folder);
 // The bytes an ordinary user may still write on the file system that holds folder; false when the
 // system cannot say.
 bool freeBytes(const std::string& folder, int64_t* bytes);
+// The longest full path, in bytes, the layer writes to.
+size_t longestPath();
 // The longest name, in bytes, the file system that holds folder takes; "" asks for the system's
 // usual one.
 size_t longestName(const std::string& folder);

@@ -78,6 +78,21 @@ TEST_F(WindowsRun, UnpacksNestedFoldersByteForByte)
     EXPECT_EQ(contentOf("bin/tool.dat"), binary);
 }
 
+TEST_F(WindowsRun, WritesPathsPastTheOldLimit)
+{
+    std::string relative;
+    for (int i = 0; i < 12; ++i)
+        relative += std::string(30, char('a' + i)) + "/";
+    relative += "deep.txt";
+    ASSERT_GT(target().size() + qsizetype(relative.size()), 400);
+    ASSERT_EQ(extract({ZipMember::file(relative, "deep"), ZipMember::file("top.txt", "top")}), kUnzipFinished)
+        << addUNZIP_LastOutcome().reason.toStdString();
+    QFile deep(QStringLiteral("\\\\?\\") + QDir::toNativeSeparators(target() + '/' + QString::fromStdString(relative)));
+    ASSERT_TRUE(deep.open(QIODevice::ReadOnly));
+    EXPECT_EQ(deep.readAll(), "deep");
+    EXPECT_EQ(contentOf("top.txt"), "top");
+}
+
 TEST_F(WindowsRun, ExistingFilesAreCountedAndKeptWhateverTheCaseOfTheirNames)
 {
     QDir().mkpath(target() + "/Docs");
@@ -364,11 +379,18 @@ TEST_P(WindowsLinks, InTheArchivesPathAreRefusedWithNothingWrittenThrough)
         std::vector<ZipMember> members;
         const char* reason;
     };
+    QString deep;
+    for (char c = 'a'; c < 'j'; ++c)
+        deep += (deep.isEmpty() ? "" : "/") + QString(30, QChar(c));
     const Case cases[] = {
         {"a file's folder", "docs", {ZipMember::file("docs/evil.txt", "x")}, "is a link or a file, not a folder"},
         {"a deeper folder", "a/b", {ZipMember::file("a/b/c/evil.txt", "x")}, "is a link or a file, not a folder"},
         {"a folder entry", "docs", {ZipMember::folder("docs/"), ZipMember::file("docs/evil.txt", "x")}, "a link"},
         {"in another case", "Docs", {ZipMember::file("docs/evil.txt", "x")}, "is a link or a file, not a folder"},
+        {"past 260 characters",
+         deep + "/docs",
+         {ZipMember::file(deep.toStdString() + "/docs/evil.txt", "x")},
+         "is a link or a file, not a folder"},
     };
     int n = 0;
     for (const Case& c : cases) {

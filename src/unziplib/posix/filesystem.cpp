@@ -102,6 +102,12 @@ bool freeBytes(const std::string& folder, int64_t* bytes)
     return true;
 }
 
+size_t longestPath()
+{
+    // Longer paths would make the disk writer change the process's current folder to reach them.
+    return PATH_MAX - 1;
+}
+
 size_t longestName(const std::string& folder)
 {
     const long longest = folder.empty() ? -1 : ::pathconf(folder.c_str(), _PC_NAME_MAX);

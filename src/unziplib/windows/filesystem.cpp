@@ -232,6 +232,12 @@ bool freeBytes(const std::string& folder, int64_t* bytes)
     return true;
 }
 
+size_t longestPath()
+{
+    // What the long form ("\\?\UNC\" and 32,767 UTF-16 units) reaches; a unit is at least a byte.
+    return 32767 - 8;
+}
+
 size_t longestName(const std::string& folder)
 {
     // In UTF-16 units (255 on NTFS, FAT and exFAT); a unit takes up to three bytes of UTF-8.
