@@ -8,19 +8,21 @@
 set -euo pipefail
 tests=${1:?tests} prefix=${2:?prefix}
 if [[ ${TAVIMO_SMALL_DRIVE_NAMESPACE:-} != 1 ]]; then
-    if ! unshare -m --propagation private mount -t tmpfs -o size=1k tmpfs /mnt 2>/dev/null; then
-        echo "no private mount namespace with mounting here: skipped"
-        exit 77
-    fi
-    exec env TAVIMO_SMALL_DRIVE_NAMESPACE=1 unshare -m --propagation private bash "$0" "$@"
+    exec env TAVIMO_SMALL_DRIVE_NAMESPACE=1 unshare -m --propagation private bash "$0" "$@" ||
+        { echo "no private mount namespace here: skipped"; exit 77; }
 fi
 
 scratch=$(mktemp -d)
-mount -t tmpfs -o size=64m tmpfs "$scratch"
+# Every mount goes with this namespace; the folder, empty outside it, goes here.
+trap 'umount -R "$scratch" 2>/dev/null || true; rmdir "$scratch"' EXIT
+mounted() {
+    mount "$@" || { echo "cannot mount ($*) here: skipped"; exit 77; }
+}
+mounted -t tmpfs -o size=64m tmpfs "$scratch"
 mkdir "$scratch"/{upper,work,prefix,drive}
-mount -t tmpfs -o size=1m tmpfs "$scratch/drive"
+mounted -t tmpfs -o size=1m tmpfs "$scratch/drive"
 # Another folder is another Wine server: this prefix's own, started and ended here.
-mount -t overlay overlay -o "lowerdir=$prefix,upperdir=$scratch/upper,workdir=$scratch/work" "$scratch/prefix"
+mounted -t overlay overlay -o "lowerdir=$prefix,upperdir=$scratch/upper,workdir=$scratch/work" "$scratch/prefix"
 ln -s "$scratch/drive" "$scratch/prefix/dosdevices/t:"
 
 export PATH=/usr/lib/wine:$PATH WINEPREFIX=$scratch/prefix WINEDEBUG=-all
@@ -28,6 +30,4 @@ status=0
 TAVIMO_SMALL_DRIVE='T:\' wine64 "$tests" --gtest_filter='WindowsSmallDrive.*' || status=$?
 wineserver -k || true
 wineserver -w || true
-umount "$scratch/prefix" "$scratch/drive" "$scratch"
-rmdir "$scratch"
 exit $status
