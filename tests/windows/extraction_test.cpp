@@ -514,6 +514,12 @@ TEST_F(WindowsSmallDrive, RunNeedingMoreThanTheFreeSpaceIsRefusedBeforeAnythingI
     ASSERT_TRUE(writeZipWithLargeEntry(fits, freeBytes() / 2));
     EXPECT_EQ(extract(fits, target), kUnzipFinished) << addUNZIP_LastOutcome().reason.toStdString();
     EXPECT_EQ(namesBelow(drive), (QStringList{"target", "target/big.bin", "target/small.txt"}));
+
+    // Into the drive's root itself, folders and all.
+    const QString nested = tmp.filePath("nested.zip");
+    ASSERT_TRUE(writeBytes(nested, buildZip({ZipMember::file("docs/readme.txt", "text")})));
+    EXPECT_EQ(extract(nested, drive), kUnzipFinished) << addUNZIP_LastOutcome().reason.toStdString();
+    EXPECT_EQ(namesBelow(drive + "docs"), QStringList{"readme.txt"});
 }
 
 } // namespace

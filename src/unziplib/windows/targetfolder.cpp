@@ -99,8 +99,9 @@ bool isWhereNamed(HANDLE handle, HANDLE parent, const std::wstring& path)
     const std::wstring above = finalPathOf(parent);
     if (reached.empty() || above.empty())
         return true;
-    // The name as it stands in the folder (its long name, its case) is where it should lead.
-    const std::wstring expected = above + L"\\" + item.cFileName;
+    // The name as it stands in the folder (its long name, its case) is where it should lead; a
+    // drive's root ends in its separator already.
+    const std::wstring expected = above + (above.back() == L'\\' ? L"" : L"\\") + item.cFileName;
     return ::CompareStringOrdinal(reached.data(), int(reached.size()), expected.data(), int(expected.size()), TRUE) ==
            CSTR_EQUAL;
 }
