@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 namespace tavimo::test {
 namespace {
 
@@ -121,6 +123,25 @@ TEST(WindowsTargetFolder, NamesDifferingOnlyInCaseAreTheSameFile)
     EXPECT_EQ(result, PendingFile::Commit::Written);
     EXPECT_EQ(contentOf(dir.filePath("readme.txt")), "new");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(WindowsTargetFolder, AFolderNamedByItsShortNameIsThatFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Long folder name")));
+    wchar_t shortPath[MAX_PATH] = {};
+    const std::wstring longPath = QDir::toNativeSeparators(dir.filePath("Long folder name")).toStdWString();
+    const DWORD n = ::GetShortPathNameW(longPath.c_str(), shortPath, MAX_PATH);
+    ASSERT_GT(n, 0u);
+    const QString shortName = QFileInfo(QString::fromWCharArray(shortPath, int(n))).fileName();
+    if (shortName == QLatin1String("Long folder name"))
+        GTEST_SKIP() << "this volume keeps no short names";
+    TargetFolder target;
+    QString why;
+    ASSERT_TRUE(target.open(utf8(dir.path()), &why));
+    PendingFile::Commit result;
+    ASSERT_TRUE(writeFile(target, utf8(shortName) + "/file.txt", "in", true, &result, &why)) << why.toStdString();
+    EXPECT_EQ(contentOf(dir.filePath("Long folder name/file.txt")), "in");
 }
 
 TEST(WindowsTargetFolder, ContentHasNoNameUntilCommittedAndLeavesNothingWhenDiscarded)

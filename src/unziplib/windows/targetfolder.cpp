@@ -84,26 +84,33 @@ bool isPlainFolder(HANDLE handle)
 
 // Whether the folder handle, opened as path below parent, is that folder itself. Wine opens the
 // host's symbolic links on its drives as the folder they lead to, reparse point or not, so the
-// handle alone would pass for a plain folder: the folder's entry says what it is, and where the
+// handle alone would pass for a plain folder: the name's attributes say what it is, and where the
 // handle really leads tells, where the system can say (Wine cannot past 260 characters).
 bool isWhereNamed(HANDLE handle, HANDLE parent, const std::wstring& path)
 {
-    WIN32_FIND_DATAW item;
-    const HANDLE find = ::FindFirstFileW(path.c_str(), &item);
-    if (find == INVALID_HANDLE_VALUE)
-        return false;
-    ::FindClose(find);
-    if (item.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return false;
     const std::wstring reached = finalPathOf(handle);
     const std::wstring above = finalPathOf(parent);
     if (reached.empty() || above.empty())
         return true;
-    // The name as it stands in the folder (its long name, its case) is where it should lead; a
-    // drive's root ends in its separator already.
-    const std::wstring expected = above + (above.back() == L'\\' ? L"" : L"\\") + item.cFileName;
-    return ::CompareStringOrdinal(reached.data(), int(reached.size()), expected.data(), int(expected.size()), TRUE) ==
-           CSTR_EQUAL;
+    // A drive's root ends in its separator already.
+    const std::wstring folder = above.back() == L'\\' ? above : above + L"\\";
+    const auto leadsTo = [&](const std::wstring& name) {
+        const std::wstring expected = folder + name;
+        return ::CompareStringOrdinal(reached.data(), int(reached.size()), expected.data(), int(expected.size()),
+                                      TRUE) == CSTR_EQUAL;
+    };
+    if (leadsTo(path.substr(path.rfind(L'\\') + 1)))
+        return true;
+    // Named by its short name ("PROGRA~1"): the folder's entry has the long one.
+    WIN32_FIND_DATAW item;
+    const HANDLE find = ::FindFirstFileW(path.c_str(), &item);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    ::FindClose(find);
+    return leadsTo(item.cFileName);
 }
 
 bool isDeviceName(const std::string& name)
