@@ -9,7 +9,7 @@ namespace tavimo::ziplegacy::detail {
 namespace {
 
 constexpr size_t kWindow = 64 * 1024;
-constexpr size_t kMaxMatch = 3 + 65535;
+constexpr size_t kDeflate64MaxMatch = 3 + 65535;
 
 constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 3};
@@ -26,7 +26,7 @@ constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 
 
 class Deflate64Decoder final : public StreamDecoder {
 public:
-    explicit Deflate64Decoder(uint64_t size) : StreamDecoder(kWindow, kMaxMatch, false, size), size_(size) {}
+    explicit Deflate64Decoder(uint64_t size) : StreamDecoder(kWindow, kDeflate64MaxMatch, false, size), size_(size) {}
 
 private:
     enum class State { BlockHeader, Stored, Codes, End };
@@ -194,7 +194,7 @@ RunResult Deflate64Decoder::stored(bool last)
         if (window_.full())
             return RunResult::Done; // run() flushes and comes back
         size_t n = std::min<size_t>(storedLeft_, reader_.bytesAvailable());
-        n = std::min<size_t>(n, kMaxMatch);
+        n = std::min<size_t>(n, kDeflate64MaxMatch);
         if (n == 0)
             return last ? damaged("the compressed data ends too early") : RunResult::NeedInput;
         std::memcpy(window_.at(), reader_.p, n);

@@ -14,12 +14,12 @@ namespace tavimo::ziplegacy::detail {
 namespace {
 
 // Longest match: the 6-bit length code 63, 8 more bits, and the minimum length 3.
-constexpr size_t kMaxMatch = 63 + 255 + 3;
+constexpr size_t kImplodeMaxMatch = 63 + 255 + 3;
 
 class ImplodeDecoder final : public StreamDecoder {
 public:
     ImplodeDecoder(uint16_t flags, uint64_t size)
-        : StreamDecoder((flags & 2) ? 8192 : 4096, kMaxMatch, true, size), size_(size),
+        : StreamDecoder((flags & 2) ? 8192 : 4096, kImplodeMaxMatch, true, size), size_(size),
           lowDistanceBits_((flags & 2) ? 7 : 6), literalTree_((flags & 4) != 0), minimumMatch_((flags & 4) ? 3 : 2)
     {}
 

@@ -30,7 +30,7 @@ namespace {
 
 using unziplib::ExtractionSettings;
 
-QByteArray textBytes(int size)
+QByteArray linesOfText(int size)
 {
     QByteArray out;
     for (int line = 0; out.size() < size; ++line)
@@ -85,8 +85,8 @@ with open(%1, 'wb') as f, zipfile.ZipFile(Out(f), 'w', compression=zipfile.%2) a
         .arg(QStringLiteral("'") + path + QStringLiteral("'"), QString::fromLatin1(method), entries);
 }
 
-const QByteArray kAlpha = textBytes(6000);
-const QByteArray kBeta = textBytes(20000).right(9000);
+const QByteArray kAlpha = linesOfText(6000);
+const QByteArray kBeta = linesOfText(20000).right(9000);
 
 std::vector<ZipMember> threeMembers()
 {
@@ -154,7 +154,7 @@ TEST(RealArchives, AnEncryptedDirectoryIsCalledEncryptedNotDamaged)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         QTemporaryDir dir;
-        ZipMember member = ZipMember::file("secret.txt", textBytes(500));
+        ZipMember member = ZipMember::file("secret.txt", linesOfText(500));
         member.flags = c.flags;
         QByteArray bytes = buildZip({member});
         damageDirectory(bytes);
@@ -296,7 +296,7 @@ ZipMember withCrc(ZipMember m, uint32_t crc)
 
 TEST(RealArchives, EntriesThatInfoZipAcceptsAndTheReasonsForTheRest)
 {
-    const QByteArray data = textBytes(3000);
+    const QByteArray data = linesOfText(3000);
     // "表示/ソフト.txt" in Shift-JIS: both second bytes of 表 and ソ are 0x5C.
     const std::string shiftJis = "\x95\x5C\x8E\xA6/\x83\x5C\x83t\x83g.txt";
     runEntryCases({
@@ -360,13 +360,6 @@ TEST(RealArchives, EntriesThatInfoZipAcceptsAndTheReasonsForTheRest)
     });
 }
 
-// Raw Deflate data of data (qCompress writes a size and a zlib wrapper around it).
-QByteArray rawDeflate(const QByteArray& data)
-{
-    const QByteArray z = qCompress(data, 6);
-    return z.mid(4 + 2, z.size() - 4 - 2 - 4);
-}
-
 // A deflated member made of given compressed bytes, declaring data's size and checksum.
 ZipMember deflatedAs(std::string name, const QByteArray& data, const QByteArray& compressed)
 {
@@ -380,7 +373,7 @@ ZipMember deflatedAs(std::string name, const QByteArray& data, const QByteArray&
 TEST(RealArchives, LargeDeflatedEntriesEndTheSameWhicheverInflaterReadsThem)
 {
     // Large enough for the fast inflater; both text and data that does not compress.
-    const QByteArray text = textBytes(1 << 20);
+    const QByteArray text = linesOfText(1 << 20);
     QByteArray noise(700000, 0);
     for (qsizetype i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 2654435761u) >> 13);
@@ -464,7 +457,7 @@ ExtractionSettings withCopyDecoder()
 
 TEST(RealArchives, LegacyEntriesGoThroughTheDecoderWithTheUsualChecks)
 {
-    const QByteArray big = textBytes(700000);
+    const QByteArray big = linesOfText(700000);
     ZipMember shorter = withMethod(ZipMember::file("short.txt", big), 6);
     shorter.declaredSize = 1000;
     ZipMember longer = withMethod(ZipMember::file("long.txt", big), 6);
@@ -650,7 +643,7 @@ TEST(RealArchives, CancelStopsEitherPassWithinAFewBlocksAndNeverFails)
 TEST(RealArchives, ACancelledRunDoesNotReportTheDamageItStoppedAt)
 {
     QTemporaryDir dir;
-    ZipMember bad = ZipMember::file("bad.bin", textBytes(400000), true);
+    ZipMember bad = ZipMember::file("bad.bin", linesOfText(400000), true);
     bad.crc = 0x1234;
     ASSERT_TRUE(writeBytes(dir.filePath("a.zip"), buildZip({ZipMember::file("a.txt", "a"), bad})));
     std::atomic<bool> abort{false};

@@ -31,13 +31,6 @@ uint32_t crc32Of(const QByteArray& data)
     return crc ^ 0xFFFFFFFFu;
 }
 
-// qCompress gives a zlib stream behind a 4-byte length: strip that, the 2-byte zlib header and the
-// 4-byte Adler-32 trailer to keep the raw deflate data a ZIP member holds.
-QByteArray rawDeflate(const QByteArray& data)
-{
-    const QByteArray z = qCompress(data, 9);
-    return z.mid(6, z.size() - 10);
-}
 
 void put16(QByteArray& out, uint32_t v)
 {
@@ -56,6 +49,14 @@ void put64(QByteArray& out, uint64_t v)
 }
 
 } // namespace
+
+// qCompress gives a zlib stream behind a 4-byte length: strip that, the 2-byte zlib header and the
+// 4-byte Adler-32 trailer to keep the raw deflate data a ZIP member holds.
+QByteArray rawDeflate(const QByteArray& data)
+{
+    const QByteArray z = qCompress(data, 9);
+    return z.mid(6, z.size() - 10);
+}
 
 ZipMember ZipMember::file(std::string name, QByteArray data, bool deflate)
 {

@@ -34,6 +34,9 @@ struct ZipMember {
 
 QByteArray buildZip(const std::vector<ZipMember>& members);
 
+// The raw Deflate data a ZIP member holds for data.
+QByteArray rawDeflate(const QByteArray& data);
+
 // Byte patches of a built archive.
 uint32_t le32(const QByteArray& b, qsizetype at);
 void put32At(QByteArray& b, qsizetype at, uint32_t v);

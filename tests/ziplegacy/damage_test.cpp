@@ -21,7 +21,6 @@ namespace {
 
 using test::PrintTo;
 
-const QString kData = QStringLiteral(TAVIMO_TEST_DATA_ROOT "/zip-legacy/");
 
 class Bits {
 public:

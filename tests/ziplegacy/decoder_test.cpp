@@ -23,7 +23,6 @@ namespace {
 
 using test::PrintTo;
 
-const QString kData = QStringLiteral(TAVIMO_TEST_DATA_ROOT "/zip-legacy/");
 
 std::string describe(Status s)
 {

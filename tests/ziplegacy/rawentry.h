@@ -22,6 +22,9 @@ struct RawEntry {
 };
 
 // Every entry of the archive; empty (and a failed expectation) if libzip cannot open it.
+// The folder of archives made by the old compressors.
+inline const QString kData = QStringLiteral(TAVIMO_TEST_DATA_ROOT "/zip-legacy/");
+
 std::vector<RawEntry> readRawEntries(const QString& path);
 
 struct Decoded {
