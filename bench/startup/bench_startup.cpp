@@ -12,7 +12,8 @@
 // program built as that disc's is (the `tavimo_first_paint` target of make-disc's build folder),
 // the made disc's program is measured too, with the disc's own libraries. Every run is a fresh process, timed from before it is
 // spawned until it reports its first paint; the programs take turns in rotating order, so drift
-// in the machine's load falls on all alike. Under offscreen Qt and under a private Xvfb.
+// in the machine's load falls on all alike. Under offscreen Qt and under a private Xvfb, with a
+// private session bus as a desktop has.
 // Each figure: median and range over the pairs (default 11), and the ratio to the reference.
 #include <algorithm>
 #include <cerrno>
@@ -203,6 +204,53 @@ struct Xvfb {
     }
 };
 
+// A private session bus, as every desktop session has one: without it, the toolkit's
+// accessibility bridge, which a program meets as soon as a widget tells it of a change, spends
+// its time looking for one (through the X server, then by starting dbus-launch) instead of
+// connecting, which no user's desktop would have it do.
+struct SessionBus {
+    pid_t pid = 0;
+    std::string address;
+
+    bool start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> argv = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                         "--print-address=" + std::to_string(fds[1])};
+        std::vector<char*> args = pointers(argv);
+        const int spawned = posix_spawnp(&pid, "dbus-daemon", &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            close(fds[0]);
+            pid = 0;
+            return false;
+        }
+        pollfd wait{fds[0], POLLIN, 0};
+        char buffer[512] = {};
+        const bool ready = poll(&wait, 1, 10000) == 1 && read(fds[0], buffer, sizeof buffer - 1) > 0;
+        close(fds[0]);
+        address = buffer;
+        while (!address.empty() && (address.back() == '\n' || address.back() == '\r'))
+            address.pop_back();
+        return ready && !address.empty();
+    }
+
+    ~SessionBus()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 struct Program {
     const char* name;
     std::vector<std::string> argv;
@@ -294,11 +342,15 @@ int main(int argc, char** argv)
         {"XDG_RUNTIME_DIR", (work / "runtime").string()},
         {"SDL_AUDIODRIVER", audio && *audio ? audio : "dummy"},
     };
+    SessionBus bus;
+    const bool haveBus = bus.start();
+    common.push_back({"DBUS_SESSION_BUS_ADDRESS", haveBus ? bus.address : ""});
     constexpr int kSettleMs = 700; // the music is playing and the menu is idle by then
 
-    std::printf("tavimo_bench_startup: %d pairs; audio driver %s; each run idles %d ms before its memory "
+    std::printf("tavimo_bench_startup: %d pairs; audio driver %s; %s; each run idles %d ms before its memory "
                 "is read\n",
-                pairs, common[1].second.c_str(), kSettleMs);
+                pairs, common[1].second.c_str(),
+                haveBus ? "a private session bus" : "no session bus (dbus-daemon did not start)", kSettleMs);
 
     // A made disc carries only the X11 platform.
     const size_t offscreenPrograms = 3;
