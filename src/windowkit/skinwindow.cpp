@@ -181,9 +181,9 @@ void SkinWindow::refresh()
 }
 
 // The window paints every pixel itself (WA_OpaquePaintEvent), the background colour only where
-// no opaque bitmap covers it: filled under the region's clip, which leaves out the window's
-// opaque children, the colour would go through the toolkit's painting threads, which cost more
-// to start than the fill; drawn twice, once by the toolkit and once here, it did.
+// no opaque bitmap covers it: under the clip that leaves out the window's children, the fill of
+// the whole window, once by the toolkit and once here, cost more of the first paint than the
+// bitmap drawn over it.
 void SkinWindow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
