@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -148,20 +149,57 @@ Stats stats(std::vector<double> v)
     return {v[v.size() / 2], v.front(), v.back()};
 }
 
-// A private X server; its display number comes back through -displayfd.
-struct Xvfb {
+// A server of the benchmark's own, ended with it, that tells on a pipe where it listens.
+struct Daemon {
     pid_t pid = 0;
-    std::string display;
 
-    bool start()
+    // Starts the program that `argv` makes for the pipe's descriptor and returns what it wrote
+    // there, without its line end; empty if it did not start or tell.
+    std::string start(const std::function<std::vector<std::string>(int fd)>& argv)
     {
         int fds[2];
         if (pipe(fds) != 0)
-            return false;
+            return {};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> strings = argv(fds[1]);
+        std::vector<char*> args = pointers(strings);
+        const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            close(fds[0]);
+            pid = 0;
+            return {};
+        }
+        pollfd wait{fds[0], POLLIN, 0};
+        char buffer[512] = {};
+        const bool ready = poll(&wait, 1, 10000) == 1 && read(fds[0], buffer, sizeof buffer - 1) > 0;
+        close(fds[0]);
+        std::string told = ready ? buffer : "";
+        while (!told.empty() && (told.back() == '\n' || told.back() == '\r'))
+            told.pop_back();
+        return told;
+    }
+
+    ~Daemon()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// A private X server; its display number comes back through -displayfd.
+struct Xvfb {
+    Daemon server;
+    std::string display;
+
+    bool start()
+    {
         // A display number that neither a lock file nor a socket claims: servers started with
         // -nolock leave no lock file, and -displayfd alone would pick their number.
         int number = 100 + getpid() % 400;
@@ -171,36 +209,14 @@ struct Xvfb {
         };
         while (taken(number))
             ++number;
-        std::vector<std::string> argv = {"Xvfb",         ":" + std::to_string(number),
-                                         "-displayfd",   std::to_string(fds[1]),
-                                         "-screen",      "0",
-                                         "1280x1024x24", "-nolisten",
-                                         "tcp"};
-        std::vector<char*> args = pointers(argv);
-        const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            close(fds[0]);
-            pid = 0;
+        const std::string told = server.start([number](int fd) {
+            return std::vector<std::string>{"Xvfb",   ":" + std::to_string(number), "-displayfd", std::to_string(fd),
+                                            "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        });
+        if (told.empty())
             return false;
-        }
-        pollfd wait{fds[0], POLLIN, 0};
-        char buffer[32] = {};
-        const bool ready = poll(&wait, 1, 10000) == 1 && read(fds[0], buffer, sizeof buffer - 1) > 0;
-        close(fds[0]);
-        if (!ready)
-            return false;
-        display = ":" + std::to_string(std::atoi(buffer));
+        display = ":" + std::to_string(std::atoi(told.c_str()));
         return true;
-    }
-
-    ~Xvfb()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
     }
 };
 
@@ -209,45 +225,16 @@ struct Xvfb {
 // its time looking for one (through the X server, then by starting dbus-launch) instead of
 // connecting, which no user's desktop would have it do.
 struct SessionBus {
-    pid_t pid = 0;
+    Daemon server;
     std::string address;
 
     bool start()
     {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> argv = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                         "--print-address=" + std::to_string(fds[1])};
-        std::vector<char*> args = pointers(argv);
-        const int spawned = posix_spawnp(&pid, "dbus-daemon", &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            close(fds[0]);
-            pid = 0;
-            return false;
-        }
-        pollfd wait{fds[0], POLLIN, 0};
-        char buffer[512] = {};
-        const bool ready = poll(&wait, 1, 10000) == 1 && read(fds[0], buffer, sizeof buffer - 1) > 0;
-        close(fds[0]);
-        address = buffer;
-        while (!address.empty() && (address.back() == '\n' || address.back() == '\r'))
-            address.pop_back();
-        return ready && !address.empty();
-    }
-
-    ~SessionBus()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+        address = server.start([](int fd) {
+            return std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                            "--print-address=" + std::to_string(fd)};
+        });
+        return !address.empty();
     }
 };
 
