@@ -6,11 +6,14 @@
 // and its resident set.
 //
 //   tavimo_bench_startup [pairs] [disc folder] [made disc] [its first-paint program]
+//                        [the minimal window built as the disc's]
 //
 // The menu is the program's own main with a first-paint reporter linked in, copied beside the
 // disc's data as the program is on a disc. Given a disc made by scripts/make-disc and the same
 // program built as that disc's is (the `tavimo_first_paint` target of make-disc's build folder),
-// the made disc's program is measured too, with the disc's own libraries. Every run is a fresh process, timed from before it is
+// the made disc's program is measured too, with the disc's own libraries; given the minimal
+// window built there as well (`tavimo_minimal_window`), the made disc's program is also set
+// against it, a peer on the same static Qt. Every run is a fresh process, timed from before it is
 // spawned until it reports its first paint; the programs take turns in rotating order, so drift
 // in the machine's load falls on all alike. Under offscreen Qt and under a private Xvfb, with a
 // private session bus as a desktop has.
@@ -243,6 +246,7 @@ struct Program {
     std::vector<std::string> argv;
     fs::path folder; // where it runs: its disc
     std::vector<Run> runs;
+    const char* peer = nullptr; // the name of a second program to set it against, if any
 };
 
 void report(const char* platform, std::vector<Program>& programs)
@@ -258,16 +262,21 @@ void report(const char* platform, std::vector<Program>& programs)
     for (const char* heading : {"start-up median [range]", "PSS median [range]", "resident median [range]"})
         std::printf(" %22s %6s  ", heading, "ratio");
     std::printf("\n");
+    // The ratios of each pair of `p` against `peer`: median, then the range.
+    auto ratios = [&](const Program& p, const std::vector<Run>& peer, double Run::*figure) {
+        std::vector<double> r;
+        for (size_t i = 0; i < p.runs.size(); ++i)
+            r.push_back(p.runs[i].*figure / (peer[i].*figure));
+        return stats(r);
+    };
     for (Program& p : programs) {
         std::string pairs;
         std::printf("  %-40s", p.name);
         for (double Run::*figure : figures) {
-            std::vector<double> values, ratios;
-            for (size_t i = 0; i < p.runs.size(); ++i) {
-                values.push_back(p.runs[i].*figure);
-                ratios.push_back(p.runs[i].*figure / (reference[i].*figure));
-            }
-            const Stats v = stats(values), r = stats(ratios);
+            std::vector<double> values;
+            for (const Run& run : p.runs)
+                values.push_back(run.*figure);
+            const Stats v = stats(values), r = ratios(p, reference, figure);
             std::printf(" %6.1f [%5.1f, %5.1f] %6.2f  ", v.median, v.low, v.high, r.median);
             char range[48];
             std::snprintf(range, sizeof range, " %22s [%.2f, %.2f]  ", "", r.low, r.high);
@@ -276,6 +285,18 @@ void report(const char* platform, std::vector<Program>& programs)
         std::printf("\n");
         if (&p != &programs.front())
             std::printf("  %-40s%s\n", "  pair ratios", pairs.c_str());
+        const auto peer = std::find_if(programs.begin(), programs.end(),
+                                       [&](const Program& q) { return p.peer && q.name == std::string(p.peer); });
+        if (peer == programs.end())
+            continue;
+        std::printf("  %-40s", ("  against the " + std::string(p.peer)).c_str());
+        for (double Run::*figure : figures) {
+            const Stats r = ratios(p, peer->runs, figure);
+            char range[48];
+            std::snprintf(range, sizeof range, "[%.2f, %.2f]", r.low, r.high);
+            std::printf(" %22s %6.2f  ", range, r.median);
+        }
+        std::printf("\n");
     }
 }
 
@@ -323,6 +344,13 @@ int main(int argc, char** argv)
             fail(std::string(argv[3]) + " is not a disc made by make-disc");
         fs::copy_file(argv[4], made / "tavimo");
         allPrograms.push_back({"tavimo of the made disc", {(made / "tavimo").string()}, made, {}});
+        if (argc > 5) {
+            // The minimal window built as the disc's program is, on the disc's libraries.
+            fs::copy_file(argv[5], made / "minimal");
+            allPrograms.push_back(
+                {"minimal window built as the disc's", {(made / "minimal").string(), bitmap.string()}, made, {}});
+            allPrograms[allPrograms.size() - 2].peer = allPrograms.back().name;
+        }
     }
     const char* audio = std::getenv("SDL_AUDIODRIVER");
     std::vector<std::pair<std::string, std::string>> common = {
