@@ -6,13 +6,17 @@
 // and its resident set.
 //
 //   tavimo_bench_startup [pairs] [disc folder] [made disc] [its first-paint program]
+//                        [the minimal window built as the disc's]
 //
 // The menu is the program's own main with a first-paint reporter linked in, copied beside the
 // disc's data as the program is on a disc. Given a disc made by scripts/make-disc and the same
 // program built as that disc's is (the `tavimo_first_paint` target of make-disc's build folder),
-// the made disc's program is measured too, with the disc's own libraries. Every run is a fresh process, timed from before it is
+// the made disc's program is measured too, with the disc's own libraries; given the minimal
+// window built there as well (`tavimo_minimal_window`), the made disc's program is also set
+// against it, a peer on the same static Qt. Every run is a fresh process, timed from before it is
 // spawned until it reports its first paint; the programs take turns in rotating order, so drift
-// in the machine's load falls on all alike. Under offscreen Qt and under a private Xvfb.
+// in the machine's load falls on all alike. Under offscreen Qt and under a private Xvfb, with a
+// private session bus as a desktop has.
 // Each figure: median and range over the pairs (default 11), and the ratio to the reference.
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -147,20 +152,57 @@ Stats stats(std::vector<double> v)
     return {v[v.size() / 2], v.front(), v.back()};
 }
 
-// A private X server; its display number comes back through -displayfd.
-struct Xvfb {
+// A server of the benchmark's own, ended with it, that tells on a pipe where it listens.
+struct Daemon {
     pid_t pid = 0;
-    std::string display;
 
-    bool start()
+    // Starts the program that `argv` makes for the pipe's descriptor and returns what it wrote
+    // there, without its line end; empty if it did not start or tell.
+    std::string start(const std::function<std::vector<std::string>(int fd)>& argv)
     {
         int fds[2];
         if (pipe(fds) != 0)
-            return false;
+            return {};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> strings = argv(fds[1]);
+        std::vector<char*> args = pointers(strings);
+        const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            close(fds[0]);
+            pid = 0;
+            return {};
+        }
+        pollfd wait{fds[0], POLLIN, 0};
+        char buffer[512] = {};
+        const bool ready = poll(&wait, 1, 10000) == 1 && read(fds[0], buffer, sizeof buffer - 1) > 0;
+        close(fds[0]);
+        std::string told = ready ? buffer : "";
+        while (!told.empty() && (told.back() == '\n' || told.back() == '\r'))
+            told.pop_back();
+        return told;
+    }
+
+    ~Daemon()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// A private X server; its display number comes back through -displayfd.
+struct Xvfb {
+    Daemon server;
+    std::string display;
+
+    bool start()
+    {
         // A display number that neither a lock file nor a socket claims: servers started with
         // -nolock leave no lock file, and -displayfd alone would pick their number.
         int number = 100 + getpid() % 400;
@@ -170,36 +212,32 @@ struct Xvfb {
         };
         while (taken(number))
             ++number;
-        std::vector<std::string> argv = {"Xvfb",         ":" + std::to_string(number),
-                                         "-displayfd",   std::to_string(fds[1]),
-                                         "-screen",      "0",
-                                         "1280x1024x24", "-nolisten",
-                                         "tcp"};
-        std::vector<char*> args = pointers(argv);
-        const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            close(fds[0]);
-            pid = 0;
+        const std::string told = server.start([number](int fd) {
+            return std::vector<std::string>{"Xvfb",   ":" + std::to_string(number), "-displayfd", std::to_string(fd),
+                                            "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        });
+        if (told.empty())
             return false;
-        }
-        pollfd wait{fds[0], POLLIN, 0};
-        char buffer[32] = {};
-        const bool ready = poll(&wait, 1, 10000) == 1 && read(fds[0], buffer, sizeof buffer - 1) > 0;
-        close(fds[0]);
-        if (!ready)
-            return false;
-        display = ":" + std::to_string(std::atoi(buffer));
+        display = ":" + std::to_string(std::atoi(told.c_str()));
         return true;
     }
+};
 
-    ~Xvfb()
+// A private session bus, as every desktop session has one: without it, the toolkit's
+// accessibility bridge, which a program meets as soon as a widget tells it of a change, spends
+// its time looking for one (through the X server, then by starting dbus-launch) instead of
+// connecting, which no user's desktop would have it do.
+struct SessionBus {
+    Daemon server;
+    std::string address;
+
+    bool start()
     {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+        address = server.start([](int fd) {
+            return std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                            "--print-address=" + std::to_string(fd)};
+        });
+        return !address.empty();
     }
 };
 
@@ -208,6 +246,7 @@ struct Program {
     std::vector<std::string> argv;
     fs::path folder; // where it runs: its disc
     std::vector<Run> runs;
+    const char* peer = nullptr; // the name of a second program to set it against, if any
 };
 
 void report(const char* platform, std::vector<Program>& programs)
@@ -223,16 +262,21 @@ void report(const char* platform, std::vector<Program>& programs)
     for (const char* heading : {"start-up median [range]", "PSS median [range]", "resident median [range]"})
         std::printf(" %22s %6s  ", heading, "ratio");
     std::printf("\n");
+    // The ratios of each pair of `p` against `peer`: median, then the range.
+    auto ratios = [&](const Program& p, const std::vector<Run>& peer, double Run::*figure) {
+        std::vector<double> r;
+        for (size_t i = 0; i < p.runs.size(); ++i)
+            r.push_back(p.runs[i].*figure / (peer[i].*figure));
+        return stats(r);
+    };
     for (Program& p : programs) {
         std::string pairs;
         std::printf("  %-40s", p.name);
         for (double Run::*figure : figures) {
-            std::vector<double> values, ratios;
-            for (size_t i = 0; i < p.runs.size(); ++i) {
-                values.push_back(p.runs[i].*figure);
-                ratios.push_back(p.runs[i].*figure / (reference[i].*figure));
-            }
-            const Stats v = stats(values), r = stats(ratios);
+            std::vector<double> values;
+            for (const Run& run : p.runs)
+                values.push_back(run.*figure);
+            const Stats v = stats(values), r = ratios(p, reference, figure);
             std::printf(" %6.1f [%5.1f, %5.1f] %6.2f  ", v.median, v.low, v.high, r.median);
             char range[48];
             std::snprintf(range, sizeof range, " %22s [%.2f, %.2f]  ", "", r.low, r.high);
@@ -241,6 +285,18 @@ void report(const char* platform, std::vector<Program>& programs)
         std::printf("\n");
         if (&p != &programs.front())
             std::printf("  %-40s%s\n", "  pair ratios", pairs.c_str());
+        const auto peer = std::find_if(programs.begin(), programs.end(),
+                                       [&](const Program& q) { return p.peer && q.name == std::string(p.peer); });
+        if (peer == programs.end())
+            continue;
+        std::printf("  %-40s", ("  against the " + std::string(p.peer)).c_str());
+        for (double Run::*figure : figures) {
+            const Stats r = ratios(p, peer->runs, figure);
+            char range[48];
+            std::snprintf(range, sizeof range, "[%.2f, %.2f]", r.low, r.high);
+            std::printf(" %22s %6.2f  ", range, r.median);
+        }
+        std::printf("\n");
     }
 }
 
@@ -288,17 +344,28 @@ int main(int argc, char** argv)
             fail(std::string(argv[3]) + " is not a disc made by make-disc");
         fs::copy_file(argv[4], made / "tavimo");
         allPrograms.push_back({"tavimo of the made disc", {(made / "tavimo").string()}, made, {}});
+        if (argc > 5) {
+            // The minimal window built as the disc's program is, on the disc's libraries.
+            fs::copy_file(argv[5], made / "minimal");
+            allPrograms.push_back(
+                {"minimal window built as the disc's", {(made / "minimal").string(), bitmap.string()}, made, {}});
+            allPrograms[allPrograms.size() - 2].peer = allPrograms.back().name;
+        }
     }
     const char* audio = std::getenv("SDL_AUDIODRIVER");
     std::vector<std::pair<std::string, std::string>> common = {
         {"XDG_RUNTIME_DIR", (work / "runtime").string()},
         {"SDL_AUDIODRIVER", audio && *audio ? audio : "dummy"},
     };
+    SessionBus bus;
+    const bool haveBus = bus.start();
+    common.push_back({"DBUS_SESSION_BUS_ADDRESS", haveBus ? bus.address : ""});
     constexpr int kSettleMs = 700; // the music is playing and the menu is idle by then
 
-    std::printf("tavimo_bench_startup: %d pairs; audio driver %s; each run idles %d ms before its memory "
+    std::printf("tavimo_bench_startup: %d pairs; audio driver %s; %s; each run idles %d ms before its memory "
                 "is read\n",
-                pairs, common[1].second.c_str(), kSettleMs);
+                pairs, common[1].second.c_str(),
+                haveBus ? "a private session bus" : "no session bus (dbus-daemon did not start)", kSettleMs);
 
     // A made disc carries only the X11 platform.
     const size_t offscreenPrograms = 3;

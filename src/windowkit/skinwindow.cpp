@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -70,6 +71,7 @@ SkinWindow::SkinWindow(const WindowLayout& layout, QWidget* owner)
       m_name(QString::fromLatin1(layout.name)), m_placement(layout.placement)
 {
     setObjectName(m_name);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setWindowTitle(QString::fromLatin1(layout.caption));
     if (layout.onTaskBar)
@@ -178,10 +180,19 @@ void SkinWindow::refresh()
         repaint();
 }
 
-void SkinWindow::paintEvent(QPaintEvent*)
+// The window paints every pixel itself (WA_OpaquePaintEvent), the background colour only where
+// no opaque bitmap covers it: under the clip that leaves out the window's children, the fill of
+// the whole window, once by the toolkit and once here, cost more of the first paint than the
+// bitmap drawn over it.
+void SkinWindow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
+    QRegion uncovered = event->region();
+    if (!m_background.isNull() && !m_background.hasAlphaChannel())
+        uncovered -= QRect(QPoint(0, 0), m_background.deviceIndependentSize().toSize());
+    const QColor colour = palette().color(QPalette::Window);
+    for (const QRect& part : uncovered)
+        painter.fillRect(part, colour);
     if (!m_background.isNull())
         painter.drawPixmap(0, 0, m_background);
 }

@@ -45,10 +45,16 @@ done
 while read -r name; do
     [[ -z $name || $name == \#* ]] && continue
     [[ -e $lib/$name ]] && fail "$name is on the disc, though the exclusion list leaves it to the host"
-    [[ -e $lib/glibc/$name || $name == ld-linux.so.2 || $name == libcidn.so.1 || $name == libnss_nis* ]] && continue
+    [[ -e $lib/glibc/$name || $name == ld-linux.so.2 || $name == libcidn.so.1 || $name == libnss_nis* ||
+        $name == libmvec.so.1 ]] && continue
     grep -qE "^ +([^)]* \| )?${name//./\\.}( \|[^)]*)?\)" "$dest/autorun.sh" ||
         fail "autorun.sh says nothing of what to install for $name"
 done <"$repo/packaging/excludelist"
+# The carried C library leaves out its vector maths, which nothing on the disc may then ask for.
+[[ -e $lib/glibc/libmvec.so.1 ]] && fail "the disc carries libmvec.so.1"
+if mvec=$(find "$dest/tavimo" "$lib" -type f -exec sh -c 'objdump -p "$1" 2>/dev/null | grep -q "NEEDED *libmvec" && echo "$1"' _ {} \; | grep .); then
+    fail "these need libmvec.so.1, which the disc does not carry: $mvec"
+fi
 newest=$(find "$dest/tavimo" "$lib" -path "$lib/glibc" -prune -o -type f -exec objdump -T {} + 2>/dev/null |
     grep -o 'GLIBC_[0-9][0-9.]*' | sort -u -V | tail -n 1)
 [[ $(cat "$lib/glibc/needed") == "${newest#GLIBC_}" ]] ||

@@ -8,6 +8,7 @@
 #include "windowkit/skinwindow.h"
 #include "windowkit/units.h"
 
+#include <QImage>
 #include <QScreen>
 #include <QTextStream>
 
@@ -246,6 +247,27 @@ TEST_F(LayoutTest, StackingFollowsTheLayoutOrder)
                     << controls[a]->name().toStdString() << " vs " << controls[b]->name().toStdString();
             }
         }
+    }
+}
+
+// A window paints every pixel itself: its bitmap where one covers it, its colour beyond the
+// bitmap and under any transparency of it.
+TEST_F(LayoutTest, TheWindowColourShowsWhereNoOpaqueBitmapCovers)
+{
+    windowkit::SkinWindow& window = forms.form(FormId::InitFrm);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::green);
+    window.setPalette(palette);
+    const QSize size = window.size();
+    for (const bool opaque : {true, false}) {
+        SCOPED_TRACE(opaque ? "an opaque bitmap" : "a transparent bitmap");
+        QImage picture(size.width() / 2, size.height(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+        picture.fill(opaque ? QColor(Qt::red) : QColor(Qt::transparent));
+        window.setBackground(QPixmap::fromImage(picture));
+        const QImage shot = window.grab().toImage();
+        const QPoint underBitmap(size.width() / 4, size.height() - 2), beyond(size.width() - 2, size.height() - 2);
+        EXPECT_EQ(shot.pixelColor(underBitmap), opaque ? QColor(Qt::red) : QColor(Qt::green));
+        EXPECT_EQ(shot.pixelColor(beyond), QColor(Qt::green));
     }
 }
 
