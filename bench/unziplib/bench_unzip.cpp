@@ -1,7 +1,7 @@
 // Extraction speed and memory of the layer against Info-ZIP "unzip -o -q" and "bsdtar -xf", on
 // archives generated here:
 //   small  20,000 files of 2-8 KB of text in 200 folders (about 100 MB)
-//   tiny   20,000 files of 1 KB
+//   tiny   100,000 files of 1 KB in 200 folders
 //   large  one file of 1 GB (TAVIMO_BENCH_LARGE_MB sets another size)
 //   mixed  about 3,000 text and incompressible files, a few of 20-40 MB (about 300 MB)
 // Each round runs the three extractors in a rotating order, so each ratio is a pair measured
@@ -384,7 +384,7 @@ int main(int argc, char** argv)
     };
     const std::vector<Archive> archives = {
         {"small", [](const QString& p, Generated* g) { return makeFiles(p, 20000, 2048, 8192, g); }},
-        {"tiny", [](const QString& p, Generated* g) { return makeFiles(p, 20000, 1024, 1024, g); }},
+        {"tiny", [](const QString& p, Generated* g) { return makeFiles(p, 100000, 1024, 1024, g); }},
         {"large", [&](const QString& p, Generated* g) { return makeLarge(p, largeMb << 20, g); }},
         {"mixed",
          [&](const QString& p, Generated* g) {

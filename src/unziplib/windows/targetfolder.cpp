@@ -287,6 +287,8 @@ QString TargetFolder::failure(const char* what, const std::string& relative, int
 
 void TargetFolder::closeFolders()
 {
+    if (beforeClosing_ && !folders_.empty())
+        beforeClosing_();
     for (const auto& [relative, fd] : folders_)
         release(fd);
     folders_.clear();
