@@ -398,7 +398,8 @@ void EntryWriter::end(Command& command)
 
 void EntryWriter::stop(Command& command)
 {
-    settle();
+    // The last entry, if any is still being written, is a helper's.
+    settle(false);
     if (outcome_)
         return;
     file_.discard();
@@ -430,6 +431,10 @@ void EntryWriter::hand(Command& command)
     toHand_ = false;
     const size_t size = command.data.size;
     if (checkCrc_ && crc32(0, {reinterpret_cast<const uint8_t*>(command.data.bytes.get()), size}) != expectedCrc_) {
+        // Its bytes count after those of the files before it.
+        settle();
+        if (outcome_)
+            return;
         status_.entryDone = int64_t(size);
         status_.doneBytes += int64_t(size);
         fail(QStringLiteral("the entry is damaged (%1)").arg(QStringLiteral("its data fails its checksum, CRC-32")));
@@ -439,8 +444,14 @@ void EntryWriter::hand(Command& command)
         abortEntry();
         return;
     }
-    while (helpers_->count() >= kHandedFiles || (helpers_->count() > 0 && helpers_->bytes() + size > kHandedBytes)) {
-        settleOldest();
+    if (helpers_->count() >= kHandedFiles || (helpers_->count() > 0 && helpers_->bytes() + size > kHandedBytes)) {
+        // Full: the oldest result, and with it every other that is in already.
+        for (bool wait = true; !outcome_; wait = false) {
+            const std::unique_ptr<FileJob> job = helpers_->takeOldest(wait);
+            if (!job)
+                break;
+            finish(*job);
+        }
         if (outcome_)
             return;
     }
@@ -460,25 +471,18 @@ void EntryWriter::hand(Command& command)
     helpers_->add(std::move(job));
 }
 
-void EntryWriter::settleOldest()
-{
-    const std::unique_ptr<FileJob> job = helpers_->takeOldest();
-    if (job)
-        finish(*job);
-}
-
-// Takes back every result from the helpers, in order, each with its record; the current entry's
-// place in the record is kept unless one of them ended the run.
-void EntryWriter::settle()
+// Takes back every result from the helpers, in order, each with its record. With current, an
+// entry begun but not handed to them is still the record's, unless one of them ended the run.
+void EntryWriter::settle(bool current)
 {
     if (!helpers_ || helpers_->count() == 0)
         return;
     const int index = status_.entryIndex;
     const QString name = status_.entryName;
     const int64_t size = status_.entrySize, done = status_.entryDone;
-    while (helpers_->count() > 0)
-        settleOldest();
-    if (!outcome_) {
+    while (const std::unique_ptr<FileJob> job = helpers_->takeOldest(true))
+        finish(*job);
+    if (current && !outcome_) {
         status_.entryIndex = index;
         status_.entryName = name;
         status_.entrySize = size;

@@ -117,8 +117,7 @@ private:
     // The small files handed to the helpers: writing one (its checks made), taking their results
     // back in archive order, and whether a path lies on or below one still being written.
     void hand(Command& command);
-    void settle();
-    void settleOldest();
+    void settle(bool current = true);
     void finish(FileJob& job);
     bool overlapsHanded(const std::string& relative) const;
     void fail(const QString& reason) { endRun(UnzipOutcome::Result::Failed, reason); }

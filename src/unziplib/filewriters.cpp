@@ -42,16 +42,21 @@ void FileWriters::add(std::unique_ptr<FileJob> job)
         ++undone_;
         todo_.push_back(job.get());
         order_.push_back(std::move(job));
+        // A helper that is busy takes the job when it is done; only an idle one needs waking.
+        if (idle_ == 0)
+            return;
     }
     queued_.notify_one();
 }
 
-std::unique_ptr<FileJob> FileWriters::takeOldest()
+std::unique_ptr<FileJob> FileWriters::takeOldest(bool wait)
 {
     std::unique_lock lock(mutex_);
-    if (order_.empty())
+    if (order_.empty() || (!wait && order_.front()->result == FileJob::Result::Pending))
         return nullptr;
+    ++waiting_;
     done_.wait(lock, [&] { return order_.front()->result != FileJob::Result::Pending; });
+    --waiting_;
     std::unique_ptr<FileJob> job = std::move(order_.front());
     order_.pop_front();
     bytes_ -= job->size;
@@ -61,7 +66,9 @@ std::unique_ptr<FileJob> FileWriters::takeOldest()
 void FileWriters::waitIdle()
 {
     std::unique_lock lock(mutex_);
+    ++waiting_;
     done_.wait(lock, [&] { return undone_ == 0; });
+    --waiting_;
 }
 
 void FileWriters::cancel()
@@ -102,7 +109,9 @@ void FileWriters::work()
     const Utf8Thread utf8;
     std::unique_lock lock(mutex_);
     while (true) {
+        ++idle_;
         queued_.wait(lock, [&] { return stopping_ || !todo_.empty(); });
+        --idle_;
         if (todo_.empty())
             return;
         FileJob* job = todo_.front();
@@ -119,7 +128,9 @@ void FileWriters::work()
             job->result = result;
         }
         --undone_;
-        done_.notify_all();
+        // The writing side waits for the oldest job, or for all.
+        if (waiting_ > 0 && (undone_ == 0 || order_.front().get() == job))
+            done_.notify_all();
     }
 }
 

@@ -57,8 +57,9 @@ public:
     // Jobs given and not taken back.
     size_t count() const { return order_.size(); }
     size_t bytes() const { return bytes_; }
-    // The oldest job, once it is done; null when there is none.
-    std::unique_ptr<FileJob> takeOldest();
+    // The oldest job, once it is done (with wait, else only when it is done already); null when
+    // there is none.
+    std::unique_ptr<FileJob> takeOldest(bool wait);
     // Waits until every job given is done (their results stay to be taken).
     void waitIdle();
     // Jobs not started yet are left undone (NotStarted).
@@ -77,6 +78,8 @@ private:
     std::deque<std::unique_ptr<FileJob>> order_; // every job not taken back, oldest first
     size_t bytes_ = 0;
     size_t undone_ = 0;
+    int idle_ = 0;    // helpers waiting for a job
+    int waiting_ = 0; // the writing side, waiting for a result
     bool stopping_ = false;
     bool cancelled_ = false;
     std::vector<std::thread> threads_;
