@@ -474,7 +474,8 @@ int main(int argc, char** argv)
         if (work.autoRemove())
             QFile::remove(path);
     }
-    std::printf("(%d pairs each; goals: small and large files at most 0.80 of bsdtar)\n\n", rounds);
+    std::printf("(%d pairs each; goals: tiny at most 0.90 of unzip, every other archive at most 0.80 of each peer)\n\n",
+                rounds);
 
     if (wanted("memory")) {
         std::printf("peak resident set, files of 1 KB (one child process each)\n");

@@ -15,6 +15,8 @@ namespace {
 // Enough for the two threads to overlap; little enough that the writer is never far behind and
 // that memory stays small.
 constexpr size_t kPipeBudget = 2u << 20;
+// Small whole entries queued before a waiting writer is woken.
+constexpr size_t kWakeBatch = 32;
 // What a command costs beyond its buffer (names, paths, queue slot), so that a long run of empty
 // entries is bounded too.
 constexpr size_t kCommandCost = 512;
@@ -58,8 +60,12 @@ bool Pipe::push(Command command)
     if (writerDone_)
         return false;
     queuedBytes_ += cost;
+    // Small whole entries wake a waiting writer a batch at a time: waking it costs the reader
+    // about as much as reading one of them. The writer is woken before the pipe is full, and at
+    // once for anything else.
+    const bool batched = command.kind == Command::Kind::Begin && command.whole;
     queue_.push_back(std::move(command));
-    if (writerWaits_)
+    if (writerWaits_ && (!batched || queue_.size() >= kWakeBatch || queuedBytes_ >= kPipeBudget / 2))
         readable_.notify_one();
     return true;
 }

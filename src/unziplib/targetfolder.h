@@ -108,7 +108,8 @@ private:
 
 // A file being written: its content has no name (or only a hidden temporary one) until commit, so
 // a run that fails, is cancelled or is killed never leaves part of it under the entry's name, and
-// an old file of that name stays whole until the new one is complete.
+// an old file of that name stays whole until the new one is complete. Files of one target may be
+// written on several threads at once (filewriters.h); the target's other calls belong to one.
 class PendingFile {
 public:
     PendingFile() = default;
