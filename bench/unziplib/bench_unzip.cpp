@@ -454,8 +454,9 @@ int main(int argc, char** argv)
         char us[64], bs[64];
         std::snprintf(us, sizeof us, "%.2f (%.2f-%.2f)", u.median, u.low, u.high);
         std::snprintf(bs, sizeof bs, "%.2f (%.2f-%.2f)", b.median, b.low, b.high);
-        std::printf("%-6s %7d %9.1f   %-26s %-26s layer %.3f s, UI thread CPU %.3f s\n", qPrintable(a.name),
-                    generated.files, generated.bytes / 1e6, us, bs, t.median, stats(uiCpu).median);
+        std::printf("%-6s %7d %9.1f   %-26s %-26s layer %.3f s (unzip %.3f, bsdtar %.3f), UI thread CPU %.3f s\n",
+                    qPrintable(a.name), generated.files, generated.bytes / 1e6, us, bs, t.median,
+                    stats(tools[1].times).median, stats(tools[2].times).median, stats(uiCpu).median);
         // The question before a run into a folder that already holds the files: how long it takes.
         {
             const QString out = work.filePath(QStringLiteral("out"));
