@@ -1,7 +1,7 @@
 // Extraction speed and memory of the layer against Info-ZIP "unzip -o -q" and "bsdtar -xf", on
 // archives generated here:
 //   small  20,000 files of 2-8 KB of text in 200 folders (about 100 MB)
-//   tiny   20,000 files of 1 KB
+//   tiny   100,000 files of 1 KB in 200 folders
 //   large  one file of 1 GB (TAVIMO_BENCH_LARGE_MB sets another size)
 //   mixed  about 3,000 text and incompressible files, a few of 20-40 MB (about 300 MB)
 // Each round runs the three extractors in a rotating order, so each ratio is a pair measured
@@ -384,7 +384,7 @@ int main(int argc, char** argv)
     };
     const std::vector<Archive> archives = {
         {"small", [](const QString& p, Generated* g) { return makeFiles(p, 20000, 2048, 8192, g); }},
-        {"tiny", [](const QString& p, Generated* g) { return makeFiles(p, 20000, 1024, 1024, g); }},
+        {"tiny", [](const QString& p, Generated* g) { return makeFiles(p, 100000, 1024, 1024, g); }},
         {"large", [&](const QString& p, Generated* g) { return makeLarge(p, largeMb << 20, g); }},
         {"mixed",
          [&](const QString& p, Generated* g) {
@@ -454,8 +454,9 @@ int main(int argc, char** argv)
         char us[64], bs[64];
         std::snprintf(us, sizeof us, "%.2f (%.2f-%.2f)", u.median, u.low, u.high);
         std::snprintf(bs, sizeof bs, "%.2f (%.2f-%.2f)", b.median, b.low, b.high);
-        std::printf("%-6s %7d %9.1f   %-26s %-26s layer %.3f s, UI thread CPU %.3f s\n", qPrintable(a.name),
-                    generated.files, generated.bytes / 1e6, us, bs, t.median, stats(uiCpu).median);
+        std::printf("%-6s %7d %9.1f   %-26s %-26s layer %.3f s (unzip %.3f, bsdtar %.3f), UI thread CPU %.3f s\n",
+                    qPrintable(a.name), generated.files, generated.bytes / 1e6, us, bs, t.median,
+                    stats(tools[1].times).median, stats(tools[2].times).median, stats(uiCpu).median);
         // The question before a run into a folder that already holds the files: how long it takes.
         {
             const QString out = work.filePath(QStringLiteral("out"));
@@ -474,7 +475,8 @@ int main(int argc, char** argv)
         if (work.autoRemove())
             QFile::remove(path);
     }
-    std::printf("(%d pairs each; goals: small and large files at most 0.80 of bsdtar)\n\n", rounds);
+    std::printf("(%d pairs each; goals: tiny at most 0.90 of unzip, every other archive at most 0.80 of each peer)\n\n",
+                rounds);
 
     if (wanted("memory")) {
         std::printf("peak resident set, files of 1 KB (one child process each)\n");

@@ -15,11 +15,25 @@ namespace {
 // Enough for the two threads to overlap; little enough that the writer is never far behind and
 // that memory stays small.
 constexpr size_t kPipeBudget = 2u << 20;
+// Small whole entries queued before a waiting writer is woken.
+constexpr size_t kWakeBatch = 32;
 // What a command costs beyond its buffer (names, paths, queue slot), so that a long run of empty
 // entries is bounded too.
 constexpr size_t kCommandCost = 512;
 // Buffers this large are kept for reuse; smaller ones come and go with the allocator's own caches.
 constexpr size_t kReusedBuffer = 64u << 10;
+// What the helpers may hold at once: enough to keep them busy, little enough for memory to stay
+// small and for a failure to be reported soon after its entry.
+constexpr size_t kHandedFiles = 64;
+constexpr size_t kHandedBytes = 1u << 20;
+
+std::string caseFolded(const std::string& path)
+{
+    std::string folded = path;
+    for (char& c : folded)
+        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return folded;
+}
 
 size_t costOf(const Command& command)
 {
@@ -46,8 +60,12 @@ bool Pipe::push(Command command)
     if (writerDone_)
         return false;
     queuedBytes_ += cost;
+    // Small whole entries wake a waiting writer a batch at a time: waking it costs the reader
+    // about as much as reading one of them. The writer is woken before the pipe is full, and at
+    // once for anything else.
+    const bool batched = command.kind == Command::Kind::Begin && command.whole;
     queue_.push_back(std::move(command));
-    if (writerWaits_)
+    if (writerWaits_ && (!batched || queue_.size() >= kWakeBatch || queuedBytes_ >= kPipeBudget / 2))
         readable_.notify_one();
     return true;
 }
@@ -122,17 +140,25 @@ void Pipe::writerDone()
 }
 
 EntryWriter::EntryWriter(const StatusRecord& status, TargetFolder& target, bool replaceExisting,
-                         const std::atomic<bool>& abortRequested, const RecordSink& sink, Pipe& pipe)
+                         const std::atomic<bool>& abortRequested, const RecordSink& sink, Pipe& pipe, int helpers)
     : status_(status), target_(target), replaceExisting_(replaceExisting), abort_(abortRequested), sink_(sink),
       pipe_(pipe)
 {
     status_.entryIndex = 0;
     status_.entryName.clear();
     status_.doneBytes = 0;
+    if (helpers > 0) {
+        helpers_ = std::make_unique<FileWriters>(target_, helpers, abort_);
+        target_.setBeforeClosing([this] { helpers_->waitIdle(); });
+    }
 }
 
 EntryWriter::~EntryWriter()
 {
+    if (helpers_) {
+        target_.setBeforeClosing({});
+        helpers_.reset();
+    }
     // Also after a failed or cancelled run: an incomplete file goes, the folders get their times
     // and permissions.
     file_.discard();
@@ -151,7 +177,9 @@ UnzipOutcome EntryWriter::run()
             switch (command.kind) {
             case Command::Kind::Begin:
                 begin(command);
-                if (command.whole && !outcome_) {
+                if (toHand_ && !outcome_) {
+                    hand(command);
+                } else if (command.whole && !outcome_) {
                     if (command.data.size > 0)
                         data(command);
                     if (!outcome_)
@@ -186,6 +214,13 @@ void EntryWriter::report(RecordState state, bool keep)
 
 void EntryWriter::endRun(UnzipOutcome::Result result, const QString& reason)
 {
+    // The files of earlier entries first: one of them may have ended the run already.
+    settle();
+    endNow(result, reason);
+}
+
+void EntryWriter::endNow(UnzipOutcome::Result result, const QString& reason)
+{
     if (!outcome_) {
         // What fails after an abort was asked for fails because of it, or no longer matters.
         if (result == UnzipOutcome::Result::Failed && abort_.load())
@@ -206,6 +241,8 @@ void EntryWriter::abortEntry()
 
 void EntryWriter::skipEntry()
 {
+    // Its record comes after those of the entries before it.
+    settle();
     file_.discard();
     ignoring_ = true;
     skipped_ = true;
@@ -218,6 +255,15 @@ void EntryWriter::skipEntry()
 
 void EntryWriter::begin(Command& command)
 {
+    toHand_ = false;
+    // Only a whole file goes to the helpers; anything else may depend on what they are writing (a
+    // link to one of their files, a folder in the place of one) and waits for them.
+    const bool handable = helpers_ && command.whole && command.create && command.dataEnd == DataEnd::Complete &&
+                          command.meta.type == EntryMeta::Type::File;
+    if (!handable || overlapsHanded(command.meta.relativePath))
+        settle();
+    if (outcome_)
+        return;
     status_.entryIndex = command.index;
     status_.entryName = command.name;
     status_.entrySize = std::max<int64_t>(command.declared, 0);
@@ -262,6 +308,11 @@ void EntryWriter::begin(Command& command)
         case PendingFile::Commit::Existed: skipEntry(); return;
         case PendingFile::Commit::Failed: fail(why); return;
         }
+        return;
+    }
+    if (handable) {
+        toHand_ = true;
+        handDir_ = dir;
         return;
     }
     if (!file_.create(target_, dir, relative, meta_.permissions, &why)) {
@@ -353,6 +404,10 @@ void EntryWriter::end(Command& command)
 
 void EntryWriter::stop(Command& command)
 {
+    // The last entry, if any is still being written, is a helper's.
+    settle(false);
+    if (outcome_)
+        return;
     file_.discard();
     if (!command.name.isEmpty()) {
         status_.entryIndex = command.index;
@@ -370,6 +425,116 @@ void EntryWriter::stop(Command& command)
     }
     target_.applyFolderFixes();
     endRun(command.result, command.reason);
+}
+
+} // namespace tavimo::unziplib
+
+namespace tavimo::unziplib {
+
+// The current entry, whole and checked as far as the writing side checks, to a helper.
+void EntryWriter::hand(Command& command)
+{
+    toHand_ = false;
+    const size_t size = command.data.size;
+    if (checkCrc_ && crc32(0, {reinterpret_cast<const uint8_t*>(command.data.bytes.get()), size}) != expectedCrc_) {
+        // Its bytes count after those of the files before it.
+        settle();
+        if (outcome_)
+            return;
+        status_.entryDone = int64_t(size);
+        status_.doneBytes += int64_t(size);
+        fail(QStringLiteral("the entry is damaged (%1)").arg(QStringLiteral("its data fails its checksum, CRC-32")));
+        return;
+    }
+    if (abort_.load()) {
+        abortEntry();
+        return;
+    }
+    if (helpers_->count() >= kHandedFiles || (helpers_->count() > 0 && helpers_->bytes() + size > kHandedBytes)) {
+        // Full: the oldest result, and with it every other that is in already.
+        for (bool wait = true; !outcome_; wait = false) {
+            const std::unique_ptr<FileJob> job = helpers_->takeOldest(wait);
+            if (!job)
+                break;
+            finish(*job);
+        }
+        if (outcome_)
+            return;
+    }
+    auto job = std::make_unique<FileJob>();
+    job->dir = handDir_;
+    job->relative = meta_.relativePath;
+    job->permissions = meta_.permissions;
+    job->replace = replaceExisting_;
+    job->hasTime = meta_.hasTime;
+    job->times[0] = meta_.accessed;
+    job->times[1] = meta_.modified;
+    job->bytes = std::move(command.data.bytes);
+    job->size = size;
+    job->index = command.index;
+    job->name = std::move(command.name);
+    handed_.insert(caseFolded(job->relative));
+    helpers_->add(std::move(job));
+}
+
+// Takes back every result from the helpers, in order, each with its record. With current, an
+// entry begun but not handed to them is still the record's, unless one of them ended the run.
+void EntryWriter::settle(bool current)
+{
+    if (!helpers_ || helpers_->count() == 0)
+        return;
+    const int index = status_.entryIndex;
+    const QString name = status_.entryName;
+    const int64_t size = status_.entrySize, done = status_.entryDone;
+    while (const std::unique_ptr<FileJob> job = helpers_->takeOldest(true))
+        finish(*job);
+    if (current && !outcome_) {
+        status_.entryIndex = index;
+        status_.entryName = name;
+        status_.entrySize = size;
+        status_.entryDone = done;
+    }
+}
+
+// One helper's result, as the entry's own commit would have had it.
+void EntryWriter::finish(FileJob& job)
+{
+    handed_.erase(caseFolded(job.relative));
+    if (job.result == FileJob::Result::Written) {
+        ++filesWritten_;
+        if (outcome_)
+            outcome_->filesWritten = filesWritten_;
+    }
+    if (outcome_)
+        return;
+    status_.entryIndex = job.index;
+    status_.entryName = job.name;
+    status_.entrySize = int64_t(job.size);
+    status_.entryDone = int64_t(job.size);
+    status_.doneBytes += int64_t(job.size);
+    switch (job.result) {
+    case FileJob::Result::Written: report(RecordState::EntryDone, true); break;
+    case FileJob::Result::Existed: report(RecordState::EntrySkipped, true); break;
+    case FileJob::Result::Failed:
+        // The files after it are not begun; those being written still count.
+        helpers_->cancel();
+        endNow(UnzipOutcome::Result::Failed, job.why);
+        break;
+    case FileJob::Result::Pending:
+    case FileJob::Result::NotStarted: endNow(UnzipOutcome::Result::Aborted, cancelled()); break;
+    }
+}
+
+bool EntryWriter::overlapsHanded(const std::string& relative) const
+{
+    if (handed_.empty())
+        return false;
+    const std::string folded = caseFolded(relative);
+    for (size_t slash = folded.find('/'); slash != std::string::npos; slash = folded.find('/', slash + 1)) {
+        if (handed_.count(folded.substr(0, slash)))
+            return true;
+    }
+    return handed_.count(folded) > 0;
 }
 
 } // namespace tavimo::unziplib

@@ -6,6 +6,7 @@
 
 #include "unziplib/addunzip.h"
 #include "unziplib/extraction.h"
+#include "unziplib/filewriters.h"
 #include "unziplib/runsupport.h"
 #include "unziplib/statusrecord.h"
 #include "unziplib/targetfolder.h"
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tavimo::unziplib {
@@ -96,9 +98,9 @@ private:
 class EntryWriter {
 public:
     // status: the record as the header pass left it (archive, entry count, total bytes);
-    // target: opened by the caller.
+    // target: opened by the caller; helpers: threads that write small files (filewriters.h).
     EntryWriter(const StatusRecord& status, TargetFolder& target, bool replaceExisting,
-                const std::atomic<bool>& abortRequested, const RecordSink& sink, Pipe& pipe);
+                const std::atomic<bool>& abortRequested, const RecordSink& sink, Pipe& pipe, int helpers);
     ~EntryWriter();
 
     // The writing thread: carries out the commands until the run ends, and says how it ended.
@@ -111,6 +113,13 @@ private:
     void stop(Command& command);
     void report(RecordState state, bool keep);
     void endRun(UnzipOutcome::Result result, const QString& reason);
+    void endNow(UnzipOutcome::Result result, const QString& reason);
+    // The small files handed to the helpers: writing one (its checks made), taking their results
+    // back in archive order, and whether a path lies on or below one still being written.
+    void hand(Command& command);
+    void settle(bool current = true);
+    void finish(FileJob& job);
+    bool overlapsHanded(const std::string& relative) const;
     void fail(const QString& reason) { endRun(UnzipOutcome::Result::Failed, reason); }
     void abortEntry();
     void skipEntry();
@@ -123,11 +132,15 @@ private:
     Pipe& pipe_;
     std::optional<UnzipOutcome> outcome_;
     int64_t filesWritten_ = 0;
+    std::unique_ptr<FileWriters> helpers_;
+    std::unordered_set<std::string> handed_; // the paths of the files with the helpers, letter case folded
 
     // The current entry.
     EntryMeta meta_;
     bool ignoring_ = false; // nothing is created for it: its data is dropped
     bool skipped_ = false;  // an existing file of its name was kept
+    bool toHand_ = false;   // a small file for the helpers, in this folder:
+    int handDir_ = -1;
     PendingFile file_;
     int64_t written_ = 0;
     // Its checksum, where the writer checks it: over the data in order, whether written or kept.

@@ -41,6 +41,9 @@ struct ExtractionSettings {
     // Told of every block read from the archive file, with the pass (1: headers, 2: data) and the
     // bytes read so far in it; for tests that cancel at a given point of a pass.
     std::function<void(int pass, int64_t bytesRead)> onRead;
+    // Threads that write small files beside the writing one; unset, as many as the machine's
+    // cores allow. For tests of either way.
+    std::optional<int> fileWriters;
 };
 
 // Receives every status record in order. keep is true for a record that must reach the status

@@ -18,7 +18,7 @@ void ExtractionRun::extract()
     }
     Pipe pipe;
     EntryWriter writer(status_, target, settings_.existingFiles == ExtractionSettings::ExistingFiles::Replace, abort_,
-                       sink_, pipe);
+                       sink_, pipe, settings_.fileWriters.value_or(FileWriters::forThisMachine()));
     UnzipOutcome written;
     std::thread writing([&] {
         const Utf8Thread utf8;

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -69,8 +70,12 @@ public:
     void applyFolderFixes();
 
     // Whether files may be made nameless first (O_TMPFILE, named through /proc).
-    bool namelessFiles() const { return nameless_; }
-    void noNamelessFiles() { nameless_ = false; }
+    bool namelessFiles() const { return nameless_.load(std::memory_order_relaxed); }
+    void noNamelessFiles() { nameless_.store(false, std::memory_order_relaxed); }
+
+    // Called before the folders' descriptors are closed, while files may still be being written
+    // into them on other threads (filewriters.h): it waits for those.
+    void setBeforeClosing(std::function<void()> wait) { beforeClosing_ = std::move(wait); }
 
 private:
     int openComponent(int parent, const std::string& name, const std::string& relative, bool create, QString* why,
@@ -86,7 +91,8 @@ private:
     int root_ = -1;
     dev_t device_ = 0;
     ino_t inode_ = 0;
-    bool nameless_ = false;
+    std::atomic<bool> nameless_{false};
+    std::function<void()> beforeClosing_;
     mode_t umask_ = 022;
     // Folders met lately, by relative path: each is looked up once while it is in use, however the
     // archive orders its entries.
@@ -106,7 +112,8 @@ private:
 
 // A file being written: its content has no name (or only a hidden temporary one) until commit, so
 // a run that fails, is cancelled or is killed never leaves part of it under the entry's name, and
-// an old file of that name stays whole until the new one is complete.
+// an old file of that name stays whole until the new one is complete. Files of one target may be
+// written on several threads at once (filewriters.h); the target's other calls belong to one.
 class PendingFile {
 public:
     PendingFile() = default;

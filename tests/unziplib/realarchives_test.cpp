@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <ostream>
 
 namespace tavimo::test {
 namespace {
@@ -656,6 +657,105 @@ TEST(RealArchives, ACancelledRunDoesNotReportTheDamageItStoppedAt)
     const UnzipOutcome outcome = run(settings, dir.filePath("a.zip"), dir.filePath("target"), &abort);
     EXPECT_EQ(outcome.result, UnzipOutcome::Result::Aborted) << outcome.reason.toStdString();
 }
+
+
+// Small files may be written by helper threads beside the writing one: whatever the archive
+// holds, the run must end as it ends without them, with the same records in the same order and
+// the same files on disk.
+struct HelperCase {
+    const char* name;
+    std::vector<ZipMember> members;
+    ExtractionSettings::ExistingFiles existing = ExtractionSettings::ExistingFiles::Replace;
+    bool twice = false; // run once before, so that every name is taken
+};
+
+void PrintTo(const HelperCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HelperWriters : public ::testing::TestWithParam<HelperCase> {};
+
+std::vector<ZipMember> smallFiles(int count, int from = 0)
+{
+    std::vector<ZipMember> members;
+    for (int i = from; i < from + count; ++i)
+        members.push_back(ZipMember::file("d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".txt",
+                                          textBytes(100 + i % 900), i % 2 == 0));
+    return members;
+}
+
+std::vector<ZipMember> withMembers(std::vector<ZipMember> members, const std::vector<ZipMember>& more, size_t at)
+{
+    members.insert(members.begin() + ptrdiff_t(std::min(at, members.size())), more.begin(), more.end());
+    return members;
+}
+
+HelperCase damagedAmongSmallFiles()
+{
+    std::vector<ZipMember> members = smallFiles(200);
+    members[120].crc = 0x1234;
+    return {"damaged_data_among_small_files", members};
+}
+
+TEST_P(HelperWriters, EndTheRunAsTheWritingThreadAloneEndsIt)
+{
+    const HelperCase& c = GetParam();
+    struct Run {
+        UnzipOutcome outcome;
+        std::string records; // those kept, one a line
+        std::map<QString, QString> tree;
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString archive = dir.filePath(QStringLiteral("a.zip"));
+    const QString target = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(writeBytes(archive, buildZip(c.members)));
+    auto runWith = [&](int helpers) {
+        QDir(target).removeRecursively();
+        ExtractionSettings settings;
+        settings.archivePath = QFile::encodeName(archive).toStdString();
+        settings.targetFolder = QFile::encodeName(target).toStdString();
+        settings.existingFiles = c.existing;
+        settings.fileWriters = helpers;
+        std::atomic<bool> none{false};
+        Run run;
+        if (c.twice)
+            unziplib::runExtraction(settings, none, [](const QString&, bool) {});
+        run.outcome = unziplib::runExtraction(settings, none, [&](const QString& record, bool keep) {
+            if (keep)
+                run.records += record.toStdString() + "\n";
+        });
+        run.tree = snapshot(target);
+        return run;
+    };
+    const Run alone = runWith(0);
+    for (int helpers : {1, 3}) {
+        const Run shared = runWith(helpers);
+        EXPECT_EQ(shared.outcome.result, alone.outcome.result) << helpers << " helpers";
+        EXPECT_EQ(shared.outcome.entry, alone.outcome.entry) << helpers << " helpers";
+        EXPECT_EQ(shared.outcome.reason, alone.outcome.reason) << helpers << " helpers";
+        EXPECT_EQ(shared.outcome.filesWritten, alone.outcome.filesWritten) << helpers << " helpers";
+        EXPECT_EQ(shared.records, alone.records) << helpers << " helpers";
+        EXPECT_EQ(shared.tree, alone.tree) << show(shared.tree) << "\nwithout helpers:\n" << show(alone.tree);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealArchives, HelperWriters,
+    ::testing::Values(
+        HelperCase{"many_files_a_name_twice_and_a_link",
+                   withMembers(smallFiles(300),
+                               {ZipMember::file("d3/f10.txt", "the later one"),
+                                ZipMember::link("d3/l.txt", "f10.txt"), ZipMember::file("D3/F10.TXT", "and again")},
+                               150)},
+        HelperCase{"a_file_where_a_later_entry_needs_a_folder",
+                   withMembers(withMembers(smallFiles(100), {ZipMember::file("x", "a file")}, 20),
+                               {ZipMember::file("x/y.txt", "below it")}, 60)},
+        damagedAmongSmallFiles(),
+        HelperCase{"existing_files_kept", smallFiles(150), ExtractionSettings::ExistingFiles::Keep, true},
+        HelperCase{"existing_files_replaced", smallFiles(150), ExtractionSettings::ExistingFiles::Replace, true}),
+    [](const ::testing::TestParamInfo<HelperCase>& param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace tavimo::test

@@ -177,6 +177,8 @@ QString TargetFolder::gone() const
 
 void TargetFolder::closeFolders()
 {
+    if (beforeClosing_ && !folders_.empty())
+        beforeClosing_();
     for (const auto& [relative, fd] : folders_)
         ::close(fd);
     folders_.clear();
@@ -285,6 +287,31 @@ void TargetFolder::applyFolderFixes()
     closeFolders();
 }
 
+namespace {
+
+// Gives the nameless file fd the name in dir: by its descriptor where the system lets its owner
+// do so (Linux 6.10 on), which spares the look-up of its /proc link, else through that link.
+int nameNameless(int fd, int dir, const char* name)
+{
+    static std::atomic<bool> byDescriptor{true};
+    const bool tried = byDescriptor.load(std::memory_order_relaxed);
+    if (tried) {
+        if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        // Older systems refuse it without a privilege, as ENOENT.
+        if (errno != ENOENT && errno != EPERM)
+            return -1;
+    }
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    const int r = ::linkat(AT_FDCWD, self, dir, name, AT_SYMLINK_FOLLOW);
+    if (r == 0 && tried)
+        byDescriptor.store(false, std::memory_order_relaxed);
+    return r;
+}
+
+} // namespace
+
 bool PendingFile::create(TargetFolder& target, int dir, const std::string& relative, mode_t permissions, QString* why)
 {
     discard();
@@ -345,9 +372,7 @@ PendingFile::Commit PendingFile::commit(bool replace, const timespec* times, QSt
         return Commit::Failed;
     };
     if (temporary_.empty()) {
-        char self[64];
-        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
-        if (::linkat(AT_FDCWD, self, dir_, name_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (nameNameless(fd_, dir_, name_.c_str()) != 0) {
             if (errno != EEXIST)
                 return failed("cannot create", errno);
             if (!replace) {
@@ -355,8 +380,8 @@ PendingFile::Commit PendingFile::commit(bool replace, const timespec* times, QSt
                 return Commit::Existed;
             }
             // The name is taken: give the content a hidden name first, then put it in the old one's place.
-            const int error = makeTemporary(
-                [&](const char* name) { return ::linkat(AT_FDCWD, self, dir_, name, AT_SYMLINK_FOLLOW); }, &temporary_);
+            const int error =
+                makeTemporary([&](const char* name) { return nameNameless(fd_, dir_, name); }, &temporary_);
             if (error != 0)
                 return failed("cannot create", error);
         }

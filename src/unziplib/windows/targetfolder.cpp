@@ -303,6 +303,8 @@ QString TargetFolder::gone() const
 
 void TargetFolder::closeFolders()
 {
+    if (beforeClosing_ && !folders_.empty())
+        beforeClosing_();
     for (const auto& [relative, fd] : folders_)
         release(fd);
     folders_.clear();
