@@ -7,6 +7,7 @@
 #include "windowkit/units.h"
 
 #include <QCloseEvent>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -190,6 +191,15 @@ void SkinWindow::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
     emit mouseMoved();
+}
+
+// Arriving on the background is a move over it (see PointerStop); an arrival on a control is
+// that control's, which hears of it after the window.
+void SkinWindow::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    if (!childAt(event->position().toPoint()))
+        emit mouseMoved();
 }
 
 void SkinWindow::changeEvent(QEvent* event)

@@ -8,6 +8,7 @@
 #include "windowkit/skinwindow.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 namespace tavimo {
 namespace {
 
-enum class Act { Move, Click };
+// Enter: the pointer arrives on the control in one step, which Qt on Windows reports as the
+// arrival alone, without a move.
+enum class Act { Move, Click, Enter };
 
 struct Step {
     const char* control; // "" for the window's own background
@@ -82,6 +85,12 @@ const HoverCase kCases[] = {
     {"progress cancel", FormId::UnzipFrm, false, false, {{"Cancellabel", 1}}, {"Cancel2"}},
     {"progress status changes nothing", FormId::UnzipFrm, false, false, {{"Cancel1"}, {"StatusLabel", 0}}, {"Cancel2"}},
     {"progress background resets", FormId::UnzipFrm, false, false, {{"Cancel1"}, {""}}, {}},
+    {"arriving on exit lights it", FormId::MainFrm, false, false, {{"Exit1", -1, Act::Enter}}, {"Exit2"}},
+    {"arriving on a caption lights its button", FormId::MainFrm, true, false,
+     {{"Exit1"}, {"UnpackLabel", 1, Act::Enter}}, {"Unpack2"}},
+    {"arriving on the background resets", FormId::MainFrm, true, false, {{"Info1"}, {"", -1, Act::Enter}}, {}},
+    {"arriving on the title list resets", FormId::MainFrm, true, false, {{"Exit1"}, {"List1", -1, Act::Enter}}, {}},
+    {"arriving on the viewer's ok", FormId::ViewNfoFrm, false, false, {{"Ok1", -1, Act::Enter}}, {"Ok2"}},
 };
 // clang-format on
 
@@ -92,6 +101,16 @@ void send(QWidget* target, QEvent::Type type, Qt::MouseButton button)
                       type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : button,
                       Qt::NoModifier);
     QApplication::sendEvent(target, &event);
+}
+
+// A point of the window that no control covers.
+QPoint backgroundPoint(const QWidget& window)
+{
+    for (int y = 0; y < window.height(); y += 4)
+        for (int x = 0; x < window.width(); x += 4)
+            if (!window.childAt(x, y))
+                return {x, y};
+    return {};
 }
 
 QWidget* targetOf(windowkit::SkinWindow& window, const Step& step)
@@ -136,6 +155,14 @@ TEST_P(HoverTest, LeavesExactlyTheExpectedHighlights)
         ASSERT_NE(target, nullptr) << step.control;
         if (step.act == Act::Move) {
             send(target, QEvent::MouseMove, Qt::NoButton);
+        } else if (step.act == Act::Enter) {
+            // The arrival goes to the control itself (not a scroll area's viewport), at a point
+            // of the window's own background when it is the window's.
+            QWidget* widget = *step.control ? window.control(QString::fromLatin1(step.control), step.index)->widget()
+                                            : &window;
+            const QPointF local = *step.control ? QPointF(1, 1) : QPointF(backgroundPoint(window));
+            QEnterEvent event(local, local, widget->mapToGlobal(local));
+            QApplication::sendEvent(widget, &event);
         } else {
             send(target, QEvent::MouseButtonPress, Qt::LeftButton);
             send(target, QEvent::MouseButtonRelease, Qt::LeftButton);
