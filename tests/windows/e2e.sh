@@ -39,16 +39,20 @@ export PATH=/usr/lib/wine:$PATH WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 # whose ALSA driver writes the default device into a file here (no sound card needed).
 sed "s|\"alsa-capture.raw\"|\"$work/audio.raw\"|" "$here/asound-to-file.conf" >"$work/asound.conf"
 export TAVIMO_E2E_AUDIO=$work/audio.raw
+# Linux paths are reached through drive Z:, the last of Wine's drives.
+export TAVIMO_E2E_ROOT_DRIVE=last
 # The X11 platform the Linux cases name means nothing to the Windows program.
 export TAVIMO_E2E_PROGRAM="env QT_QPA_PLATFORM=windows SDL_AUDIODRIVER=wasapi ALSA_CONFIG_PATH=$work/asound.conf /usr/lib/wine/wine64 ./tavimo.exe"
 failed=()
-read -r -a cases <<<"${TAVIMO_WINE_CASES:-startup hover selection viewer exit extract replace setup}"
+read -r -a cases <<<"${TAVIMO_WINE_CASES:-startup hover selection viewer exit extract replace cancel setup}"
 for case in "${cases[@]}"; do
     echo "== $case under Wine"
     script=$here/../e2e/$case.sh
     [[ -f $here/$case.sh ]] && script=$here/$case.sh
+    started=$SECONDS
     if ! bash "$script"; then
         failed+=("$case")
     fi
+    echo "== $case took $((SECONDS - started)) s"
 done
 ((${#failed[@]} == 0)) || { echo "failed under Wine: ${failed[*]}" >&2; exit 1; }

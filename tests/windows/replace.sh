@@ -59,15 +59,9 @@ expect_unpacked()
     e2e_wait_window_gone "$mw" "$mh" 5 || e2e_fail "the message stayed after the $tag run"
 }
 
-# The drive list has the browser's first focus; End picks its last drive, Z:, whose root the
-# folder list then shows, and from there the folder list is steered to this run's folder.
-to_drive_z()
-{
-    xdotool key End
-    sleep 0.4
-    e2e_shot drive-z >/dev/null
-    e2e_browse_to "$E2E_BROWSER_X" "$E2E_BROWSER_Y" "$E2E_WORK/target"
-}
+# Through drive Z:, the last in the drive list (see e2e_browse_to): on C:, where the browser
+# opens, there is no such folder.
+to_drive_z() { e2e_browse_to "$E2E_BROWSER_X" "$E2E_BROWSER_Y" "$E2E_WORK/target"; }
 unpack to_drive_z
 e2e_wait_same_tree "$source" "$kit" || e2e_fail "the starter package did not unpack into $kit through drive Z:"
 expect_unpacked "$files" first
