@@ -2,7 +2,6 @@
 // over a control is never mistaken for a move over the window behind it, and reports each one.
 #pragma once
 
-#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -11,9 +10,6 @@ namespace tavimo::windowkit {
 // The Qt widget `Widget` as a control `Self`: each move of the pointer over it, pressed or not,
 // is its mouseMoved signal (with its index, for a label of a pair), after the widget has done
 // with the move what it does by itself (a list follows a held button, a text box selects).
-// The pointer's arrival counts as a move too: Qt on Windows turns the first move into a window
-// into its arrival alone, so a pointer that lands on a button in one step would otherwise leave
-// it dark until it moved again.
 template <class Widget, class Self>
 class PointerStop : public Widget {
 public:
@@ -28,17 +24,6 @@ protected:
     {
         Widget::mouseMoveEvent(event);
         event->accept();
-        moved();
-    }
-    void enterEvent(QEnterEvent* event) override
-    {
-        Widget::enterEvent(event);
-        moved();
-    }
-
-private:
-    void moved()
-    {
         Self* self = static_cast<Self*>(this);
         if constexpr (requires { self->mouseMoved(); })
             emit self->mouseMoved();

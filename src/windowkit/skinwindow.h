@@ -121,7 +121,6 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -142,6 +141,7 @@ private:
     std::vector<std::pair<QWidget*, QString>> m_purposes;
     const Label* m_alertText = nullptr;
     QWidget* m_focusFrame = nullptr;
+    QObject* m_arrivalWatch = nullptr;
 
     QString m_name;
     Placement m_placement;

@@ -10,14 +10,17 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tavimo {
 namespace {
 
-// Enter: the pointer arrives on the control in one step, which Qt on Windows reports as the
-// arrival alone, without a move.
+// Enter: the pointer arrives in the window onto the control in one step, which Qt on Windows
+// reports as the arrival alone, without a move.
 enum class Act { Move, Click, Enter };
 
 struct Step {
@@ -145,6 +148,9 @@ TEST_P(HoverTest, LeavesExactlyTheExpectedHighlights)
         main.List1.blockSignals(false);
     }
     windowkit::SkinWindow& window = forms.form(c.form);
+    // The system reports arrivals to a shown window; showing puts every light out.
+    if (std::any_of(c.steps.begin(), c.steps.end(), [](const Step& s) { return s.act == Act::Enter; }))
+        window.show();
     for (const char* name : c.litBefore)
         window.control(QString::fromLatin1(name))->setVisible(true);
     if (c.busy)
@@ -156,13 +162,12 @@ TEST_P(HoverTest, LeavesExactlyTheExpectedHighlights)
         if (step.act == Act::Move) {
             send(target, QEvent::MouseMove, Qt::NoButton);
         } else if (step.act == Act::Enter) {
-            // The arrival goes to the control itself (not a scroll area's viewport), at a point
-            // of the window's own background when it is the window's.
-            QWidget* widget = *step.control ? window.control(QString::fromLatin1(step.control), step.index)->widget()
-                                            : &window;
-            const QPointF local = *step.control ? QPointF(1, 1) : QPointF(backgroundPoint(window));
-            QEnterEvent event(local, local, widget->mapToGlobal(local));
-            QApplication::sendEvent(widget, &event);
+            // At a point of the control (its centre) or of the window's own background.
+            ASSERT_NE(window.windowHandle(), nullptr);
+            const QPointF local = *step.control ? QPointF(target->mapTo(&window, target->rect().center()))
+                                                : QPointF(backgroundPoint(window));
+            QEnterEvent event(local, local, window.mapToGlobal(local));
+            QApplication::sendEvent(window.windowHandle(), &event);
         } else {
             send(target, QEvent::MouseButtonPress, Qt::LeftButton);
             send(target, QEvent::MouseButtonRelease, Qt::LeftButton);
