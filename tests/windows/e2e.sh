@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The Windows program end to end under Wine: the Linux end-to-end cases that need no Linux path
-# typed into the browser, and the Windows cases beside this file (the browser on Wine's drives, the
-# question about existing files, package programs), run on a folder holding only a copy of the
-# disc and tavimo.exe, in the run's shared Wine prefix on a private X server.
+# The Windows program end to end under Wine: Linux end-to-end cases (a Linux folder they steer the
+# browser to is reached through drive Z:) and the Windows cases beside this file (the browser on
+# Wine's drives, the question about existing files, package programs), run on a folder holding
+# only a copy of the disc and tavimo.exe, in the run's shared Wine prefix on a private X server.
 #
 #   e2e.sh TAVIMO_EXE MARKER_EXE TEXTREF_EXE   (TAVIMO_SAMPLE_DISC, WINEPREFIX, TAVIMO_E2E_SHOTS from CTest)
 #
