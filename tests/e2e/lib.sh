@@ -455,16 +455,10 @@ e2e_dir_list_print()
 }
 
 # In the open browser at ($1, $2), steers the folder list to "/" and from there to folder $3 by
-# typing the start of each entry, as one can in any list, and opening it with Enter. The Windows
-# program under Wine reaches "/" as drive Z:, the last of Wine's drives (TAVIMO_E2E_ROOT_DRIVE=last):
-# End in the drive list, which has the focus when the browser opens, picks it first.
+# typing the start of each entry, as one can in any list, and opening it with Enter.
 e2e_browse_to()
 {
     local bx=$1 by=$2 folder=$3
-    if [[ ${TAVIMO_E2E_ROOT_DRIVE:-} == last ]]; then
-        xdotool key End
-        sleep 0.4
-    fi
     local left top
     left=$(skin_px browserdirleft)
     top=$(skin_px browserdirtop)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The Windows program end to end under Wine: Linux end-to-end cases (a Linux folder they steer the
-# browser to is reached through drive Z:) and the Windows cases beside this file (the browser on
-# Wine's drives, the question about existing files, package programs), run on a folder holding
-# only a copy of the disc and tavimo.exe, in the run's shared Wine prefix on a private X server.
+# The Windows program end to end under Wine: the Linux end-to-end cases that need no Linux path
+# typed into the browser, and the Windows cases beside this file (the browser on Wine's drives, the
+# question about existing files, package programs), run on a folder holding only a copy of the
+# disc and tavimo.exe, in the run's shared Wine prefix on a private X server.
 #
 #   e2e.sh TAVIMO_EXE MARKER_EXE TEXTREF_EXE   (TAVIMO_SAMPLE_DISC, WINEPREFIX, TAVIMO_E2E_SHOTS from CTest)
 #
@@ -39,12 +39,10 @@ export PATH=/usr/lib/wine:$PATH WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 # whose ALSA driver writes the default device into a file here (no sound card needed).
 sed "s|\"alsa-capture.raw\"|\"$work/audio.raw\"|" "$here/asound-to-file.conf" >"$work/asound.conf"
 export TAVIMO_E2E_AUDIO=$work/audio.raw
-# Linux paths are reached through drive Z:, the last of Wine's drives.
-export TAVIMO_E2E_ROOT_DRIVE=last
 # The X11 platform the Linux cases name means nothing to the Windows program.
 export TAVIMO_E2E_PROGRAM="env QT_QPA_PLATFORM=windows SDL_AUDIODRIVER=wasapi ALSA_CONFIG_PATH=$work/asound.conf /usr/lib/wine/wine64 ./tavimo.exe"
 failed=()
-read -r -a cases <<<"${TAVIMO_WINE_CASES:-startup hover selection viewer exit extract replace cancel setup}"
+read -r -a cases <<<"${TAVIMO_WINE_CASES:-startup hover selection viewer exit extract replace setup}"
 for case in "${cases[@]}"; do
     echo "== $case under Wine"
     script=$here/../e2e/$case.sh

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Unpacking on another drive and over files already there, under Wine: the browser's drive list
 # holds Wine's drives, C: first and Z: (the root of the Linux file system) last; Z:, chosen from
-# the keyboard, leads to a folder of this run, where the starter package unpacks and the message
-# names the folder by its Windows path. Unpacked again, the menu asks whether to replace the
-# files that are there: Replace writes a file the user changed back as it went in; Keep existing
-# files leaves a changed file alone and writes only the one the user deleted.
+# the keyboard, is where the new-folder window makes a folder of this run, the starter package
+# unpacks there and the message names the folder by its Windows path. Unpacked again, the menu
+# asks whether to replace the files that are there: Replace writes a file the user changed back as
+# it went in; Keep existing files leaves a changed file alone and writes only the one the user
+# deleted. Nothing is typed into the folder list: its type-ahead, late under a loaded Wine, could
+# open a folder of another run beside ours in /tmp.
 source "$(dirname "$0")/../e2e/lib.sh"
 e2e_begin
 [[ -d $E2E_SOURCES/STARTER ]] || e2e_fail "no unpacked sources in '$E2E_SOURCES'"
 e2e_start_menu
 source=$E2E_SOURCES/STARTER/Starter\ Kit
-kit=$E2E_WORK/target/Starter\ Kit
-# The folder as the Windows program names it: on drive Z:, Windows' separators.
-windows_target="Z:${E2E_WORK//\//\\}\\target\\"
+name=tavimo-wine-$$
+dest=/$name
+E2E_STRAYS+=("$dest")
+kit=$dest/Starter\ Kit
+# The folder as the Windows program names it.
+windows_target="Z:\\$name\\"
 files=$(find "$source" -type f | wc -l)
 uw=$(skin_px unzipformwidth)
 uh=$(skin_px unzipformheight)
@@ -59,9 +64,16 @@ expect_unpacked()
     e2e_wait_window_gone "$mw" "$mh" 5 || e2e_fail "the message stayed after the $tag run"
 }
 
-# Through drive Z:, the last in the drive list (see e2e_browse_to): on C:, where the browser
-# opens, there is no such folder.
-to_drive_z() { e2e_browse_to "$E2E_BROWSER_X" "$E2E_BROWSER_Y" "$E2E_WORK/target"; }
+# The drive list has the browser's first focus: End picks its last drive, Z:, whose root the
+# folder list then shows; the new folder is made there.
+to_drive_z()
+{
+    xdotool key End
+    sleep 0.4
+    e2e_shot drive-z >/dev/null
+    e2e_make_folder "$name"
+    e2e_wait_for 5 test -d "$dest" || e2e_fail "the new-folder window did not make $dest on drive Z:"
+}
 unpack to_drive_z
 e2e_wait_same_tree "$source" "$kit" || e2e_fail "the starter package did not unpack into $kit through drive Z:"
 expect_unpacked "$files" first
