@@ -6,12 +6,15 @@
 #include "windowkit/focusframe.h"
 #include "windowkit/units.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -63,6 +66,35 @@ QSize windowPixels(double widthTwips, double heightTwips)
     const int limit = std::min(kMaxWindowSide, 2 * std::max(largest, 1024));
     return {std::clamp(twipsToPixels(widthTwips), 1, limit), std::clamp(twipsToPixels(heightTwips), 1, limit)};
 }
+
+// The pointer's arrival in the window counts as a move where it arrived: Qt on Windows turns the
+// first move into a window into the arrival alone, so a pointer that came onto a button in one
+// step would leave it dark until it moved again. Only arrivals the system reports are meant, not
+// the ones Qt makes up when a window opens or closes over a pointer that stays where it is.
+class ArrivalWatch final : public QObject {
+public:
+    explicit ArrivalWatch(QWidget& window) : QObject(&window), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Enter) {
+            const auto* enter = static_cast<QEnterEvent*>(event);
+            const QPoint at = enter->position().toPoint();
+            QWidget* target = m_window.childAt(at);
+            if (!target)
+                target = &m_window;
+            const QPointF local = target->mapFrom(&m_window, enter->position());
+            QMouseEvent move(QEvent::MouseMove, local, enter->globalPosition(), Qt::NoButton, Qt::NoButton,
+                             QGuiApplication::keyboardModifiers());
+            QApplication::sendEvent(target, &move);
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+};
 
 } // namespace
 
@@ -232,6 +264,9 @@ void SkinWindow::setVisible(bool visible)
     // Asked before hiding: by the time the window is hidden it has lost the activation already.
     const bool hadFocus = !visible && isVisible() && isActiveWindow();
     QWidget::setVisible(visible);
+    if (visible && !m_arrivalWatch)
+        if (QWindow* handle = windowHandle())
+            handle->installEventFilter(m_arrivalWatch = new ArrivalWatch(*this));
     // The focus goes back to the window that opened this one, as a window manager would give it;
     // without one the keys would go nowhere. A window hidden because another took the focus
     // leaves that one alone.

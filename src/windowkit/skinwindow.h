@@ -141,6 +141,7 @@ private:
     std::vector<std::pair<QWidget*, QString>> m_purposes;
     const Label* m_alertText = nullptr;
     QWidget* m_focusFrame = nullptr;
+    QObject* m_arrivalWatch = nullptr;
 
     QString m_name;
     Placement m_placement;

@@ -20,6 +20,23 @@ ok_y=$(skin_px viewnfookbuttontop)
 e2e_expect_picture "$shot" "$E2E_GFX/OK1.BMP" $((vx + ok_x)) $((vy + ok_y)) "${E2E_BUTTON_PROBES[@]}" ||
     e2e_fail "OK1.BMP is not at the viewer's OK button"
 
+# Everything but the texts is the skin's bitmaps to the pixel: the background with the OK
+# button's normal image over it. Left out: the text box with the keyboard's focus frame around
+# it, and the bands of the title's and the OK caption's label pairs (a face and its shadow a
+# pixel below), from their left edges on.
+masks=()
+mask() { masks+=(-draw "rectangle $1,$2 $3,$4"); }
+mask $(($(skin_px viewnfotextleft) - 3)) $(($(skin_px viewnfotexttop) - 3)) \
+    $(($(skin_px viewnfotextleft) + $(skin_px viewnfotextwidth) + 2)) $(($(skin_px viewnfotexttop) + $(skin_px viewnfotextheight) + 2))
+for pair in title oktext; do
+    mask $(($(skin_px "viewnfo${pair}left") - 1)) $(($(skin_px "viewnfo${pair}top") - 1)) $((vw - 1)) $(($(skin_px "viewnfo${pair}top") + 26))
+done
+convert "$E2E_GFX/VIEWER.BMP" "$E2E_GFX/OK1.BMP" -geometry "+${ok_x}+${ok_y}" -composite \
+    -fill black "${masks[@]}" "$E2E_SHOTS/viewer-bitmaps-expected.png"
+convert "$shot" -crop "${vw}x${vh}+${vx}+${vy}" +repage -fill black "${masks[@]}" "$E2E_SHOTS/viewer-bitmaps.png"
+off=$(compare -metric AE "$E2E_SHOTS/viewer-bitmaps.png" "$E2E_SHOTS/viewer-bitmaps-expected.png" null: 2>&1 | cut -d' ' -f1 || true)
+[[ $off == 0 ]] || e2e_fail "$off pixels of the viewer outside its texts are not its bitmaps' (see viewer-bitmaps.png, viewer-bitmaps-expected.png)"
+
 # The text box: the skin's colours, and the info art drawn in it.
 tx=$((vx + $(skin_px viewnfotextleft)))
 ty=$((vy + $(skin_px viewnfotexttop)))

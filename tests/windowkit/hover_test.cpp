@@ -8,14 +8,20 @@
 #include "windowkit/skinwindow.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tavimo {
 namespace {
 
-enum class Act { Move, Click };
+// Enter: the pointer arrives in the window onto the control in one step, which Qt on Windows
+// reports as the arrival alone, without a move.
+enum class Act { Move, Click, Enter };
 
 struct Step {
     const char* control; // "" for the window's own background
@@ -82,6 +88,12 @@ const HoverCase kCases[] = {
     {"progress cancel", FormId::UnzipFrm, false, false, {{"Cancellabel", 1}}, {"Cancel2"}},
     {"progress status changes nothing", FormId::UnzipFrm, false, false, {{"Cancel1"}, {"StatusLabel", 0}}, {"Cancel2"}},
     {"progress background resets", FormId::UnzipFrm, false, false, {{"Cancel1"}, {""}}, {}},
+    {"arriving on exit lights it", FormId::MainFrm, false, false, {{"Exit1", -1, Act::Enter}}, {"Exit2"}},
+    {"arriving on a caption lights its button", FormId::MainFrm, true, false,
+     {{"Exit1"}, {"UnpackLabel", 1, Act::Enter}}, {"Unpack2"}},
+    {"arriving on the background resets", FormId::MainFrm, true, false, {{"Info1"}, {"", -1, Act::Enter}}, {}},
+    {"arriving on the title list resets", FormId::MainFrm, true, false, {{"Exit1"}, {"List1", -1, Act::Enter}}, {}},
+    {"arriving on the viewer's ok", FormId::ViewNfoFrm, false, false, {{"Ok1", -1, Act::Enter}}, {"Ok2"}},
 };
 // clang-format on
 
@@ -92,6 +104,16 @@ void send(QWidget* target, QEvent::Type type, Qt::MouseButton button)
                       type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : button,
                       Qt::NoModifier);
     QApplication::sendEvent(target, &event);
+}
+
+// A point of the window that no control covers.
+QPoint backgroundPoint(const QWidget& window)
+{
+    for (int y = 0; y < window.height(); y += 4)
+        for (int x = 0; x < window.width(); x += 4)
+            if (!window.childAt(x, y))
+                return {x, y};
+    return {};
 }
 
 QWidget* targetOf(windowkit::SkinWindow& window, const Step& step)
@@ -126,6 +148,9 @@ TEST_P(HoverTest, LeavesExactlyTheExpectedHighlights)
         main.List1.blockSignals(false);
     }
     windowkit::SkinWindow& window = forms.form(c.form);
+    // The system reports arrivals to a shown window; showing puts every light out.
+    if (std::any_of(c.steps.begin(), c.steps.end(), [](const Step& s) { return s.act == Act::Enter; }))
+        window.show();
     for (const char* name : c.litBefore)
         window.control(QString::fromLatin1(name))->setVisible(true);
     if (c.busy)
@@ -136,6 +161,13 @@ TEST_P(HoverTest, LeavesExactlyTheExpectedHighlights)
         ASSERT_NE(target, nullptr) << step.control;
         if (step.act == Act::Move) {
             send(target, QEvent::MouseMove, Qt::NoButton);
+        } else if (step.act == Act::Enter) {
+            // At a point of the control (its centre) or of the window's own background.
+            ASSERT_NE(window.windowHandle(), nullptr);
+            const QPointF local = *step.control ? QPointF(target->mapTo(&window, target->rect().center()))
+                                                : QPointF(backgroundPoint(window));
+            QEnterEvent event(local, local, window.mapToGlobal(local));
+            QApplication::sendEvent(window.windowHandle(), &event);
         } else {
             send(target, QEvent::MouseButtonPress, Qt::LeftButton);
             send(target, QEvent::MouseButtonRelease, Qt::LeftButton);

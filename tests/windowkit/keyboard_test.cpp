@@ -15,6 +15,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -106,7 +107,10 @@ TEST_F(KeyboardTest, PointerAndKeyboardKeepOneHighlight)
     EXPECT_EQ(lit(main, {"Exit2", "Info2", "Unpack2"}), QStringList{"Exit2"});
     key(Qt::Key_Tab); // Unpack1
     EXPECT_EQ(lit(main, {"Exit2", "Info2", "Unpack2"}), QStringList{"Unpack2"});
-    // The focus coming back with its window leaves the highlight as it was.
+    // The focus coming back with its window leaves the highlight as it was. The pointer rests off
+    // the window: where another window closes over it, the pointer arrives at what lies beneath,
+    // which is a move there.
+    QCursor::setPos(main.frameGeometry().bottomRight() + QPoint(50, 50));
     focusElsewhere();
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return main.isActiveWindow(); }));

@@ -14,14 +14,19 @@
 //
 //   textref --label OUT.png BG WIDTH HEIGHT FONT POINTS BOLD FACE SHADOW TEXTFILE L0 T0 W0 H0 L1 T1 W1 H1
 //
-// Colours are skin colours (hex BBGGRR).
+// Colours are skin colours (hex BBGGRR). Either form may begin with --fonts DIR: the font files
+// in DIR are added for this run, as the menu adds a disc's MENUDATA/FONTS (where the system does
+// not have the disc's fonts, as under Wine).
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstdio>
@@ -107,7 +112,19 @@ int drawLabelPair(const QStringList& args)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // The style the menu draws its controls in, on every system.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QStringList args = app.arguments();
+    if (args.size() > 2 && args[1] == QLatin1String("--fonts")) {
+        const QDir fonts(args[2]);
+        for (const QString& name : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files)) {
+            if (QFontDatabase::addApplicationFont(fonts.filePath(name)) < 0) {
+                std::fprintf(stderr, "textref: cannot add the font %s\n", qPrintable(fonts.filePath(name)));
+                return 2;
+            }
+        }
+        args.remove(1, 2);
+    }
     if (args.size() > 1 && (args[1] == QLatin1String("--label") || args[1] == QLatin1String("--label-uncut")))
         return drawLabelPair(args);
     if (args.size() != 10) {
