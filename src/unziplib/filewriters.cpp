@@ -3,6 +3,8 @@
 
 #include "unziplib/runsupport.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <exception>
 
@@ -29,8 +31,9 @@ FileWriters::~FileWriters()
 
 int FileWriters::forThisMachine()
 {
-    // Past three the folders' own locks and the disk decide, not the helpers.
-    const int cores = int(std::thread::hardware_concurrency());
+    // Past three the folders' own locks and the disk decide, not the helpers. The cores are those
+    // the process may run on, which a pinned or confined process has fewer of than the machine.
+    const int cores = QThread::idealThreadCount();
     return cores <= 2 ? 0 : std::min(3, cores - 1);
 }
 

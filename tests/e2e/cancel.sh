@@ -4,6 +4,9 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin
 command -v unzip >/dev/null || e2e_skip "unzip is not installed"
+# On one core the layer writes without helper threads, slowly enough that a cancel lands while
+# the package is still unpacking; on many it can finish the package before a click arrives.
+E2E_PROGRAM=(taskset -c "$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')" "${E2E_PROGRAM[@]}")
 e2e_start_menu
 
 uw=$(skin_px unzipformwidth)
@@ -43,13 +46,14 @@ while ((SECONDS <= deadline)); do
     sleep 0.05
 done
 [[ -n $moving ]] || e2e_fail "the second bar never showed a part done (last: ${got[*]})"
+
+# Cancel, by its caption, at once: the package takes well under a second to unpack on a fast
+# machine, so the look at the screenshot waits until after the click.
+e2e_click $(($(skin_px unzipcanceltextleft) + 10)) $(($(skin_px unzipcanceltexttop) + 8)) "$ux" "$uy"
 e2e_expect_picture "$shot" "$E2E_GFX/UNZIP.BMP" "$ux" "$uy" 1 1 4 60 550 20 10 180 200 170 ||
     e2e_fail "UNZIP.BMP is not the progress window's background"
 e2e_expect_picture "$shot" "$E2E_GFX/EXIT1.BMP" "$exit_x" "$exit_y" "${E2E_BUTTON_PROBES[@]}" ||
     e2e_fail "the exit button lit up during the unpacking"
-
-# Cancel, by its caption.
-e2e_click $(($(skin_px unzipcanceltextleft) + 10)) $(($(skin_px unzipcanceltexttop) + 8)) "$ux" "$uy"
 e2e_wait_window_gone "$uw" "$uh" 3 || e2e_fail "the progress window did not close on cancel"
 sleep 0.5
 written=$(find "$dest" -name '*.bin' -type f | wc -l)
