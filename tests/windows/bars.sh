@@ -3,8 +3,8 @@
 # made there through the new-folder window, and while the package unpacks into it the progress
 # window shows both bars in the skin's colours, the file bar filled and the whole-archive bar
 # partly filled and growing from one look to a later one. What lands on disk is what unzip makes of
-# the archive, and the message names the folder by its Windows path. Nothing is typed into the
-# folder list.
+# the archive, the message names the folder by its Windows path and goes when the main window is
+# clicked. Nothing is typed into the folder list.
 source "$(dirname "$0")/../e2e/lib.sh"
 e2e_begin
 command -v unzip >/dev/null || e2e_skip "unzip is not installed"
@@ -73,6 +73,10 @@ read -r _ mx my <<<"$found"
 sleep 0.3
 shot=$(e2e_shot message)
 e2e_expect_message "Unpacked $files files into $windows_target" "$shot" "$mx" "$my" message
+# A click on the main window (its picture, which does nothing of its own) takes the focus, and
+# the message goes, as the system gives the focus to a window pressed.
+e2e_click 20 20 $((E2E_MAIN_X + $(skin_px mainfrmpictleft))) $((E2E_MAIN_Y + $(skin_px mainfrmpicttop)))
+e2e_wait_window_gone "$mw" "$mh" 5 || e2e_fail "a click on the main window did not put the message away"
 
 # What lands on disk, against what unzip makes of the archive.
 unzip -qq "$archive" -d "$E2E_WORK/want"
