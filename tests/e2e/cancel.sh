@@ -30,22 +30,20 @@ xdotool mousemove $((exit_x + 20)) $((exit_y + 18))
 # Watch until the whole-package bar (the second) shows some fill but is not full yet.
 bar2_x=$((ux + $(skin_px unzipprogress2left)))
 bar2_y=$((uy + $(skin_px unzipprogress2top)))
-fill=$(e2e_pixels "$E2E_GFX/PROGRESS2.BMP" 3 8)
-track_end=$(e2e_pixels "$E2E_GFX/PROGRESS1.BMP" 510 8)
+read -r bar_width _ < <(identify -format '%w %h\n' "$E2E_GFX/PROGRESS1.BMP")
 moving=
 # The count of existing files comes first, and a slow build takes longer over it: a bound, not a
 # number of looks.
 deadline=$((SECONDS + 5 * E2E_WAIT_SCALE))
 while ((SECONDS <= deadline)); do
     shot=$(e2e_shot progress)
-    mapfile -t got < <(e2e_pixels "$shot" $((bar2_x + 3)) $((bar2_y + 8)) $((bar2_x + 510)) $((bar2_y + 8)))
-    if e2e_near "$fill" "${got[0]}" 4 && e2e_near "$track_end" "${got[1]}" 4; then
+    if fill=$(e2e_bar_fill "$shot" "$bar2_x" "$bar2_y" 2>/dev/null) && ((fill > 0 && fill < bar_width)); then
         moving=1
         break
     fi
     sleep 0.05
 done
-[[ -n $moving ]] || e2e_fail "the second bar never showed a part done (last: ${got[*]})"
+[[ -n $moving ]] || e2e_fail "the second bar never showed a part done (last: ${fill:-no bar} of $bar_width pixels)"
 
 # Cancel, by its caption, at once: the package takes well under a second to unpack on a fast
 # machine, so the look at the screenshot waits until after the click.

@@ -397,6 +397,42 @@ e2e_expect_picture()
     done
 }
 
+# Prints "R G B" for each pixel of the row $4 pixels wide from ($2, $3) in picture $1, one a line.
+e2e_row_pixels()
+{
+    convert "$1" -crop "${4}x1+$2+$3" +repage -depth 8 rgb:- | od -An -v -tu1 -w3
+}
+
+# How far the progress bar whose top-left corner is at ($2, $3) in screenshot $1 is filled: prints
+# the width in pixels that shows the skin's fill (PROGRESS2.BMP) along the bar's middle row, the
+# track (PROGRESS1.BMP) showing beyond it. Fails, saying where, when the row is neither: a bar
+# drawn in other colours, or fill beyond track.
+e2e_bar_fill()
+{
+    local shot=$1 x=$2 y=$3 width height row
+    read -r width height < <(identify -format '%w %h\n' "$E2E_GFX/PROGRESS1.BMP")
+    row=$((height / 2))
+    paste -d' ' <(e2e_row_pixels "$shot" "$x" $((y + row)) "$width") \
+        <(e2e_row_pixels "$E2E_GFX/PROGRESS2.BMP" 0 "$row" "$width") \
+        <(e2e_row_pixels "$E2E_GFX/PROGRESS1.BMP" 0 "$row" "$width") |
+        awk -v x0="$x" -v y0=$((y + row)) '
+            function near(a, b) { return a - b <= 4 && b - a <= 4 }
+            {
+                at = NR - 1
+                fill = near($1, $4) && near($2, $5) && near($3, $6)
+                track = near($1, $7) && near($2, $8) && near($3, $9)
+                if (!ended && fill) { filled++; next }
+                ended = 1
+                if (!track) {
+                    printf "the bar at %d,%d shows %s %s %s at %d, neither its fill (%s %s %s) nor its track (%s %s %s)\n",
+                        x0, y0, $1, $2, $3, at, $4, $5, $6, $7, $8, $9 > "/dev/stderr"
+                    bad = 1
+                    exit 1
+                }
+            }
+            END { if (bad || !NR) exit 1; print filled + 0 }'
+}
+
 # Checks one screen pixel against a colour.
 e2e_expect_colour()
 {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows program end to end under Wine: the Linux end-to-end cases that need no Linux path
 # typed into the browser, and the Windows cases beside this file (the browser on Wine's drives, the
-# question about existing files, package programs), run on a folder holding only a copy of the
+# progress bars of a large package, the question about existing files, package programs), run on a folder holding only a copy of the
 # disc and tavimo.exe, in the run's shared Wine prefix on a private X server.
 #
 #   e2e.sh TAVIMO_EXE MARKER_EXE TEXTREF_EXE   (TAVIMO_SAMPLE_DISC, WINEPREFIX, TAVIMO_E2E_SHOTS from CTest)
@@ -42,7 +42,7 @@ export TAVIMO_E2E_AUDIO=$work/audio.raw
 # The X11 platform the Linux cases name means nothing to the Windows program.
 export TAVIMO_E2E_PROGRAM="env QT_QPA_PLATFORM=windows SDL_AUDIODRIVER=wasapi ALSA_CONFIG_PATH=$work/asound.conf /usr/lib/wine/wine64 ./tavimo.exe"
 failed=()
-read -r -a cases <<<"${TAVIMO_WINE_CASES:-startup hover selection viewer exit extract replace setup}"
+read -r -a cases <<<"${TAVIMO_WINE_CASES:-startup hover selection viewer exit extract bars replace setup}"
 for case in "${cases[@]}"; do
     echo "== $case under Wine"
     script=$here/../e2e/$case.sh

@@ -2,7 +2,7 @@
 # Unpacking under Wine: the browser opens in the user's folder on drive C:, lists Wine's drives
 # with C:\ first, a new folder is made there through the new-folder window, and the starter
 # package unpacks into it as it went in (the progress window of so small a package may come and
-# go between two looks, so it is not looked for).
+# go between two looks, so it is not looked for: bars.sh watches the large package's).
 source "$(dirname "$0")/../e2e/lib.sh"
 e2e_begin
 e2e_start_menu
