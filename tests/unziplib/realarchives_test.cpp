@@ -681,7 +681,7 @@ std::vector<ZipMember> smallFiles(int count, int from = 0)
     std::vector<ZipMember> members;
     for (int i = from; i < from + count; ++i)
         members.push_back(ZipMember::file("d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".txt",
-                                          textBytes(100 + i % 900), i % 2 == 0));
+                                          linesOfText(100 + i % 900), i % 2 == 0));
     return members;
 }
 
