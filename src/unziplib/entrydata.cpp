@@ -229,7 +229,7 @@ DataEnd DataReader::decodeRaw(ziplegacy::Decoder& decoder, const RawFeed& feed, 
         return DataEnd::Corrupt;
     }
     if (legacy && crc != d.crc) {
-        *why = QStringLiteral("its data fails its checksum, CRC-32");
+        *why = checksumMismatch();
         return DataEnd::Corrupt;
     }
     return DataEnd::Complete;

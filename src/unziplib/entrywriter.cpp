@@ -1,6 +1,7 @@
 // The writing side of an extraction run, and the pipe that feeds it.
 #include "unziplib/entrywriter.h"
 
+#include "unziplib/reasons.h"
 #include "unziplib/zipdirectory.h"
 
 #include <algorithm>
@@ -359,7 +360,7 @@ void EntryWriter::end(Command& command)
     if (command.dataEnd == DataEnd::Complete && checkCrc_ && (crcBroken_ || crc_ != expectedCrc_)) {
         // A kept file's entry is checked too: damage fails the run whatever became of the entry.
         command.dataEnd = DataEnd::Corrupt;
-        command.reason = QStringLiteral("its data fails its checksum, CRC-32");
+        command.reason = checksumMismatch();
     }
     switch (command.dataEnd) {
     case DataEnd::Complete: {
@@ -396,7 +397,7 @@ void EntryWriter::end(Command& command)
     case DataEnd::Corrupt:
         // Its incomplete file is dropped; a kept existing file is not the damaged one.
         file_.discard();
-        fail(QStringLiteral("the entry is damaged (%1)").arg(command.reason));
+        fail(damagedEntry(command.reason));
         return;
     case DataEnd::Aborted: abortEntry(); return;
     }
@@ -427,10 +428,6 @@ void EntryWriter::stop(Command& command)
     endRun(command.result, command.reason);
 }
 
-} // namespace tavimo::unziplib
-
-namespace tavimo::unziplib {
-
 // The current entry, whole and checked as far as the writing side checks, to a helper.
 void EntryWriter::hand(Command& command)
 {
@@ -443,7 +440,7 @@ void EntryWriter::hand(Command& command)
             return;
         status_.entryDone = int64_t(size);
         status_.doneBytes += int64_t(size);
-        fail(QStringLiteral("the entry is damaged (%1)").arg(QStringLiteral("its data fails its checksum, CRC-32")));
+        fail(damagedEntry(checksumMismatch()));
         return;
     }
     if (abort_.load()) {

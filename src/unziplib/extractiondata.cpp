@@ -91,7 +91,7 @@ void ExtractionRun::verify()
             fail(QStringLiteral("the entry's data is longer than the %1 bytes the archive declares")
                      .arg(declaredSize(entry)));
             return;
-        case DataEnd::Corrupt: fail(QStringLiteral("the entry is damaged (%1)").arg(why)); return;
+        case DataEnd::Corrupt: fail(damagedEntry(why)); return;
         }
     }
 }

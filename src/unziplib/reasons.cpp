@@ -51,11 +51,21 @@ QString unsupportedMethod(int method)
         .arg(QString::fromStdString(ziplegacy::methodName(uint16_t(method))));
 }
 
+QString damagedEntry(const QString& why)
+{
+    return QStringLiteral("the entry is damaged (%1)").arg(why);
+}
+
+QString checksumMismatch()
+{
+    return QStringLiteral("its data fails its checksum, CRC-32");
+}
+
 QString dataDamage(archive* reader)
 {
     const QString message = QString::fromLocal8Bit(orEmpty(archive_error_string(reader)));
     if (message.contains(QLatin1String("CRC"), Qt::CaseInsensitive))
-        return QStringLiteral("its data fails its checksum, CRC-32");
+        return checksumMismatch();
     // zlib's "no progress possible" (-5) comes when the compressed data runs out.
     if (message.contains(QLatin1String("Truncated"), Qt::CaseInsensitive) ||
         message.contains(QLatin1String("Premature")) || message.contains(QLatin1String("(-5)")))

@@ -20,6 +20,12 @@ int methodFromFormatName(const char* format);
 // "uses the compression method X, which this menu cannot unpack".
 QString unsupportedMethod(int method);
 
+// "the entry is damaged (why)", for an entry whose data is not what the archive says it is.
+QString damagedEntry(const QString& why);
+
+// The words for data whose CRC-32 is not the one the archive gives.
+QString checksumMismatch();
+
 // The words for what libarchive's message says of an entry's data, for "the entry is damaged (…)";
 // the library's own text only where no plain words fit, and after them.
 QString dataDamage(archive* reader);
