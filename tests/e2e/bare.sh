@@ -84,10 +84,7 @@ if [[ -n $own_libc ]]; then
     grep -q '/run/e2e/disc/MENUDATA/LIB/glibc/libc.so.6' "/proc/$menu_pid/maps" ||
         e2e_fail "the menu does not run on the disc's C library"
 fi
-sleep 0.5
-
-shot=$(e2e_shot main)
-e2e_expect_picture "$shot" "$E2E_GFX/MAIN.BMP" "$E2E_MAIN_X" "$E2E_MAIN_Y" 1 1 4 100 630 20 332 200 380 300 ||
+shot=$(e2e_wait_picture main "$E2E_GFX/MAIN.BMP" "$E2E_MAIN_X" "$E2E_MAIN_Y" 10 1 1 4 100 630 20 332 200 380 300 638 438) ||
     e2e_fail "MAIN.BMP is not the main window's background"
 for button in exit info unpack; do
     e2e_expect_picture "$shot" "$E2E_GFX/${button^^}1.BMP" $((E2E_MAIN_X + $(skin_px "mainfrm${button}buttonleft"))) \

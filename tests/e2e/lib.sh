@@ -233,8 +233,15 @@ e2e_start_menu()
     found=$(e2e_wait_window "$w" "$h" 15) || e2e_fail "the main window (${w}x${h}) did not appear"
     read -r E2E_MAIN_ID E2E_MAIN_X E2E_MAIN_Y <<<"$found"
     e2e_log "main window $E2E_MAIN_ID at $E2E_MAIN_X,$E2E_MAIN_Y"
-    # Let the first paint finish.
-    sleep 0.5
+    # A window is mapped before its first paint has reached the screen, and a loaded machine may
+    # take well over half a second for it: wait until the background's far corner shows (the
+    # picture goes up from the top row down). A test that looks at the screen still checks what
+    # it needs itself.
+    if [[ -f $E2E_GFX/MAIN.BMP ]]; then
+        e2e_wait_picture start "$E2E_GFX/MAIN.BMP" "$E2E_MAIN_X" "$E2E_MAIN_Y" 5 1 1 $((w - 2)) $((h - 2)) >/dev/null ||
+            e2e_log "the main window's background did not show in time; carrying on"
+    fi
+    sleep 0.2
 }
 
 e2e_run_in() { cd "$1" && shift && exec "$@"; }
@@ -391,10 +398,32 @@ e2e_expect_picture()
     mapfile -t got < <(e2e_pixels "$shot" "${at[@]}")
     for ((i = 0; i < ${#want[@]}; i++)); do
         if ! e2e_near "${want[i]}" "${got[i]}" 4; then
-            e2e_log "$(basename "$picture") offset ${offsets[2 * i]},${offsets[2 * i + 1]}: want ${want[i]}, screen shows ${got[i]} at ${at[2 * i]},${at[2 * i + 1]}"
+            [[ -n ${E2E_QUIET:-} ]] ||
+                e2e_log "$(basename "$picture") offset ${offsets[2 * i]},${offsets[2 * i + 1]}: want ${want[i]}, screen shows ${got[i]} at ${at[2 * i]},${at[2 * i + 1]}"
             return 1
         fi
     done
+}
+
+# e2e_expect_picture on screenshots taken until it holds, for up to $5 seconds (scaled): a window
+# just mapped, or just changed, reaches the screen a little later on a busy machine. Screenshot $1
+# is the last one taken; prints its file. On giving up, says where the last one differed.
+e2e_wait_picture()
+{
+    local name=$1 picture=$2 left=$3 top=$4 timeout=$5
+    shift 5
+    local deadline=$((SECONDS + timeout * E2E_WAIT_SCALE)) shot
+    while ((SECONDS <= deadline)); do
+        shot=$(e2e_shot "$name") || return 1
+        if E2E_QUIET=1 e2e_expect_picture "$shot" "$picture" "$left" "$top" "$@"; then
+            echo "$shot"
+            return 0
+        fi
+        sleep 0.1
+    done
+    shot=$(e2e_shot "$name") || return 1
+    echo "$shot"
+    e2e_expect_picture "$shot" "$picture" "$left" "$top" "$@"
 }
 
 # Prints "R G B" for each pixel of the row $4 pixels wide from ($2, $3) in picture $1, one a line.

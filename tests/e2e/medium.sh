@@ -65,9 +65,7 @@ w=$(skin_px mainfrmwidth)
 h=$(skin_px mainfrmheight)
 found=$(e2e_wait_window "$w" "$h" 30) || e2e_fail "the main window (${w}x${h}) did not appear from the $kind medium"
 read -r E2E_MAIN_ID E2E_MAIN_X E2E_MAIN_Y <<<"$found"
-sleep 0.5
-shot=$(e2e_shot main)
-e2e_expect_picture "$shot" "$E2E_GFX/MAIN.BMP" "$E2E_MAIN_X" "$E2E_MAIN_Y" 1 1 4 100 630 20 332 200 380 300 ||
+shot=$(e2e_wait_picture main "$E2E_GFX/MAIN.BMP" "$E2E_MAIN_X" "$E2E_MAIN_Y" 10 1 1 4 100 630 20 332 200 380 300 638 438) ||
     e2e_fail "MAIN.BMP is not the main window's background"
 
 # The menu is the copy, in a private folder under the runtime folder, and runs in the medium's root.

@@ -49,10 +49,8 @@ e2e_has_window "$mw" "$mh" && e2e_fail "the message window came back after the b
 
 # The main window takes the keys: Up picks the title above, whose picture shows.
 xdotool key Up
-sleep 0.5
-shot=$(e2e_shot keys-again)
-e2e_expect_picture "$shot" "$E2E_DISC/MENUDATA/PICS/ABOUT.PNG" \
-    $((E2E_MAIN_X + $(skin_px mainfrmpictleft))) $((E2E_MAIN_Y + $(skin_px mainfrmpicttop))) 20 20 138 120 ||
+e2e_wait_picture keys-again "$E2E_DISC/MENUDATA/PICS/ABOUT.PNG" \
+    $((E2E_MAIN_X + $(skin_px mainfrmpictleft))) $((E2E_MAIN_Y + $(skin_px mainfrmpicttop))) 5 20 20 138 120 >/dev/null ||
     e2e_fail "the main window does not take the keys after the box"
 e2e_menu_running || e2e_fail "the menu ended (exit code $E2E_MENU_RC)"
 

@@ -16,9 +16,7 @@ e2e_expect_picture "$shot" "$E2E_DISC/MENUDATA/PICS/STARTER.BMP" "$pict_x" "$pic
 
 # The next title, by keyboard.
 xdotool key Down
-sleep 0.5
-shot=$(e2e_shot extras-selected)
-e2e_expect_picture "$shot" "$E2E_DISC/MENUDATA/PICS/EXTRAS.PNG" "$pict_x" "$pict_y" "${probes[@]}" ||
+e2e_wait_picture extras-selected "$E2E_DISC/MENUDATA/PICS/EXTRAS.PNG" "$pict_x" "$pict_y" 5 "${probes[@]}" >/dev/null ||
     e2e_fail "EXTRAS.PNG is not shown in the picture box"
 
 e2e_log "PASS"

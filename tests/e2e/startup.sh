@@ -14,15 +14,9 @@ dy=$((sh - h - 2 * E2E_MAIN_Y))
 ((dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2)) || e2e_fail "main window at $E2E_MAIN_X,$E2E_MAIN_Y is not centred on ${sw}x${sh}"
 
 # The background where no control covers it: frame, header, the gap between the two wells, the
-# wordmark under the picture, the button strip. A busy machine maps the window before it paints
-# it, so the shot is taken again until the background is there or the bound has passed.
-shot=
-background_shown()
-{
-    shot=$(e2e_shot main) && e2e_expect_picture "$shot" "$E2E_GFX/MAIN.BMP" "$E2E_MAIN_X" "$E2E_MAIN_Y" \
-        1 1 4 100 630 20 332 200 380 300 630 300 300 376 10 430
-}
-e2e_wait_for 5 background_shown || e2e_fail "MAIN.BMP is not the main window's background"
+# wordmark under the picture, the button strip.
+shot=$(e2e_wait_picture main "$E2E_GFX/MAIN.BMP" "$E2E_MAIN_X" "$E2E_MAIN_Y" 5 \
+    1 1 4 100 630 20 332 200 380 300 630 300 300 376 10 430) || e2e_fail "MAIN.BMP is not the main window's background"
 
 for button in exit info unpack; do
     stem=${button^^}

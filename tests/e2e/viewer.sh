@@ -11,9 +11,7 @@ vw=$(skin_px viewnfofrmwidth)
 vh=$(skin_px viewnfofrmheight)
 found=$(e2e_wait_window "$vw" "$vh" 5) || e2e_fail "the viewer (${vw}x${vh}) did not open"
 read -r _ vx vy <<<"$found"
-sleep 0.5
-shot=$(e2e_shot viewer)
-e2e_expect_picture "$shot" "$E2E_GFX/VIEWER.BMP" "$vx" "$vy" 1 1 4 200 300 48 590 300 10 440 300 430 ||
+shot=$(e2e_wait_picture viewer "$E2E_GFX/VIEWER.BMP" "$vx" "$vy" 5 1 1 4 200 300 48 590 300 10 440 300 430) ||
     e2e_fail "VIEWER.BMP is not the viewer's background"
 ok_x=$(skin_px viewnfookbuttonleft)
 ok_y=$(skin_px viewnfookbuttontop)
