@@ -17,6 +17,7 @@
 //
 // Usage: tavimo_bench_unzip [work folder] [rounds] [archive names...]
 #include "headlessqt.h"
+#include "platform/timezone.h"
 #include "unpack/statusrecord.h"
 #include "unpack/unzipapi.h"
 #include "unziplib/addunzip.h"
@@ -227,8 +228,14 @@ double runProgram(const QString& program, const QStringList& args)
 {
     QElapsedTimer clock;
     clock.start();
-    const int code = QProcess::execute(program, args);
+    // The peers get the environment a program the menu starts would get.
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setProcessEnvironment(tavimo::platform::programEnvironment());
+    process.start(program, args);
+    const bool finished = process.waitForFinished(-1);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const int code = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     if (code != 0) {
         std::fprintf(stderr, "%s failed (exit code %d)\n", qPrintable(program), code);
         return -1;
@@ -296,6 +303,7 @@ double childPeakMb(const std::vector<std::string>& argv, QByteArray* firstLine =
     for (const std::string& a : argv)
         args << QString::fromStdString(a);
     QProcess measure;
+    measure.setProcessEnvironment(tavimo::platform::programEnvironment());
     measure.start(QCoreApplication::applicationFilePath(), args);
     if (!measure.waitForFinished(-1) || measure.exitCode() != 0)
         return -1;
@@ -341,6 +349,8 @@ int main(int argc, char** argv)
 {
     if (argc > 2 && std::strcmp(argv[1], "--peak") == 0)
         return peakOf(argv + 2);
+    // As the menu does: the layer's runs read the time zone once.
+    tavimo::platform::readTimeZoneOncePerRun();
     // The child of a memory measurement: one run; prints the user-interface thread's CPU seconds.
     if (argc == 4 && std::strcmp(argv[1], "--layer-once") == 0) {
         tavimo::bench::prepareHeadlessQt();

@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include "platform/programs.h"
+#include "platform/timezone.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
 #include <thread>
 
 #include <fcntl.h>
@@ -91,6 +93,52 @@ INSTANTIATE_TEST_SUITE_P(Programs, ScriptWithoutExecuteBit,
                                            ScriptCase{"interpreter_with_argument", "#!/usr/bin/env sh"},
                                            ScriptCase{"windows_line_end", "#!/bin/sh\r"}),
                          [](const auto& tested) { return std::string(tested.param.name); });
+
+// The menu reads the time zone once per run through TZ, and the programs it starts still get the
+// environment it was given: the user's own TZ, or none at all.
+TEST(Programs, StartedProgramsGetTheTimeZoneVariableTheMenuGot)
+{
+    QTemporaryDir disc, current;
+    const QString script = disc.filePath(QStringLiteral("zone.sh"));
+    test::writeFile(script, "#!/bin/sh\nprintf '%s' \"${TZ-unset}\" > zone.part && mv zone.part zone\n");
+    const QString marker = current.filePath(QStringLiteral("zone"));
+    auto zoneOfAStartedProgram = [&]() -> QByteArray {
+        QFile::remove(marker);
+        QString error;
+        if (!platform::programLauncher().start(script, current.path(), error))
+            return "not started: " + error.toUtf8();
+        QDeadlineTimer deadline(10000);
+        while (!QFileInfo::exists(marker) && !deadline.hasExpired())
+            QTest::qWait(20);
+        return test::readFile(marker);
+    };
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    const QByteArray was = qgetenv("TZ");
+
+    qputenv("TZ", "Europe/Berlin");
+    platform::readTimeZoneOncePerRun();
+    EXPECT_EQ(qgetenv("TZ"), "Europe/Berlin");
+    EXPECT_EQ(zoneOfAStartedProgram(), "Europe/Berlin");
+
+    qunsetenv("TZ");
+    const time_t noon = 1'750'000'000;
+    tm before{};
+    ::tzset();
+    ::localtime_r(&noon, &before);
+    platform::readTimeZoneOncePerRun();
+    EXPECT_EQ(qgetenv("TZ"), ":/etc/localtime");
+    tm after{};
+    ::tzset();
+    ::localtime_r(&noon, &after);
+    EXPECT_EQ(after.tm_hour, before.tm_hour) << "the zone named is not the system's default";
+    EXPECT_EQ(::mktime(&after), noon);
+    EXPECT_EQ(zoneOfAStartedProgram(), "unset");
+
+    if (wasSet)
+        qputenv("TZ", was);
+    else
+        qunsetenv("TZ");
+}
 
 // What cannot be started says why, in the title and in the text alike.
 TEST(Programs, WhatCannotStartSaysWhy)

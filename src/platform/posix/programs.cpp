@@ -1,4 +1,5 @@
 #include "platform/programs.h"
+#include "platform/timezone.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -127,6 +128,7 @@ bool startDetached(const QString& program, const QStringList& arguments, const Q
     process.setArguments(arguments);
     process.setWorkingDirectory(workingFolder);
     process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessEnvironment(programEnvironment());
     qint64 pid = 0;
     if (!process.startDetached(&pid)) {
         error = process.errorString();
