@@ -1,19 +1,21 @@
 // Start-up to the first painted main window on the sample disc, against an independent minimal
 // Qt program (one frameless window painting the same background bitmap, built from its own source
-// and linked only to Qt Widgets), and against that same program with the other libraries the menu
-// loads before its first window linked in, which shows what loading them costs. Also the idle
-// memory of each: its proportional set (PSS), which shares each page among the processes using it,
-// and its resident set.
+// and linked only to Qt Widgets), against that same program with the other libraries the menu
+// loads before its first window linked in, which shows what loading them costs, and against the
+// floor (floor_window.cpp): an independent program that does the work the menu must do before its
+// first paint, in the same order, the plainest way, which shows what of the gap to the minimal
+// window is that work and what is the menu's own. Also the idle memory of each: its proportional
+// set (PSS), which shares each page among the processes using it, and its resident set.
 //
 //   tavimo_bench_startup [pairs] [disc folder] [made disc] [its first-paint program]
-//                        [the minimal window built as the disc's]
+//                        [the minimal window built as the disc's] [the floor built as the disc's]
 //
 // The menu is the program's own main with a first-paint reporter linked in, copied beside the
 // disc's data as the program is on a disc. Given a disc made by scripts/make-disc and the same
 // program built as that disc's is (the `tavimo_first_paint` target of make-disc's build folder),
 // the made disc's program is measured too, with the disc's own libraries; given the minimal
-// window built there as well (`tavimo_minimal_window`), the made disc's program is also set
-// against it, a peer on the same static Qt. Every run is a fresh process, timed from before it is
+// window built there as well (`tavimo_minimal_window`), and the floor (`tavimo_floor_window`),
+// the made disc's program is also set against them, peers on the same static Qt. Every run is a fresh process, timed from before it is
 // spawned until it reports its first paint; the programs take turns in rotating order, so drift
 // in the machine's load falls on all alike. Under offscreen Qt and under a private Xvfb, with a
 // private session bus as a desktop has.
@@ -246,7 +248,7 @@ struct Program {
     std::vector<std::string> argv;
     fs::path folder; // where it runs: its disc
     std::vector<Run> runs;
-    const char* peer = nullptr; // the name of a second program to set it against, if any
+    std::vector<const char*> peers = {}; // the names of other programs to set it against
 };
 
 void report(const char* platform, std::vector<Program>& programs)
@@ -258,7 +260,7 @@ void report(const char* platform, std::vector<Program>& programs)
     const std::vector<Run>& reference = programs.front().runs;
     std::printf("\n%s, %zu pairs: start-up to the first paint (ms), idle PSS and resident set (MB)\n", platform,
                 reference.size());
-    std::printf("  %-40s", "");
+    std::printf("  %-48s", "");
     for (const char* heading : {"start-up median [range]", "PSS median [range]", "resident median [range]"})
         std::printf(" %22s %6s  ", heading, "ratio");
     std::printf("\n");
@@ -271,7 +273,7 @@ void report(const char* platform, std::vector<Program>& programs)
     };
     for (Program& p : programs) {
         std::string pairs;
-        std::printf("  %-40s", p.name);
+        std::printf("  %-48s", p.name);
         for (double Run::*figure : figures) {
             std::vector<double> values;
             for (const Run& run : p.runs)
@@ -284,19 +286,21 @@ void report(const char* platform, std::vector<Program>& programs)
         }
         std::printf("\n");
         if (&p != &programs.front())
-            std::printf("  %-40s%s\n", "  pair ratios", pairs.c_str());
-        const auto peer = std::find_if(programs.begin(), programs.end(),
-                                       [&](const Program& q) { return p.peer && q.name == std::string(p.peer); });
-        if (peer == programs.end())
-            continue;
-        std::printf("  %-40s", ("  against the " + std::string(p.peer)).c_str());
-        for (double Run::*figure : figures) {
-            const Stats r = ratios(p, peer->runs, figure);
-            char range[48];
-            std::snprintf(range, sizeof range, "[%.2f, %.2f]", r.low, r.high);
-            std::printf(" %22s %6.2f  ", range, r.median);
+            std::printf("  %-48s%s\n", "  pair ratios", pairs.c_str());
+        for (const char* name : p.peers) {
+            const auto peer = std::find_if(programs.begin(), programs.end(),
+                                           [&](const Program& q) { return q.name == std::string(name); });
+            if (peer == programs.end())
+                continue;
+            std::printf("  %-48s", ("  against the " + std::string(name)).c_str());
+            for (double Run::*figure : figures) {
+                const Stats r = ratios(p, peer->runs, figure);
+                char range[48];
+                std::snprintf(range, sizeof range, "[%.2f, %.2f]", r.low, r.high);
+                std::printf(" %22s %6.2f  ", range, r.median);
+            }
+            std::printf("\n");
         }
-        std::printf("\n");
     }
 }
 
@@ -326,10 +330,12 @@ int main(int argc, char** argv)
     }
     fs::copy_file(TAVIMO_BENCH_MENU, menuDisc / "tavimo");
 
+    const char* const floorName = "floor (the menu's work, plainly)";
     std::vector<Program> allPrograms = {
         {"minimal Qt Widgets window", {TAVIMO_BENCH_MINIMAL, bitmap.string()}, menuDisc, {}},
         {"minimal window + the menu's libraries", {TAVIMO_BENCH_MINIMAL_LIBS, bitmap.string()}, menuDisc, {}},
-        {"tavimo on the sample disc", {(menuDisc / "tavimo").string()}, menuDisc, {}},
+        {floorName, {TAVIMO_BENCH_FLOOR}, menuDisc, {}},
+        {"tavimo on the sample disc", {(menuDisc / "tavimo").string()}, menuDisc, {}, {floorName}},
     };
     if (argc > 4) {
         // The made disc's data and libraries beside the reporting program, which finds them
@@ -344,12 +350,19 @@ int main(int argc, char** argv)
             fail(std::string(argv[3]) + " is not a disc made by make-disc");
         fs::copy_file(argv[4], made / "tavimo");
         allPrograms.push_back({"tavimo of the made disc", {(made / "tavimo").string()}, made, {}});
+        const size_t madeMenu = allPrograms.size() - 1;
         if (argc > 5) {
             // The minimal window built as the disc's program is, on the disc's libraries.
             fs::copy_file(argv[5], made / "minimal");
             allPrograms.push_back(
                 {"minimal window built as the disc's", {(made / "minimal").string(), bitmap.string()}, made, {}});
-            allPrograms[allPrograms.size() - 2].peer = allPrograms.back().name;
+            allPrograms[madeMenu].peers.push_back(allPrograms.back().name);
+        }
+        if (argc > 6) {
+            // And the floor, which finds the disc's SDL and libopenmpt as the disc's program does.
+            fs::copy_file(argv[6], made / "floor");
+            allPrograms.push_back({"floor built as the disc's", {(made / "floor").string()}, made, {}});
+            allPrograms[madeMenu].peers.push_back(allPrograms.back().name);
         }
     }
     const char* audio = std::getenv("SDL_AUDIODRIVER");
@@ -368,7 +381,7 @@ int main(int argc, char** argv)
                 haveBus ? "a private session bus" : "no session bus (dbus-daemon did not start)", kSettleMs);
 
     // A made disc carries only the X11 platform.
-    const size_t offscreenPrograms = 3;
+    const size_t offscreenPrograms = 4;
     auto runAll = [&](const char* platform, std::vector<std::pair<std::string, std::string>> env, size_t count) {
         std::vector<Program> programs(allPrograms.begin(), allPrograms.begin() + std::ptrdiff_t(count));
         env.insert(env.end(), common.begin(), common.end());
