@@ -13,7 +13,10 @@
 // Writes one byte to descriptor 3 once the window has been painted, then idles, playing, until
 // killed. To see what each part of the work costs, TAVIMO_BENCH_FLOOR_LEAVE_OUT may name parts to
 // leave out, separated by commas: "music", "bitmaps" (all but the four the window paints),
-// "fonts" (the skin's family then comes from the system's fonts) and "text" (no list, no captions).
+// "fonts" (the skin's family then comes from the system's fonts) and "text" (no list, no captions);
+// and with TAVIMO_BENCH_FLOOR_OVERLAP=1 the two parts that need no window system are done on
+// threads of their own while the user-interface thread goes on, the plainest way to overlap
+// them: the music, started before the toolkit, and the bitmaps' decoding, started after it.
 #include <QApplication>
 #include <QColor>
 #include <QDir>
@@ -21,6 +24,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
+#include <QImage>
 #include <QListWidget>
 #include <QMetaObject>
 #include <QPainter>
@@ -40,6 +44,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -66,6 +72,8 @@ public:
             return;
         }
         m_module->set_repeat_count(-1);
+        // A Qt program: SIGINT and SIGTERM stay Qt's, and end it.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_Init(SDL_INIT_AUDIO) != 0)
             return;
         SDL_AudioSpec wanted{};
@@ -138,15 +146,23 @@ QStringList titles(const QStringList& catalogue)
     return result;
 }
 
-// Each file's picture under its upper-case name.
-QHash<QString, QPixmap> decodeBitmaps(const QString& folder, const QStringList& only)
+// Each file's image under its upper-case name.
+QHash<QString, QImage> decodeBitmaps(const QString& folder, const QStringList& only)
 {
-    QHash<QString, QPixmap> pictures;
+    QHash<QString, QImage> images;
     const QDir dir(folder);
     for (const QString& name : dir.entryList({QStringLiteral("*.bmp"), QStringLiteral("*.BMP")}, QDir::Files)) {
         if (only.isEmpty() || only.contains(name.toUpper()))
-            pictures.insert(name.toUpper(), QPixmap(dir.filePath(name)));
+            images.insert(name.toUpper(), QImage(dir.filePath(name)));
     }
+    return images;
+}
+
+QHash<QString, QPixmap> pixmaps(const QHash<QString, QImage>& images)
+{
+    QHash<QString, QPixmap> pictures;
+    for (auto it = images.begin(); it != images.end(); ++it)
+        pictures.insert(it.key(), QPixmap::fromImage(it.value()));
     return pictures;
 }
 
@@ -264,18 +280,38 @@ private:
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    const QDir disc(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
-    const QString data = disc.filePath(QStringLiteral("MENUDATA"));
+    const char* overlapping = std::getenv("TAVIMO_BENCH_FLOOR_OVERLAP");
+    const bool overlap = overlapping && std::strcmp(overlapping, "1") == 0;
+    const QString discFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    const QString data = QDir(discFolder).filePath(QStringLiteral("MENUDATA"));
 
     std::unique_ptr<Music> music;
-    if (!leftOut("music"))
-        music = std::make_unique<Music>(data + QStringLiteral("/MUSIC.DAT"));
-    const QStringList catalogue = titles(readLines(data + QStringLiteral("/MENUDATA.INI")));
+    const auto startMusic = [&] {
+        if (!leftOut("music"))
+            music = std::make_unique<Music>(data + QStringLiteral("/MUSIC.DAT"));
+    };
+    std::thread musicThread;
+    if (overlap)
+        musicThread = std::thread(startMusic);
+    QApplication app(argc, argv);
+    if (!overlap)
+        startMusic();
+
     const QStringList painted = {QStringLiteral("MAIN.BMP"), QStringLiteral("INFO1.BMP"), QStringLiteral("UNPACK1.BMP"),
                                  QStringLiteral("EXIT1.BMP")};
-    const QHash<QString, QPixmap> pictures =
-        decodeBitmaps(data + QStringLiteral("/GFX"), leftOut("bitmaps") ? painted : QStringList());
+    QHash<QString, QImage> images;
+    const auto decode = [&] {
+        images = decodeBitmaps(data + QStringLiteral("/GFX"), leftOut("bitmaps") ? painted : QStringList());
+    };
+    std::thread decodeThread;
+    if (overlap)
+        decodeThread = std::thread(decode);
+    const QStringList catalogue = titles(readLines(data + QStringLiteral("/MENUDATA.INI")));
+    if (overlap)
+        decodeThread.join();
+    else
+        decode();
+    const QHash<QString, QPixmap> pictures = pixmaps(std::exchange(images, {}));
     if (!leftOut("fonts"))
         addFonts(data + QStringLiteral("/FONTS"));
     const Skin skin(readLines(data + QStringLiteral("/GFX/MENUSKIN.INI")));
@@ -285,5 +321,8 @@ int main(int argc, char** argv)
     window.show();
     window.raise();
     window.activateWindow();
-    return app.exec();
+    const int status = app.exec();
+    if (musicThread.joinable())
+        musicThread.join();
+    return status;
 }
