@@ -4,7 +4,8 @@
 // folder, adds the disc's fonts, reads the skin file's settings, and shows one frameless window:
 // the main background, a list of the catalogue's titles and the window's title and three buttons
 // with their captions, in the skin's font and colours. (Like the menu, it selects no title, so no
-// package picture is shown yet.) It is built from this file alone and linked only to Qt Widgets,
+// package picture is shown yet.) It is built from this file and the report of its first paint
+// that it shares with the minimal window (first_paint_report.h), and linked only to Qt Widgets,
 // libopenmpt and SDL2, sharing no code with the menu, so that the menu's start-up can be set
 // against it as well as against the bare window of minimal_window.cpp.
 //
@@ -17,6 +18,8 @@
 // and with TAVIMO_BENCH_FLOOR_OVERLAP=1 the two parts that need no window system are done on
 // threads of their own while the user-interface thread goes on, the plainest way to overlap
 // them: the music, started before the toolkit, and the bitmaps' decoding, started after it.
+#include "first_paint_report.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QDir>
@@ -26,7 +29,6 @@
 #include <QHash>
 #include <QImage>
 #include <QListWidget>
-#include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -47,8 +49,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -260,12 +260,7 @@ protected:
             painter.setPen(m_face);
             painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, caption);
         }
-        if (m_reported)
-            return;
-        m_reported = true;
-        // Reported once the paint has been handled, as the menu's and the minimal window's are.
-        QMetaObject::invokeMethod(
-            this, [] { [[maybe_unused]] auto n = ::write(3, "p", 1); }, Qt::QueuedConnection);
+        m_report.painted(this);
     }
 
 private:
@@ -273,7 +268,7 @@ private:
     QColor m_face, m_shadow;
     std::vector<std::pair<QPoint, QPixmap>> m_pictures;
     std::vector<std::pair<QPoint, QString>> m_captions;
-    bool m_reported = false;
+    FirstPaintReport m_report;
 };
 
 } // namespace

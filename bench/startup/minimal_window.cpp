@@ -1,18 +1,18 @@
 // The reference for the start-up benchmark: the least a Qt Widgets program does to show what the
 // menu shows first, one frameless window painting a background bitmap. It is built from this file
-// alone and linked only to Qt Widgets (and once more with the menu's other libraries beside it),
-// so its start-up is what any such program pays.
+// and the report it shares with the floor (first_paint_report.h), and linked only to Qt Widgets
+// (and once more with the menu's other libraries beside it), so its start-up is what any such
+// program pays.
 //
 //   tavimo_bench_minimal_window <bitmap>
 //
 // Writes one byte to descriptor 3 once the window has been painted, then idles until killed.
+#include "first_paint_report.h"
+
 #include <QApplication>
-#include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
-
-#include <unistd.h>
 
 namespace {
 
@@ -27,17 +27,12 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter(this).drawPixmap(0, 0, m_picture);
-        if (m_reported)
-            return;
-        m_reported = true;
-        // Reported once the paint has been handled, as the menu's report is.
-        QMetaObject::invokeMethod(
-            this, [] { [[maybe_unused]] auto n = ::write(3, "p", 1); }, Qt::QueuedConnection);
+        m_report.painted(this);
     }
 
 private:
     QPixmap m_picture;
-    bool m_reported = false;
+    FirstPaintReport m_report;
 };
 
 } // namespace
