@@ -15,15 +15,17 @@
 // killed. To see what each part of the work costs, TAVIMO_BENCH_FLOOR_LEAVE_OUT may name parts to
 // leave out, separated by commas: "music", "bitmaps" (all but the four the window paints),
 // "fonts" (the skin's family then comes from the system's fonts) and "text" (no list, no captions);
-// and with TAVIMO_BENCH_FLOOR_OVERLAP=1 the two parts that need no window system are done on
-// threads of their own while the user-interface thread goes on, the plainest way to overlap
-// them: the music, started before the toolkit, and the bitmaps' decoding, started after it.
+// and with TAVIMO_BENCH_FLOOR_OVERLAP=1 what needs no window system is done on threads while the
+// user-interface thread goes on, as a program in a hurry would: the music and the reading of the
+// font configuration, started before the toolkit, and the bitmaps' decoding on three threads,
+// started after it.
 #include "first_paint_report.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
@@ -49,6 +51,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -146,23 +150,30 @@ QStringList titles(const QStringList& catalogue)
     return result;
 }
 
-// Each file's image under its upper-case name.
-QHash<QString, QImage> decodeBitmaps(const QString& folder, const QStringList& only)
+QStringList bitmapFiles(const QString& folder, const QStringList& only)
 {
-    QHash<QString, QImage> images;
+    QStringList files;
     const QDir dir(folder);
     for (const QString& name : dir.entryList({QStringLiteral("*.bmp"), QStringLiteral("*.BMP")}, QDir::Files)) {
         if (only.isEmpty() || only.contains(name.toUpper()))
-            images.insert(name.toUpper(), QImage(dir.filePath(name)));
+            files << dir.filePath(name);
     }
-    return images;
+    return files;
 }
 
-QHash<QString, QPixmap> pixmaps(const QHash<QString, QImage>& images)
+// Decodes every `step`th file from `first` on.
+void decode(const QStringList& files, std::vector<QImage>& images, size_t first, size_t step)
+{
+    for (size_t i = first; i < size_t(files.size()); i += step)
+        images[i] = QImage(files[qsizetype(i)]);
+}
+
+// Each file's picture under its upper-case name.
+QHash<QString, QPixmap> pixmaps(const QStringList& files, std::vector<QImage>& images)
 {
     QHash<QString, QPixmap> pictures;
-    for (auto it = images.begin(); it != images.end(); ++it)
-        pictures.insert(it.key(), QPixmap::fromImage(it.value()));
+    for (qsizetype i = 0; i < files.size(); ++i)
+        pictures.insert(QFileInfo(files[i]).fileName().toUpper(), QPixmap::fromImage(std::move(images[size_t(i)])));
     return pictures;
 }
 
@@ -285,28 +296,34 @@ int main(int argc, char** argv)
         if (!leftOut("music"))
             music = std::make_unique<Music>(data + QStringLiteral("/MUSIC.DAT"));
     };
-    std::thread musicThread;
-    if (overlap)
+    std::thread musicThread, fontThread;
+    if (overlap) {
         musicThread = std::thread(startMusic);
+        // The toolkit's own fontconfig, which it would otherwise read when the first text is laid out.
+        if (const auto init = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit")))
+            fontThread = std::thread(init);
+    }
     QApplication app(argc, argv);
     if (!overlap)
         startMusic();
 
     const QStringList painted = {QStringLiteral("MAIN.BMP"), QStringLiteral("INFO1.BMP"), QStringLiteral("UNPACK1.BMP"),
                                  QStringLiteral("EXIT1.BMP")};
-    QHash<QString, QImage> images;
-    const auto decode = [&] {
-        images = decodeBitmaps(data + QStringLiteral("/GFX"), leftOut("bitmaps") ? painted : QStringList());
-    };
-    std::thread decodeThread;
-    if (overlap)
-        decodeThread = std::thread(decode);
+    const QStringList files = bitmapFiles(data + QStringLiteral("/GFX"), leftOut("bitmaps") ? painted : QStringList());
+    std::vector<QImage> images(size_t(files.size()));
+    std::vector<std::thread> decoders;
+    if (overlap) {
+        for (size_t i = 0; i < 3; ++i)
+            decoders.emplace_back([&, i] { decode(files, images, i, 3); });
+    }
     const QStringList catalogue = titles(readLines(data + QStringLiteral("/MENUDATA.INI")));
-    if (overlap)
-        decodeThread.join();
-    else
-        decode();
-    const QHash<QString, QPixmap> pictures = pixmaps(std::exchange(images, {}));
+    for (std::thread& decoder : decoders)
+        decoder.join();
+    if (!overlap)
+        decode(files, images, 0, 1);
+    const QHash<QString, QPixmap> pictures = pixmaps(files, images);
+    if (fontThread.joinable())
+        fontThread.join();
     if (!leftOut("fonts"))
         addFonts(data + QStringLiteral("/FONTS"));
     const Skin skin(readLines(data + QStringLiteral("/GFX/MENUSKIN.INI")));
