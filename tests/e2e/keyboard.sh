@@ -82,8 +82,8 @@ e2e_wait_same_tree "$E2E_SOURCES/STARTER/Starter Kit" "$dest/Starter Kit" ||
 e2e_wait_window_gone "$uw" "$uh" 10 || e2e_fail "the progress window stayed"
 found=$(wait_for "$mw" "$mh" "the message saying where the files went")
 read -r _ mx my <<<"$found"
-sleep 0.3
-shot=$(e2e_shot unpacked)
+shot=$(e2e_message_shot unpacked "$mx" "$my") ||
+    e2e_fail "MESSAGES.BMP is not the message window's background"
 files=$(find "$E2E_SOURCES/STARTER/Starter Kit" -type f | wc -l)
 e2e_expect_message "Unpacked $files files into $(cd "$dest" && pwd -P)/" "$shot" "$mx" "$my" unpacked
 # Esc puts the message away.
@@ -109,8 +109,8 @@ e2e_wait_window_gone "$uw" "$uh" 10 || e2e_fail "the progress window stayed afte
     e2e_fail "Keep existing files replaced a file"
 found=$(wait_for "$mw" "$mh" "the message after the second run")
 read -r _ mx my <<<"$found"
-sleep 0.3
-shot=$(e2e_shot kept)
+shot=$(e2e_message_shot kept "$mx" "$my") ||
+    e2e_fail "MESSAGES.BMP is not the message window's background"
 e2e_expect_message "Unpacked 0 files into $(cd "$dest" && pwd -P)/" "$shot" "$mx" "$my" kept
 press Escape
 e2e_wait_window_gone "$mw" "$mh" 5 || e2e_fail "Esc did not hide the message window"

@@ -405,6 +405,12 @@ e2e_expect_picture()
     done
 }
 
+# Prints a screenshot, named $1, of the message window at ($2, $3) once its background shows.
+e2e_message_shot()
+{
+    e2e_wait_picture "$1" "$E2E_GFX/MESSAGES.BMP" "$2" "$3" 5 1 1 3 10 180 5 3 55 356 60
+}
+
 # e2e_expect_picture on screenshots taken until it holds, for up to $5 seconds (scaled): a window
 # just mapped, or just changed, reaches the screen a little later on a busy machine. Screenshot $1
 # is the last one taken; prints its file. On giving up, says where the last one differed.

@@ -15,7 +15,7 @@ mh=$(skin_px messagefrmheight)
 # must show and stay until the check is done.
 found=$(e2e_wait_window "$mw" "$mh" 5) || e2e_fail "the message window (${mw}x${mh}) did not show"
 read -r _ mx my <<<"$found"
-shot=$(e2e_wait_picture message "$E2E_GFX/MESSAGES.BMP" "$mx" "$my" 5 1 1 3 10 180 5 3 55 356 60) ||
+shot=$(e2e_message_shot message "$mx" "$my") ||
     e2e_fail "MESSAGES.BMP is not the message window's background"
 
 # Its text as it should read: "Executing " and the program's path as the catalogue names it

@@ -70,8 +70,8 @@ mw=$(skin_px messagefrmwidth)
 mh=$(skin_px messagefrmheight)
 found=$(e2e_wait_window "$mw" "$mh" 5) || e2e_fail "no message after the run"
 read -r _ mx my <<<"$found"
-sleep 0.3
-shot=$(e2e_shot message)
+shot=$(e2e_message_shot message "$mx" "$my") ||
+    e2e_fail "MESSAGES.BMP is not the message window's background"
 e2e_expect_message "Unpacked $files files into $windows_target" "$shot" "$mx" "$my" message
 # A click on the main window (its picture, which does nothing of its own) takes the focus, and
 # the message goes, as the system gives the focus to a window pressed.

@@ -55,8 +55,8 @@ expect_unpacked()
     local count=$1 tag=$2 found mx my shot
     found=$(e2e_wait_window "$mw" "$mh" 5) || e2e_fail "no message after the $tag run"
     read -r _ mx my <<<"$found"
-    sleep 0.3
-    shot=$(e2e_shot "$tag")
+    shot=$(e2e_message_shot "$tag" "$mx" "$my") ||
+        e2e_fail "MESSAGES.BMP is not the message window's background"
     e2e_expect_message "Unpacked $count $([[ $count == 1 ]] && echo file || echo files) into $windows_target" \
         "$shot" "$mx" "$my" "$tag"
     # Esc puts it away.
