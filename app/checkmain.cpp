@@ -9,7 +9,7 @@
 #include "check/checker.h"
 #include "check/keytable.h"
 #include "check/render.h"
-#include "platform/runenvironment.h"
+#include "platform/timezone.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -48,7 +48,7 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
 int main(int argc, char** argv)
 {
     // While the process is still one thread: the archives' times are read with the zone read once.
-    tavimo::platform::prepareRunEnvironment();
+    tavimo::platform::readTimeZoneOncePerRun();
     // The windows are drawn off screen: no display is needed, and none is used unless asked for.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -4,7 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/disclibs.h"
 #include "platform/fonts.h"
-#include "platform/runenvironment.h"
+#include "platform/timezone.h"
 #include "startup/forms.h"
 #include "startup/module1.h"
 #include "unziplib/charactertype.h"
@@ -14,7 +14,7 @@
 int main(int argc, char** argv)
 {
     // While the process is still one thread.
-    tavimo::platform::prepareRunEnvironment();
+    tavimo::platform::readTimeZoneOncePerRun();
     const tavimo::platform::FontConfigWarmUp fontConfiguration;
     // The menu takes no command line: not even the toolkit's own options reach Qt.
     int qtArgc = argc > 0 ? 1 : 0;

@@ -17,7 +17,7 @@
 //
 // Usage: tavimo_bench_unzip [work folder] [rounds] [archive names...]
 #include "headlessqt.h"
-#include "platform/runenvironment.h"
+#include "platform/timezone.h"
 #include "unpack/statusrecord.h"
 #include "unpack/unzipapi.h"
 #include "unziplib/addunzip.h"
@@ -350,7 +350,7 @@ int main(int argc, char** argv)
     if (argc > 2 && std::strcmp(argv[1], "--peak") == 0)
         return peakOf(argv + 2);
     // As the menu does: the layer's runs read the time zone once.
-    tavimo::platform::prepareRunEnvironment();
+    tavimo::platform::readTimeZoneOncePerRun();
     // The child of a memory measurement: one run; prints the user-interface thread's CPU seconds.
     if (argc == 4 && std::strcmp(argv[1], "--layer-once") == 0) {
         tavimo::bench::prepareHeadlessQt();

@@ -3,7 +3,7 @@
 #include "testsupport.h"
 
 #include "platform/programs.h"
-#include "platform/runenvironment.h"
+#include "platform/timezone.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -15,14 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <ctime>
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace tavimo {
@@ -97,15 +94,15 @@ INSTANTIATE_TEST_SUITE_P(Programs, ScriptWithoutExecuteBit,
                                            ScriptCase{"windows_line_end", "#!/bin/sh\r"}),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
-// What a started program finds in its environment under `name` ("unset" when nothing).
-class StartedProgramEnvironment : public ::testing::Test {
-protected:
-    QByteArray seenAs(const char* name)
-    {
-        const QString script = disc.filePath(QStringLiteral("variable.sh"));
-        test::writeFile(script, QByteArray("#!/bin/sh\nprintf '%s' \"${") + name +
-                                    "-unset}\" > seen.part && mv seen.part seen\n");
-        const QString marker = current.filePath(QStringLiteral("seen"));
+// The menu reads the time zone once per run through TZ, and the programs it starts still get the
+// environment it was given: the user's own TZ, or none at all.
+TEST(Programs, StartedProgramsGetTheTimeZoneVariableTheMenuGot)
+{
+    QTemporaryDir disc, current;
+    const QString script = disc.filePath(QStringLiteral("zone.sh"));
+    test::writeFile(script, "#!/bin/sh\nprintf '%s' \"${TZ-unset}\" > zone.part && mv zone.part zone\n");
+    const QString marker = current.filePath(QStringLiteral("zone"));
+    auto zoneOfAStartedProgram = [&]() -> QByteArray {
         QFile::remove(marker);
         QString error;
         if (!platform::programLauncher().start(script, current.path(), error))
@@ -114,82 +111,33 @@ protected:
         while (!QFileInfo::exists(marker) && !deadline.hasExpired())
             QTest::qWait(20);
         return test::readFile(marker);
-    }
-
-    // Puts `name` back as the test found it.
-    struct Kept {
-        const char* name;
-        bool wasSet = qEnvironmentVariableIsSet(name);
-        QByteArray was = qgetenv(name);
-        ~Kept()
-        {
-            if (wasSet)
-                qputenv(name, was);
-            else
-                qunsetenv(name);
-        }
     };
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    const QByteArray was = qgetenv("TZ");
 
-    QTemporaryDir disc, current;
-};
-
-// The menu reads the time zone once per run through TZ, and the programs it starts still get the
-// environment it was given: the user's own TZ, or none at all.
-TEST_F(StartedProgramEnvironment, KeepsTheTimeZoneVariableTheMenuGot)
-{
-    const Kept kept{"TZ"};
     qputenv("TZ", "Europe/Berlin");
-    platform::prepareRunEnvironment();
+    platform::readTimeZoneOncePerRun();
     EXPECT_EQ(qgetenv("TZ"), "Europe/Berlin");
-    EXPECT_EQ(seenAs("TZ"), "Europe/Berlin");
+    EXPECT_EQ(zoneOfAStartedProgram(), "Europe/Berlin");
 
     qunsetenv("TZ");
     const time_t noon = 1'750'000'000;
     tm before{};
     ::tzset();
     ::localtime_r(&noon, &before);
-    platform::prepareRunEnvironment();
+    platform::readTimeZoneOncePerRun();
     EXPECT_EQ(qgetenv("TZ"), ":/etc/localtime");
     tm after{};
     ::tzset();
     ::localtime_r(&noon, &after);
     EXPECT_EQ(after.tm_hour, before.tm_hour) << "the zone named is not the system's default";
     EXPECT_EQ(::mktime(&after), noon);
-    EXPECT_EQ(seenAs("TZ"), "unset");
-}
+    EXPECT_EQ(zoneOfAStartedProgram(), "unset");
 
-// Without a session bus the menu has the D-Bus library start none of its own; a bus the user has,
-// named or in the runtime folder, is used as it is, and started programs see what the menu got.
-TEST_F(StartedProgramEnvironment, StartsNoSessionBusOfItsOwn)
-{
-    const Kept keptBus{"DBUS_SESSION_BUS_ADDRESS"}, keptRuntime{"XDG_RUNTIME_DIR"};
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus");
-    platform::prepareRunEnvironment();
-    EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), "unix:path=/run/user/1000/bus");
-    EXPECT_EQ(seenAs("DBUS_SESSION_BUS_ADDRESS"), "unix:path=/run/user/1000/bus");
-
-    // The user's bus socket in the runtime folder, which the library finds by itself.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    const QByteArray socketPath = QFile::encodeName(runtime.filePath(QStringLiteral("bus")));
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(socket, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), qsizetype(sizeof address.sun_path));
-    std::memcpy(address.sun_path, socketPath.constData(), socketPath.size());
-    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    platform::prepareRunEnvironment();
-    EXPECT_FALSE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"));
-    ::close(socket);
-    QFile::remove(QString::fromLocal8Bit(socketPath));
-
-    // No bus anywhere: the library is told there is none, and a started program is not.
-    platform::prepareRunEnvironment();
-    EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), "disabled:");
-    EXPECT_EQ(seenAs("DBUS_SESSION_BUS_ADDRESS"), "unset");
+    if (wasSet)
+        qputenv("TZ", was);
+    else
+        qunsetenv("TZ");
 }
 
 // What cannot be started says why, in the title and in the text alike.

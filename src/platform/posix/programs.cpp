@@ -1,5 +1,5 @@
 #include "platform/programs.h"
-#include "platform/runenvironment.h"
+#include "platform/timezone.h"
 
 #include <QFile>
 #include <QFileInfo>
