@@ -37,7 +37,7 @@ expect_button "$shot" unpack 1
 
 # No title selected yet: the info button does not light up and the exit button goes dark.
 hover info
-shot=$(shot_once info-without-selection exit 1)
+shot_once info-without-selection exit 1 >/dev/null
 # Time for a wrong light to show.
 sleep 0.4
 shot=$(e2e_shot info-without-selection)

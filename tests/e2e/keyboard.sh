@@ -80,12 +80,9 @@ press Tab Return
 e2e_wait_same_tree "$E2E_SOURCES/STARTER/Starter Kit" "$dest/Starter Kit" ||
     e2e_fail "the starter package did not unpack into $dest"
 e2e_wait_window_gone "$uw" "$uh" 10 || e2e_fail "the progress window stayed"
-found=$(wait_for "$mw" "$mh" "the message saying where the files went")
-read -r _ mx my <<<"$found"
-shot=$(e2e_message_shot unpacked "$mx" "$my") ||
-    e2e_fail "MESSAGES.BMP is not the message window's background"
 files=$(find "$E2E_SOURCES/STARTER/Starter Kit" -type f | wc -l)
-e2e_expect_message "Unpacked $files files into $(cd "$dest" && pwd -P)/" "$shot" "$mx" "$my" unpacked
+e2e_expect_message_shown "Unpacked $files files into $(cd "$dest" && pwd -P)/" unpacked \
+    "the message saying where the files went"
 # Esc puts the message away.
 press Escape
 e2e_wait_window_gone "$mw" "$mh" 5 || e2e_fail "Esc did not hide the message window"
@@ -107,11 +104,7 @@ press Return
 e2e_wait_window_gone "$uw" "$uh" 10 || e2e_fail "the progress window stayed after the second run"
 [[ $(cat "$dest/Starter Kit/README.txt") == "changed by the user" ]] ||
     e2e_fail "Keep existing files replaced a file"
-found=$(wait_for "$mw" "$mh" "the message after the second run")
-read -r _ mx my <<<"$found"
-shot=$(e2e_message_shot kept "$mx" "$my") ||
-    e2e_fail "MESSAGES.BMP is not the message window's background"
-e2e_expect_message "Unpacked 0 files into $(cd "$dest" && pwd -P)/" "$shot" "$mx" "$my" kept
+e2e_expect_message_shown "Unpacked 0 files into $(cd "$dest" && pwd -P)/" kept "the message after the second run"
 press Escape
 e2e_wait_window_gone "$mw" "$mh" 5 || e2e_fail "Esc did not hide the message window"
 

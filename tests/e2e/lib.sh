@@ -405,12 +405,6 @@ e2e_expect_picture()
     done
 }
 
-# Prints a screenshot, named $1, of the message window at ($2, $3) once its background shows.
-e2e_message_shot()
-{
-    e2e_wait_picture "$1" "$E2E_GFX/MESSAGES.BMP" "$2" "$3" 5 1 1 3 10 180 5 3 55 356 60
-}
-
 # e2e_expect_picture on screenshots taken until it holds, for up to $5 seconds (scaled): a window
 # just mapped, or just changed, reaches the screen a little later on a busy machine. Screenshot $1
 # is the last one taken; prints its file. On giving up, says where the last one differed.
@@ -652,4 +646,19 @@ e2e_expect_message()
         awk -v r="$right" -v w="$wrong" 'BEGIN { exit !(w + 0 > 5 * (r + 20)) }' ||
             e2e_fail "the reference cannot tell a shortened text from a cut one ($wrong pixels against $right)"
     fi
+}
+
+# Waits for the message window ($3 says what it shows, for the failure text), then for its
+# background to be on screen, and checks its text with e2e_expect_message: $1 the text, $2 the
+# shots' name, $4 passed on (must-shorten).
+e2e_expect_message_shown()
+{
+    local text=$1 tag=$2 what=$3 need=${4:-} w h found x y shot
+    w=$(skin_px messagefrmwidth)
+    h=$(skin_px messagefrmheight)
+    found=$(e2e_wait_window "$w" "$h" 5) || e2e_fail "$what (${w}x${h}) did not show"
+    read -r _ x y <<<"$found"
+    shot=$(e2e_wait_picture "$tag" "$E2E_GFX/MESSAGES.BMP" "$x" "$y" 5 1 1 3 10 180 5 3 55 356 60) ||
+        e2e_fail "MESSAGES.BMP is not the message window's background"
+    e2e_expect_message "$text" "$shot" "$x" "$y" "$tag" "$need"
 }

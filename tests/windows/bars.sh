@@ -68,11 +68,7 @@ e2e_log "later look: file bar $file_fill, whole archive $archive_fill of $bar_wi
 e2e_wait_window_gone "$uw" "$uh" 60 || e2e_fail "the progress window stayed"
 mw=$(skin_px messagefrmwidth)
 mh=$(skin_px messagefrmheight)
-found=$(e2e_wait_window "$mw" "$mh" 5) || e2e_fail "no message after the run"
-read -r _ mx my <<<"$found"
-shot=$(e2e_message_shot message "$mx" "$my") ||
-    e2e_fail "MESSAGES.BMP is not the message window's background"
-e2e_expect_message "Unpacked $files files into $windows_target" "$shot" "$mx" "$my" message
+e2e_expect_message_shown "Unpacked $files files into $windows_target" message "the message after the run"
 # A click on the main window (its picture, which does nothing of its own) takes the focus, and
 # the message goes, as the system gives the focus to a window pressed.
 e2e_click 20 20 $((E2E_MAIN_X + $(skin_px mainfrmpictleft))) $((E2E_MAIN_Y + $(skin_px mainfrmpicttop)))

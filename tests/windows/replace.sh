@@ -52,13 +52,9 @@ question_gone() { ! question_shown; }
 # Reads the message that says where the files went: $1 files; named $2 in the shots.
 expect_unpacked()
 {
-    local count=$1 tag=$2 found mx my shot
-    found=$(e2e_wait_window "$mw" "$mh" 5) || e2e_fail "no message after the $tag run"
-    read -r _ mx my <<<"$found"
-    shot=$(e2e_message_shot "$tag" "$mx" "$my") ||
-        e2e_fail "MESSAGES.BMP is not the message window's background"
-    e2e_expect_message "Unpacked $count $([[ $count == 1 ]] && echo file || echo files) into $windows_target" \
-        "$shot" "$mx" "$my" "$tag"
+    local count=$1 tag=$2
+    e2e_expect_message_shown "Unpacked $count $([[ $count == 1 ]] && echo file || echo files) into $windows_target" \
+        "$tag" "the message after the $tag run"
     # Esc puts it away.
     xdotool key Escape
     e2e_wait_window_gone "$mw" "$mh" 5 || e2e_fail "the message stayed after the $tag run"
